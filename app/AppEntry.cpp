@@ -1,0 +1,12 @@
+#include "app/AppEntry.h"
+
+#include "app/PlatformRegistry.h"
+#include "app/QuillmoraApp.h"
+
+namespace quillmora {
+
+QWidget* createAppRoot(const PlatformRegistry& registry, QWidget* parent) {
+    return new QuillmoraApp(registry, parent);
+}
+
+}  // namespace quillmora

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+namespace quillmora {
+
+// Port: the native dialog for choosing a folder. Yields the chosen path, nothing when the user cancels,
+// or fails with FolderPickerError.
+class FolderPicker {
+public:
+    virtual ~FolderPicker() = default;
+    virtual QCoro::Task<std::optional<QString>> pickFolder() = 0;
+};
+
+}  // namespace quillmora

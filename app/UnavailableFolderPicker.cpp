@@ -1,0 +1,12 @@
+#include "app/UnavailableFolderPicker.h"
+
+#include "app/FolderPickerError.h"
+
+namespace quillmora {
+
+QCoro::Task<std::optional<QString>> UnavailableFolderPicker::pickFolder() {
+    throw FolderPickerError("the folder dialog is not available");
+    co_return std::nullopt;
+}
+
+}  // namespace quillmora

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "app/FolderPicker.h"
+
+namespace quillmora {
+
+// Stands in for a folder picker that failed to register: every call fails.
+class UnavailableFolderPicker final : public FolderPicker {
+public:
+    QCoro::Task<std::optional<QString>> pickFolder() override;
+};
+
+}  // namespace quillmora

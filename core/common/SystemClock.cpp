@@ -1,0 +1,9 @@
+#include "common/SystemClock.h"
+
+namespace quillmora {
+
+TimePoint SystemClock::now() const {
+    return std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
+}
+
+}  // namespace quillmora

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+namespace quillmora {
+
+// Port: the secure credential store. Each call fails with CredentialStoreError when the platform
+// refuses or fails the access.
+class CredentialStore {
+public:
+    virtual ~CredentialStore() = default;
+
+    virtual QCoro::Task<std::optional<QString>> read(const QString& key) = 0;
+    virtual QCoro::Task<void> write(const QString& key, const QString& value) = 0;
+    virtual QCoro::Task<void> remove(const QString& key) = 0;
+};
+
+}  // namespace quillmora

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+namespace quillmora {
+
+// Port: the per-user key-value preferences store. Reads are served from memory once the store is open;
+// every failure is a PreferencesStoreError.
+class PreferencesStore {
+public:
+    virtual ~PreferencesStore() = default;
+
+    virtual QCoro::Task<void> open() = 0;
+    virtual std::optional<QString> readText(const QString& key) = 0;
+    // Absent for a missing key, and for a stored value that is not a boolean.
+    virtual std::optional<bool> readBool(const QString& key) = 0;
+    virtual bool containsKey(const QString& key) = 0;
+    // Visible to reads at once; completes once persisted.
+    virtual QCoro::Task<void> writeText(const QString& key, const QString& value) = 0;
+    virtual QCoro::Task<void> writeBool(const QString& key, bool value) = 0;
+};
+
+}  // namespace quillmora

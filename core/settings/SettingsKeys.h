@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QLatin1StringView>
+
+namespace quillmora::settings_keys {
+
+inline constexpr QLatin1StringView kWatchFolder{"watch_folder"};
+inline constexpr QLatin1StringView kIncludeSubfolders{"include_subfolders"};
+inline constexpr QLatin1StringView kIncludePhotos{"include_photos"};
+inline constexpr QLatin1StringView kIncludeVideos{"include_videos"};
+inline constexpr QLatin1StringView kLinkId{"link_id"};
+inline constexpr QLatin1StringView kAlbumId{"album_id"};
+inline constexpr QLatin1StringView kLanguageCode{"language_code"};
+inline constexpr QLatin1StringView kApiKeyBackup{"api_key_backup"};
+inline constexpr QLatin1StringView kApiKey{"quillmora_api_key_v1"};
+inline constexpr QLatin1StringView kLegacySettings{"app_settings_v1"};
+
+}  // namespace quillmora::settings_keys

@@ -1,0 +1,123 @@
+#include "settings/SettingsRepository.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+
+#include "settings/CredentialStore.h"
+#include "settings/CredentialStoreError.h"
+#include "settings/PreferencesStore.h"
+#include "settings/SettingsKeys.h"
+
+namespace quillmora {
+
+namespace keys = settings_keys;
+
+namespace {
+
+std::optional<QString> nonEmpty(std::optional<QString> text) {
+    if (text && text->isEmpty()) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+// Members of the older entry that are missing, null or of another type take the defaults.
+QString legacyText(const QJsonObject& object, QLatin1StringView name) {
+    const QJsonValue value = object.value(name);
+    return value.isString() ? value.toString() : QString();
+}
+
+bool legacyBool(const QJsonObject& object, QLatin1StringView name) {
+    const QJsonValue value = object.value(name);
+    return value.isBool() ? value.toBool() : true;
+}
+
+}  // namespace
+
+SettingsRepository::SettingsRepository(std::shared_ptr<PreferencesStore> preferences,
+                                       std::shared_ptr<CredentialStore> credentials)
+    : preferences_(std::move(preferences)), credentials_(std::move(credentials)) {}
+
+QCoro::Task<AppSettings> SettingsRepository::load() {
+    auto preferences = preferences_;
+    auto credentials = credentials_;
+    co_await preferences->open();
+    co_await migrateLegacySettingsIfNeeded(*preferences, credentials);
+
+    std::optional<QString> apiKey;
+    try {
+        apiKey = nonEmpty(co_await credentials->read(keys::kApiKey));
+    } catch (const CredentialStoreError&) {
+        apiKey.reset();
+    }
+    if (!apiKey) {
+        apiKey = nonEmpty(preferences->readText(keys::kApiKeyBackup));
+    }
+
+    AppSettings settings;
+    settings.watchFolder = nonEmpty(preferences->readText(keys::kWatchFolder));
+    settings.includeSubfolders = preferences->readBool(keys::kIncludeSubfolders).value_or(true);
+    settings.includePhotos = preferences->readBool(keys::kIncludePhotos).value_or(true);
+    settings.includeVideos = preferences->readBool(keys::kIncludeVideos).value_or(true);
+    settings.apiKey = apiKey;
+    settings.linkId = nonEmpty(preferences->readText(keys::kLinkId));
+    settings.albumId = nonEmpty(preferences->readText(keys::kAlbumId));
+    settings.languageCode = nonEmpty(preferences->readText(keys::kLanguageCode));
+    co_return settings;
+}
+
+QCoro::Task<void> SettingsRepository::migrateLegacySettingsIfNeeded(PreferencesStore& preferences,
+                                                                  std::shared_ptr<CredentialStore> credentials) {
+    if (preferences.containsKey(keys::kWatchFolder)) {
+        co_return;
+    }
+    std::optional<QString> legacy;
+    try {
+        legacy = co_await credentials->read(keys::kLegacySettings);
+    } catch (const CredentialStoreError&) {
+        legacy.reset();
+    }
+    if (!legacy) {
+        co_return;
+    }
+
+    // Earlier releases wrote a JSON object; anything else carries nothing usable, so the defaults are
+    // moved over and the unreadable entry is dropped like a readable one.
+    const QJsonObject object = QJsonDocument::fromJson(legacy->toUtf8()).object();
+
+    co_await preferences.writeText(keys::kWatchFolder, legacyText(object, QLatin1StringView("watchFolder")));
+    co_await preferences.writeBool(keys::kIncludeSubfolders,
+                                   legacyBool(object, QLatin1StringView("includeSubfolders")));
+    co_await preferences.writeBool(keys::kIncludePhotos, legacyBool(object, QLatin1StringView("includePhotos")));
+    co_await preferences.writeBool(keys::kIncludeVideos, legacyBool(object, QLatin1StringView("includeVideos")));
+    co_await preferences.writeText(keys::kLinkId, legacyText(object, QLatin1StringView("linkId")));
+    co_await preferences.writeText(keys::kAlbumId, legacyText(object, QLatin1StringView("albumId")));
+    co_await preferences.writeText(keys::kLanguageCode, legacyText(object, QLatin1StringView("languageCode")));
+
+    try {
+        co_await credentials->remove(keys::kLegacySettings);
+    } catch (const CredentialStoreError&) {
+        // The moved values win from now on; a leftover entry is never read again.
+    }
+}
+
+QCoro::Task<void> SettingsRepository::save(AppSettings settings) {
+    auto preferences = preferences_;
+    auto credentials = credentials_;
+    co_await preferences->open();
+    co_await preferences->writeText(keys::kWatchFolder, settings.watchFolder.value_or(QString()));
+    co_await preferences->writeBool(keys::kIncludeSubfolders, settings.includeSubfolders);
+    co_await preferences->writeBool(keys::kIncludePhotos, settings.includePhotos);
+    co_await preferences->writeBool(keys::kIncludeVideos, settings.includeVideos);
+    co_await preferences->writeText(keys::kLinkId, settings.linkId.value_or(QString()));
+    co_await preferences->writeText(keys::kAlbumId, settings.albumId.value_or(QString()));
+    co_await preferences->writeText(keys::kLanguageCode, settings.languageCode.value_or(QString()));
+    try {
+        co_await credentials->write(keys::kApiKey, settings.apiKey.value_or(QString()));
+    } catch (const CredentialStoreError&) {
+        // The key is then simply not stored; the other settings stay saved.
+    }
+}
+
+}  // namespace quillmora

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QMainWindow>
+#include <memory>
+
+#include "app/PlatformRegistry.h"
+
+namespace Ui {
+class MainWindow;
+}
+
+namespace quillmora {
+
+// The main window: built from its interface file, registers the platform adapters, then hosts the app.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+private:
+    void registerGeneratedPlugins();
+
+    std::unique_ptr<Ui::MainWindow> ui_;
+    PlatformRegistry registry_;
+};
+
+}  // namespace quillmora

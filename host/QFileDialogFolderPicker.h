@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include "app/FolderPicker.h"
+
+namespace quillmora {
+
+// The system's folder dialog, opened window-modal without a nested event loop.
+class QFileDialogFolderPicker final : public FolderPicker {
+public:
+    explicit QFileDialogFolderPicker(QWidget* parentWindow = nullptr);
+
+    QCoro::Task<std::optional<QString>> pickFolder() override;
+
+private:
+    QPointer<QWidget> parentWindow_;
+};
+
+}  // namespace quillmora

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+#include "settings/PreferencesStore.h"
+
+class QSettings;
+
+namespace quillmora {
+
+// Preferences in QSettings (native format by default), every key under a group of its own.
+class QSettingsPreferencesStore final : public PreferencesStore {
+public:
+    // The user's native preferences of this application.
+    QSettingsPreferencesStore();
+    // An INI file at the given path; for tests and tools.
+    explicit QSettingsPreferencesStore(const QString& iniFilePath);
+    ~QSettingsPreferencesStore() override;
+
+    QCoro::Task<void> open() override;
+    std::optional<QString> readText(const QString& key) override;
+    std::optional<bool> readBool(const QString& key) override;
+    bool containsKey(const QString& key) override;
+    QCoro::Task<void> writeText(const QString& key, const QString& value) override;
+    QCoro::Task<void> writeBool(const QString& key, bool value) override;
+
+private:
+    QSettings& settings();
+    void persist();
+
+    QString iniFilePath_;
+    std::unique_ptr<QSettings> settings_;
+};
+
+}  // namespace quillmora

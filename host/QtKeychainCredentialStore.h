@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <chrono>
+
+#include "settings/CredentialStore.h"
+
+namespace QKeychain {
+class Job;
+}
+
+namespace quillmora {
+
+// Credentials in the system keychain through QtKeychain (Secret Service on Linux). A keychain that does
+// not answer within the time limit counts as failed: a hidden unlock prompt must not hang the app.
+class QtKeychainCredentialStore final : public CredentialStore {
+public:
+    explicit QtKeychainCredentialStore(QString serviceName,
+                                       std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+    QCoro::Task<std::optional<QString>> read(const QString& key) override;
+    QCoro::Task<void> write(const QString& key, const QString& value) override;
+    QCoro::Task<void> remove(const QString& key) override;
+
+private:
+    // Starts the job and waits for it; the job is deleted afterwards. False when it timed out.
+    QCoro::Task<bool> run(QKeychain::Job* job);
+
+    QString serviceName_;
+    std::chrono::milliseconds timeout_;
+};
+
+}  // namespace quillmora

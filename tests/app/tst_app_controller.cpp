@@ -1,0 +1,109 @@
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "app/AppController.h"
+#include "settings/PreferencesStoreError.h"
+#include "support/FakeCredentialStore.h"
+#include "support/FakePreferencesStore.h"
+#include "support/TaskResult.h"
+
+using namespace quillmora;
+using namespace quillmora::test;
+
+class TestAppController : public QObject {
+    Q_OBJECT
+
+    std::shared_ptr<FakePreferencesStore> prefs;
+    std::shared_ptr<FakeCredentialStore> creds;
+    std::unique_ptr<AppController> controller;
+
+    static AppSettings complete() {
+        AppSettings s;
+        s.watchFolder = QStringLiteral("/w");
+        s.apiKey = QStringLiteral("k");
+        s.linkId = QStringLiteral("ev");
+        return s;
+    }
+
+private Q_SLOTS:
+    void init() {
+        prefs = std::make_shared<FakePreferencesStore>();
+        creds = std::make_shared<FakeCredentialStore>();
+        controller = std::make_unique<AppController>(AppControllerServices{prefs, creds});
+    }
+
+    void constructionDoesNoIo() {
+        QCOMPARE(prefs->opens, 0);
+        QVERIFY(creds->calls.isEmpty());
+        QVERIFY(!controller->initialized());
+        QVERIFY(!controller->isSetupComplete());
+        const AppSettings& s = controller->settings();
+        QVERIFY(s.includeSubfolders && s.includePhotos && s.includeVideos && !s.watchFolder && !s.apiKey);
+    }
+
+    void initializeLoadsAndNotifiesOnce() {
+        prefs->values.insert(QStringLiteral("language_code"), QStringLiteral("de"));
+        QSignalSpy changed(controller.get(), &AppController::changed);
+        QVERIFY(wait(controller->initialize()).ok());
+        QVERIFY(controller->initialized());
+        QCOMPARE(controller->settings().languageCode, QStringLiteral("de"));
+        QCOMPARE(changed.count(), 1);
+    }
+
+    void failedInitializeChangesNothing() {
+        prefs->failOpen = true;
+        QSignalSpy changed(controller.get(), &AppController::changed);
+        QVERIFY(wait(controller->initialize()).failedWith<PreferencesStoreError>());
+        QVERIFY(!controller->initialized());
+        QCOMPARE(changed.count(), 0);
+    }
+
+    void isSetupComplete_data() {
+        QTest::addColumn<AppSettings>("settings");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("complete") << complete() << true;
+        AppSettings spaces = complete();
+        spaces.apiKey = QStringLiteral("   ");
+        QTest::newRow("key of spaces") << spaces << false;
+        AppSettings noAlbum = complete();
+        noAlbum.albumId.reset();
+        QTest::newRow("no album needed") << noAlbum << true;
+        AppSettings noLink = complete();
+        noLink.linkId.reset();
+        QTest::newRow("no link id") << noLink << false;
+        AppSettings noFolder = complete();
+        noFolder.watchFolder = QString();
+        QTest::newRow("empty folder") << noFolder << false;
+    }
+    void isSetupComplete() {
+        QFETCH(AppSettings, settings);
+        QFETCH(bool, expected);
+        QVERIFY(wait(controller->saveSettings(settings)).ok());
+        QCOMPARE(controller->isSetupComplete(), expected);
+    }
+
+    void saveNotifiesOnceAndTheFailingSaveKeepsTheNewRecordSilently() {
+        QSignalSpy changed(controller.get(), &AppController::changed);
+        QVERIFY(wait(controller->saveSettings(complete())).ok());
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(!controller->lastError());
+
+        prefs->failWriteOfKey = QStringLiteral("watch_folder");
+        AppSettings next = complete();
+        next.linkId = QStringLiteral("other");
+        QVERIFY(wait(controller->saveSettings(next)).failedWith<PreferencesStoreError>());
+        QCOMPARE(controller->settings().linkId, QStringLiteral("other"));
+        QCOMPARE(changed.count(), 1);
+    }
+
+    void destroyedWhileLoadingDoesNotTouchFreedMemory() {
+        auto task = controller->initialize();
+        controller.reset();
+        QTest::qWait(20);  // the pending load resumes; nothing may touch the dead controller
+        QVERIFY(true);
+    }
+};
+
+Q_DECLARE_METATYPE(quillmora::AppSettings)
+QTEST_GUILESS_MAIN(TestAppController)
+#include "tst_app_controller.moc"

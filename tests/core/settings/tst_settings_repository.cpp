@@ -1,0 +1,205 @@
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+
+#include "settings/PreferencesStoreError.h"
+#include "settings/SettingsRepository.h"
+#include "support/FakeCredentialStore.h"
+#include "support/FakePreferencesStore.h"
+#include "support/TaskResult.h"
+
+using namespace quillmora;
+using namespace quillmora::test;
+
+namespace {
+const QString kWatchFolder = QStringLiteral("watch_folder");
+const QStringList kPreferenceOrder = {
+    QStringLiteral("watch_folder"), QStringLiteral("include_subfolders"), QStringLiteral("include_photos"),
+    QStringLiteral("include_videos"), QStringLiteral("link_id"), QStringLiteral("album_id"),
+    QStringLiteral("language_code")};
+}  // namespace
+
+class TestSettingsRepository : public QObject {
+    Q_OBJECT
+
+    std::shared_ptr<FakePreferencesStore> prefs;
+    std::shared_ptr<FakeCredentialStore> creds;
+    std::unique_ptr<SettingsRepository> repo;
+
+    AppSettings load() {
+        auto result = wait(repo->load());
+        if (!result.ok()) {
+            qFatal("load failed: %s", result.errorText().c_str());
+        }
+        return *result.value;
+    }
+
+private Q_SLOTS:
+    void init() {
+        prefs = std::make_shared<FakePreferencesStore>();
+        creds = std::make_shared<FakeCredentialStore>();
+        repo = std::make_unique<SettingsRepository>(prefs, creds);
+    }
+
+    void emptyStoresLoadTheDefaultsAndWriteNothing() {
+        const AppSettings s = load();
+        QVERIFY(!s.watchFolder && !s.apiKey && !s.linkId && !s.albumId && !s.languageCode);
+        QVERIFY(s.includeSubfolders && s.includePhotos && s.includeVideos);
+        QVERIFY(prefs->writes.isEmpty());
+    }
+
+    void storedValuesLoad() {
+        prefs->values = {{kWatchFolder, QStringLiteral("/photos")},
+                         {QStringLiteral("include_photos"), false},
+                         {QStringLiteral("link_id"), QStringLiteral(" ev1 ")},
+                         {QStringLiteral("album_id"), QString()},
+                         {QStringLiteral("language_code"), QStringLiteral("de")}};
+        creds->entries.insert(QStringLiteral("quillmora_api_key_v1"), QStringLiteral("key-1"));
+        const AppSettings s = load();
+        QCOMPARE(s.watchFolder, QStringLiteral("/photos"));
+        QCOMPARE(s.includePhotos, false);
+        QCOMPARE(s.includeSubfolders, true);
+        QCOMPARE(s.linkId, QStringLiteral(" ev1 "));  // never trimmed
+        QVERIFY(!s.albumId);                           // "" reads as absent
+        QCOMPARE(s.languageCode, QStringLiteral("de"));
+        QCOMPARE(s.apiKey, QStringLiteral("key-1"));
+    }
+
+    void migratesOlderEntryHoldingOnlyIncludeVideos() {
+        creds->entries.insert(QStringLiteral("app_settings_v1"), QStringLiteral("{\"includeVideos\":false}"));
+        const AppSettings s = load();
+        QCOMPARE(prefs->writes, kPreferenceOrder);
+        QCOMPARE(prefs->values.value(kWatchFolder).toString(), QString());
+        QCOMPARE(prefs->values.value(QStringLiteral("include_subfolders")).toBool(), true);
+        QCOMPARE(prefs->values.value(QStringLiteral("include_videos")).toBool(), false);
+        QVERIFY(!s.includeVideos);
+        QVERIFY(!s.watchFolder && !s.linkId && !s.albumId && !s.languageCode);
+        QVERIFY(!creds->entries.contains(QStringLiteral("app_settings_v1")));
+    }
+
+    void migrationMovesEveryMember() {
+        const QJsonObject legacy{{QStringLiteral("watchFolder"), QStringLiteral("/old")},
+                                 {QStringLiteral("includeSubfolders"), false},
+                                 {QStringLiteral("linkId"), QStringLiteral("L")},
+                                 {QStringLiteral("albumId"), QStringLiteral("A")},
+                                 {QStringLiteral("languageCode"), QStringLiteral("en")},
+                                 {QStringLiteral("apiKey"), QStringLiteral("never-moved")}};
+        creds->entries.insert(QStringLiteral("app_settings_v1"),
+                              QString::fromUtf8(QJsonDocument(legacy).toJson(QJsonDocument::Compact)));
+        const AppSettings s = load();
+        QCOMPARE(s.watchFolder, QStringLiteral("/old"));
+        QCOMPARE(s.includeSubfolders, false);
+        QCOMPARE(s.linkId, QStringLiteral("L"));
+        QCOMPARE(s.albumId, QStringLiteral("A"));
+        QCOMPARE(s.languageCode, QStringLiteral("en"));
+        QVERIFY(!s.apiKey);
+    }
+
+    void existingWatchFolderBlocksTheMigration() {
+        prefs->values.insert(kWatchFolder, QString());
+        creds->entries.insert(QStringLiteral("app_settings_v1"), QStringLiteral("{\"linkId\":\"x\"}"));
+        const AppSettings s = load();
+        QVERIFY(!s.linkId);
+        QVERIFY(prefs->writes.isEmpty());
+        QVERIFY(creds->entries.contains(QStringLiteral("app_settings_v1")));
+        QVERIFY(!creds->calls.contains(QStringLiteral("read:app_settings_v1")));
+    }
+
+    void malformedOlderEntryStillGivesAUsableRecord_data() {
+        QTest::addColumn<QString>("legacy");
+        QTest::addColumn<bool>("includeVideos");
+        QTest::addColumn<QString>("linkId");
+        QTest::newRow("not json") << QStringLiteral("{{{ not json") << true << QString();
+        QTest::newRow("json array") << QStringLiteral("[1,2]") << true << QString();
+        QTest::newRow("empty text") << QString() << true << QString();
+        QTest::newRow("members of other types")
+            << QStringLiteral("{\"includeVideos\":\"no\",\"linkId\":42,\"watchFolder\":null}") << true
+            << QString();
+        QTest::newRow("one good member among bad ones")
+            << QStringLiteral("{\"includeVideos\":false,\"linkId\":[1]}") << false << QString();
+    }
+    void malformedOlderEntryStillGivesAUsableRecord() {
+        QFETCH(QString, legacy);
+        QFETCH(bool, includeVideos);
+        creds->entries.insert(QStringLiteral("app_settings_v1"), legacy);
+        const AppSettings s = load();
+        QCOMPARE(s.includeVideos, includeVideos);
+        QVERIFY(!s.linkId && !s.watchFolder);
+        QCOMPARE(prefs->writes, kPreferenceOrder);  // moved once, never tried again
+        QVERIFY(!creds->entries.contains(QStringLiteral("app_settings_v1")));
+    }
+
+    void failingCredentialStoreFallsBackToBackupKey() {
+        creds->failAll = true;
+        creds->entries.insert(QStringLiteral("app_settings_v1"), QStringLiteral("{}"));
+        prefs->values.insert(QStringLiteral("api_key_backup"), QStringLiteral("backup-key"));
+        const AppSettings s = load();
+        QCOMPARE(s.apiKey, QStringLiteral("backup-key"));
+        QVERIFY(prefs->writes.isEmpty());  // the older entry could not be read: nothing moved
+
+        auto saved = wait(repo->save(s));
+        QVERIFY(saved.ok());
+        QCOMPARE(prefs->writes, kPreferenceOrder);
+        QVERIFY(!prefs->values.contains(QStringLiteral("quillmora_api_key_v1")));
+    }
+
+    void emptyStoredKeyFallsBackToBackup() {
+        creds->entries.insert(QStringLiteral("quillmora_api_key_v1"), QString());
+        prefs->values.insert(QStringLiteral("api_key_backup"), QStringLiteral("b"));
+        QCOMPARE(load().apiKey, QStringLiteral("b"));
+    }
+
+    void saveWritesInOrderAndTheKeyOnlyToTheCredentialStore() {
+        AppSettings s;
+        s.watchFolder = QStringLiteral("/w");
+        s.includeVideos = false;
+        s.apiKey = QStringLiteral("secret");
+        s.languageCode = QStringLiteral("en");
+        QVERIFY(wait(repo->save(s)).ok());
+        QCOMPARE(prefs->writes, kPreferenceOrder);
+        QCOMPARE(prefs->values.value(QStringLiteral("link_id")).toString(), QString());
+        QCOMPARE(creds->entries.value(QStringLiteral("quillmora_api_key_v1")), QStringLiteral("secret"));
+        for (const QVariant& value : std::as_const(prefs->values)) {
+            QVERIFY(!value.toString().contains(QStringLiteral("secret")));
+        }
+        const AppSettings back = load();
+        QCOMPARE(back.watchFolder, s.watchFolder);
+        QCOMPARE(back.includeVideos, false);
+        QCOMPARE(back.apiKey, s.apiKey);
+    }
+
+    void absentKeyIsSavedAsEmpty() {
+        creds->entries.insert(QStringLiteral("quillmora_api_key_v1"), QStringLiteral("old"));
+        QVERIFY(wait(repo->save(AppSettings{})).ok());
+        QCOMPARE(creds->entries.value(QStringLiteral("quillmora_api_key_v1")), QString());
+    }
+
+    void preferencesFailuresReachTheCaller() {
+        prefs->failWriteOfKey = QStringLiteral("include_videos");
+        auto saved = wait(repo->save(AppSettings{}));
+        QVERIFY(saved.failedWith<PreferencesStoreError>());
+        QCOMPARE(prefs->writes.size(), 3);  // earlier writes stay done
+        QVERIFY(!creds->calls.contains(QStringLiteral("write:quillmora_api_key_v1")));
+
+        prefs->failOpen = true;
+        QVERIFY(wait(repo->load()).failedWith<PreferencesStoreError>());
+    }
+
+    void copyWithChangesOnlyWhatIsGiven() {
+        AppSettings s;
+        s.watchFolder = QStringLiteral("/w");
+        s.apiKey = QStringLiteral("k");
+        s.includePhotos = false;
+        const AppSettings de = s.copyWith({.languageCode = QStringLiteral("de")});
+        QCOMPARE(de.languageCode, QStringLiteral("de"));
+        QCOMPARE(de.watchFolder, s.watchFolder);
+        QCOMPARE(de.apiKey, s.apiKey);
+        QCOMPARE(de.includePhotos, false);
+        const AppSettings same = s.copyWith({});
+        QCOMPARE(same.watchFolder, s.watchFolder);
+        QVERIFY(!same.languageCode);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSettingsRepository)
+#include "tst_settings_repository.moc"

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QMap>
+#include <QStringList>
+
+#include "settings/CredentialStore.h"
+
+namespace quillmora::test {
+
+// In-memory credential store that can be told to fail every call.
+class FakeCredentialStore final : public CredentialStore {
+public:
+    QMap<QString, QString> entries;
+    QStringList calls;  // "read:key", "write:key", "remove:key"
+    bool failAll = false;
+
+    QCoro::Task<std::optional<QString>> read(const QString& key) override;
+    QCoro::Task<void> write(const QString& key, const QString& value) override;
+    QCoro::Task<void> remove(const QString& key) override;
+};
+
+}  // namespace quillmora::test

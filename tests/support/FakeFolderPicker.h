@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+#include "app/FolderPicker.h"
+
+namespace quillmora::test {
+
+// Answers with a preset folder, a cancel (no folder) or a failure.
+class FakeFolderPicker final : public FolderPicker {
+public:
+    std::optional<QString> answer;
+    bool fail = false;
+    QString failureText = QStringLiteral("dialog crashed");
+    int calls = 0;
+
+    QCoro::Task<std::optional<QString>> pickFolder() override;
+};
+
+}  // namespace quillmora::test

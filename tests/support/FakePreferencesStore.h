@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QMap>
+#include <QStringList>
+#include <QVariant>
+
+#include "settings/PreferencesStore.h"
+
+namespace quillmora::test {
+
+// In-memory preferences that record every write and can be told to fail.
+class FakePreferencesStore final : public PreferencesStore {
+public:
+    QMap<QString, QVariant> values;
+    QStringList writes;  // keys in the order written
+    bool failOpen = false;
+    bool failReads = false;
+    QString failWriteOfKey;  // a write of this key fails
+    int opens = 0;
+
+    QCoro::Task<void> open() override;
+    std::optional<QString> readText(const QString& key) override;
+    std::optional<bool> readBool(const QString& key) override;
+    bool containsKey(const QString& key) override;
+    QCoro::Task<void> writeText(const QString& key, const QString& value) override;
+    QCoro::Task<void> writeBool(const QString& key, bool value) override;
+};
+
+}  // namespace quillmora::test

@@ -7,6 +7,8 @@
 #include "support/FakePreferencesStore.h"
 #include "support/TaskResult.h"
 
+Q_DECLARE_METATYPE(quillmora::AppSettings)
+
 using namespace quillmora;
 using namespace quillmora::test;
 
@@ -104,6 +106,5 @@ private Q_SLOTS:
     }
 };
 
-Q_DECLARE_METATYPE(quillmora::AppSettings)
 QTEST_GUILESS_MAIN(TestAppController)
 #include "tst_app_controller.moc"

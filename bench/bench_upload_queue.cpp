@@ -1,0 +1,129 @@
+// Query and update costs of the indexed upload queue against the literal linear reference, at 1,000,
+// 10,000 and 100,000 items in mixed states, plus the memory the items take.
+#include <malloc.h>
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <random>
+#include <vector>
+
+#include "queue/UploadQueueRepository.h"
+#include "support/ManualClock.h"
+#include "support/ReferenceUploadQueue.h"
+
+using namespace quillmora;
+using namespace quillmora::test;
+using namespace std::chrono;
+
+namespace {
+
+double medianNanos(int runs, int innerLoops, const std::function<void()>& body) {
+    std::vector<double> samples;
+    for (int r = 0; r < runs; ++r) {
+        const auto start = steady_clock::now();
+        for (int i = 0; i < innerLoops; ++i) {
+            body();
+        }
+        samples.push_back(duration<double, std::nano>(steady_clock::now() - start).count() / innerLoops);
+    }
+    std::sort(samples.begin(), samples.end());
+    return samples[samples.size() / 2];
+}
+
+QString idFor(int i) {
+    return QStringLiteral("/Volumes/EOS_DIGITAL/DCIM/100CANON/IMG_%1.JPG|%2|%3")
+        .arg(i, 6, 10, QLatin1Char('0'))
+        .arg(4'000'000 + i)
+        .arg(1'765'000'000'000LL + i);
+}
+
+// Mixed states as an event leaves them: most done, some failed (due and waiting), some queued.
+template <typename Queue>
+void fill(Queue& queue, ManualClock& clock, int count, std::mt19937& random) {
+    for (int i = 0; i < count; ++i) {
+        const QString id = idFor(i);
+        queue.enqueue(id, id.section(QLatin1Char('|'), 0, 0), QStringLiteral("IMG_%1.JPG").arg(i), 4'000'000 + i,
+                      1'765'000'000'000LL + i);
+        clock.advance(microseconds(random() % 3000));
+        const int roll = static_cast<int>(random() % 100);
+        if (roll < 80) {
+            queue.markUploading(id);
+            queue.markDone(id);
+        } else if (roll < 90) {
+            queue.markUploading(id);
+            queue.markFailed(id, QStringLiteral("ServiceRequestError [bad response]: HTTP 503"));
+        } else if (roll < 92) {
+            queue.markUploading(id);
+        }
+    }
+}
+
+double allocatedBytes() {
+    return static_cast<double>(mallinfo2().uordblks);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    std::printf("%-8s %-20s %14s %14s %10s\n", "items", "operation", "indexed (ns)", "reference (ns)", "ratio");
+    for (const int count : {1'000, 10'000, 100'000}) {
+        std::mt19937 random(7);
+        auto clock = std::make_shared<ManualClock>();
+        const double before = allocatedBytes();
+        UploadQueueRepository queue(clock);
+        fill(queue, *clock, count, random);
+        const double queueBytes = allocatedBytes() - before;
+
+        std::mt19937 random2(7);
+        auto refClock = std::make_shared<ManualClock>();
+        ReferenceUploadQueue reference(refClock);
+        fill(reference, *refClock, count, random2);
+        clock->advance(seconds(15));  // some failed items are due, some not
+        refClock->set(clock->now());
+
+        const int refRuns = count >= 100'000 ? 5 : 11;
+        const int refLoops = count >= 100'000 ? 1 : 5;
+        auto row = [&](const char* name, const std::function<void()>& indexed, const std::function<void()>& literal) {
+            const double a = medianNanos(31, 200, indexed);
+            const double b = medianNanos(refRuns, refLoops, literal);
+            std::printf("%-8d %-20s %14.0f %14.0f %9.0fx\n", count, name, a, b, b / a);
+        };
+        volatile int sink = 0;
+        row("counters", [&] { sink = sink + queue.counters().done; },
+            [&] { sink = sink + reference.counters().done; });
+        row("hasFailedItems", [&] { sink = sink + queue.hasFailedItems(); },
+            [&] { sink = sink + reference.hasFailedItems(); });
+        row("nextProcessableItem", [&] { sink = sink + queue.nextProcessableItem().has_value(); },
+            [&] { sink = sink + reference.nextProcessableItem().has_value(); });
+        row("recentItems", [&] { sink = sink + static_cast<int>(queue.recentItems().size()); },
+            [&] { sink = sink + static_cast<int>(reference.recentItems().size()); });
+
+        // Updates on the indexed queue alone: enqueue a fresh item and move it through its states.
+        std::vector<QString> fresh;
+        for (int i = 0; i < 31 * 200; ++i) {
+            fresh.push_back(idFor(count + i));
+        }
+        std::size_t next = 0;
+        const double enqueueNs = medianNanos(31, 200, [&] {
+            const QString& id = fresh[next++];
+            queue.enqueue(id, id, id, 1, 1);
+        });
+        std::size_t marked = 0;
+        const double markNs = medianNanos(31, 200, [&] {
+            const QString& id = fresh[marked++];
+            queue.markUploading(id);
+            queue.markFailed(id, QStringLiteral("x"));
+            queue.markUploading(id);
+            queue.markDone(id);
+        }) / 4;
+        std::printf("%-8d %-20s %14.0f\n", count, "enqueue", enqueueNs);
+        std::printf("%-8d %-20s %14.0f   (mean of uploading/failed/uploading/done)\n", count, "mark", markNs);
+        std::printf("%-8d %-20s %14.1f MiB (%.0f bytes per item)\n\n", count, "memory of items",
+                    queueBytes / (1024.0 * 1024.0), queueBytes / count);
+    }
+    return 0;
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+namespace quillmora {
+
+struct UploadCounters {
+    int queued = 0;
+    int uploading = 0;
+    int done = 0;
+    int failed = 0;
+
+    bool operator==(const UploadCounters&) const = default;
+    QString toString() const;
+};
+
+}  // namespace quillmora

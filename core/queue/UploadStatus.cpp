@@ -1,0 +1,19 @@
+#include "queue/UploadStatus.h"
+
+namespace quillmora {
+
+QString toString(UploadStatus status) {
+    switch (status) {
+        case UploadStatus::Queued:
+            return QStringLiteral("UploadStatus.queued");
+        case UploadStatus::Uploading:
+            return QStringLiteral("UploadStatus.uploading");
+        case UploadStatus::Done:
+            return QStringLiteral("UploadStatus.done");
+        case UploadStatus::Failed:
+            return QStringLiteral("UploadStatus.failed");
+    }
+    return {};
+}
+
+}  // namespace quillmora

@@ -1,0 +1,338 @@
+#include <QSignalSpy>
+#include <QtTest>
+#include <random>
+
+#include "queue/MediaType.h"
+#include "queue/UploadQueueRepository.h"
+#include "support/ManualClock.h"
+#include "support/ReferenceUploadQueue.h"
+
+using namespace quillmora;
+using namespace quillmora::test;
+using namespace std::chrono;
+
+namespace {
+
+QString sameItem(const UploadQueueItem& a, const UploadQueueItem& b) {
+    if (a.id != b.id || a.path != b.path || a.fileName != b.fileName || a.sizeBytes != b.sizeBytes ||
+        a.modifiedMs != b.modifiedMs || a.status != b.status || a.attempts != b.attempts ||
+        a.createdAt != b.createdAt || a.updatedAt != b.updatedAt || a.nextRetryAt != b.nextRetryAt ||
+        a.lastError != b.lastError) {
+        return QStringLiteral("items differ: %1 (%2, %3) vs %4 (%5, %6)")
+            .arg(a.id, toString(a.status))
+            .arg(a.attempts)
+            .arg(b.id, toString(b.status))
+            .arg(b.attempts);
+    }
+    return {};
+}
+
+}  // namespace
+
+class TestUploadQueue : public QObject {
+    Q_OBJECT
+
+    std::shared_ptr<ManualClock> clock;
+    std::unique_ptr<UploadQueueRepository> queue;
+
+    void add(const QString& id) { queue->enqueue(id, QStringLiteral("/w/") + id, id, 2048, 1000); }
+
+private Q_SLOTS:
+    void init() {
+        clock = std::make_shared<ManualClock>();
+        queue = std::make_unique<UploadQueueRepository>(clock);
+    }
+
+    void textForms() {
+        QCOMPARE(toString(UploadStatus::Queued), QStringLiteral("UploadStatus.queued"));
+        QCOMPARE(toString(UploadStatus::Failed), QStringLiteral("UploadStatus.failed"));
+        QCOMPARE(toString(MediaType::Video), QStringLiteral("MediaType.video"));
+        QVERIFY(mediaTypeForFileName(QStringLiteral("CLIP.MOV")) == MediaType::Video);
+        QVERIFY(mediaTypeForFileName(QStringLiteral("a.mp4.jpg")) == MediaType::Photo);
+        QCOMPARE(static_cast<int>(UploadStatus::Failed), 3);
+    }
+
+    void copyWithKeepsAbsentAndClearsOnRequest() {
+        UploadQueueItem item;
+        item.id = QStringLiteral("x");
+        item.createdAt = clock->now();
+        item.nextRetryAt = clock->now() + seconds(5);
+        item.lastError = QStringLiteral("boom");
+        const TimePoint later = clock->now() + seconds(1);
+        const auto kept = item.copyWith({.status = UploadStatus::Failed, .updatedAt = later});
+        QCOMPARE(kept.nextRetryAt, item.nextRetryAt);
+        QCOMPARE(kept.lastError, item.lastError);
+        QCOMPARE(kept.createdAt, item.createdAt);
+        QCOMPARE(kept.id, item.id);
+        const auto cleared = item.copyWith({.status = UploadStatus::Queued,
+                                            .updatedAt = later,
+                                            .nextRetryAt = later,
+                                            .lastError = QStringLiteral("new"),
+                                            .clearNextRetryAt = true,
+                                            .clearLastError = true});
+        QVERIFY(!cleared.nextRetryAt && !cleared.lastError);
+    }
+
+    void retryDelayByAttempts_data() {
+        QTest::addColumn<int>("attempts");
+        QTest::addColumn<qint64>("delaySeconds");  // -1: none
+        const QList<std::pair<int, qint64>> table = {{0, 10},   {1, 10},   {2, 30},   {3, 120},
+                                                     {4, 600},  {5, 1800}, {9, 1800}, {10, -1},
+                                                     {11, -1}};
+        for (const auto& [attempts, delay] : table) {
+            QTest::addRow("%d attempts", attempts) << attempts << delay;
+        }
+    }
+    void retryDelayByAttempts() {
+        QFETCH(int, attempts);
+        QFETCH(qint64, delaySeconds);
+        add(QStringLiteral("a"));
+        for (int i = 0; i < attempts; ++i) {
+            queue->markUploading(QStringLiteral("a"));
+        }
+        clock->advance(microseconds(1'234'567));
+        const TimePoint failedAt = clock->now();
+        queue->markFailed(QStringLiteral("a"), QStringLiteral("boom"));
+        const auto item = *queue->item(QStringLiteral("a"));
+        QCOMPARE(item.attempts, attempts);
+        QVERIFY(item.status == UploadStatus::Failed);
+        if (delaySeconds < 0) {
+            QVERIFY(!item.nextRetryAt);
+            clock->advance(hours(100));
+            QVERIFY(!queue->nextProcessableItem());
+        } else {
+            QCOMPARE(item.nextRetryAt, std::optional<TimePoint>(failedAt + seconds(delaySeconds)));
+            clock->set(failedAt + seconds(delaySeconds) - microseconds(1));
+            QVERIFY(!queue->nextProcessableItem());
+            clock->advance(microseconds(1));  // due exactly at its retry time
+            QCOMPARE(queue->nextProcessableItem()->id, QStringLiteral("a"));
+        }
+    }
+
+    void processingOrder_data() {
+        QTest::addColumn<QStringList>("script");
+        QTest::addColumn<QString>("expected");
+        // Script: "q:id" enqueue, "f:id" fail (attempt counted), "t:secs" advance time.
+        QTest::newRow("queued before long-due failed")
+            << QStringList{"q:old", "f:old", "t:3600", "q:new"} << QStringLiteral("new");
+        QTest::newRow("earliest failure first")
+            << QStringList{"q:a", "q:b", "f:b", "t:1", "f:a", "t:60"} << QStringLiteral("b");
+        QTest::newRow("equal failure times: insertion order")
+            << QStringList{"q:a", "q:b", "f:b", "f:a", "t:60"} << QStringLiteral("a");
+        QTest::newRow("equal enqueue times: insertion order")
+            << QStringList{"q:b", "q:a"} << QStringLiteral("b");
+        QTest::newRow("failed not yet due") << QStringList{"q:a", "f:a", "t:9"} << QString();
+        QTest::newRow("uploading and done never returned")
+            << QStringList{"q:a", "q:b", "u:a", "d:b"} << QString();
+    }
+    void processingOrder() {
+        QFETCH(QStringList, script);
+        QFETCH(QString, expected);
+        for (const QString& step : script) {
+            const QString arg = step.mid(2);
+            switch (step.at(0).toLatin1()) {
+                case 'q':
+                    add(arg);
+                    break;
+                case 'f':
+                    queue->markUploading(arg);
+                    queue->markFailed(arg, QStringLiteral("x"));
+                    break;
+                case 'u':
+                    queue->markUploading(arg);
+                    break;
+                case 'd':
+                    queue->markUploading(arg);
+                    queue->markDone(arg);
+                    break;
+                case 't':
+                    clock->advance(seconds(arg.toInt()));
+                    break;
+            }
+        }
+        const auto next = queue->nextProcessableItem();
+        QCOMPARE(next ? next->id : QString(), expected);
+    }
+
+    void exhaustedItemStaysFailedUntilManualRetry() {
+        add(QStringLiteral("a"));
+        for (int i = 0; i < 10; ++i) {
+            queue->markUploading(QStringLiteral("a"));
+        }
+        queue->markFailed(QStringLiteral("a"), QStringLiteral("File not ready (timeout)."));
+        QVERIFY(queue->hasFailedItems());
+        QVERIFY(!queue->nextProcessableItem());
+
+        QSignalSpy changed(queue.get(), &UploadQueueRepository::changed);
+        clock->advance(seconds(5));
+        queue->retryFailedNow();
+        QCOMPARE(changed.count(), 1);
+        const auto item = *queue->item(QStringLiteral("a"));
+        QVERIFY(item.status == UploadStatus::Queued);
+        QCOMPARE(item.attempts, 0);
+        QCOMPARE(item.updatedAt, clock->now());
+        QVERIFY(!item.nextRetryAt);
+        QCOMPARE(item.lastError, QStringLiteral("File not ready (timeout)."));
+        QVERIFY(!queue->hasFailedItems());
+        QCOMPARE(queue->nextProcessableItem()->id, QStringLiteral("a"));
+    }
+
+    void readinessTimeoutDoesNotCountAnAttempt() {
+        add(QStringLiteral("a"));
+        queue->markFailed(QStringLiteral("a"), QStringLiteral("File not ready (timeout)."));
+        const auto item = *queue->item(QStringLiteral("a"));
+        QCOMPARE(item.attempts, 0);
+        QCOMPARE(item.nextRetryAt, std::optional<TimePoint>(clock->now() + seconds(10)));
+    }
+
+    void notifications_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("duplicate enqueue") << QStringLiteral("enqueue-dup") << 0;
+        QTest::newRow("uploading unknown") << QStringLiteral("uploading-unknown") << 0;
+        QTest::newRow("done unknown") << QStringLiteral("done-unknown") << 0;
+        QTest::newRow("failed unknown") << QStringLiteral("failed-unknown") << 0;
+        QTest::newRow("retry without failed") << QStringLiteral("retry-none") << 0;
+        QTest::newRow("new enqueue") << QStringLiteral("enqueue-new") << 1;
+        QTest::newRow("mark known") << QStringLiteral("uploading-known") << 1;
+        QTest::newRow("queries") << QStringLiteral("queries") << 0;
+    }
+    void notifications() {
+        QFETCH(QString, operation);
+        QFETCH(int, expected);
+        add(QStringLiteral("a"));
+        const UploadCounters before = queue->counters();
+        QSignalSpy changed(queue.get(), &UploadQueueRepository::changed);
+        const QString unknown = QStringLiteral("nope");
+        if (operation == QLatin1StringView("enqueue-dup")) {
+            queue->enqueue(QStringLiteral("a"), QStringLiteral("/other"), QStringLiteral("other"), 1, 1);
+        } else if (operation == QLatin1StringView("uploading-unknown")) {
+            queue->markUploading(unknown);
+        } else if (operation == QLatin1StringView("done-unknown")) {
+            queue->markDone(unknown);
+        } else if (operation == QLatin1StringView("failed-unknown")) {
+            queue->markFailed(unknown, QStringLiteral("x"));
+        } else if (operation == QLatin1StringView("retry-none")) {
+            queue->retryFailedNow();
+        } else if (operation == QLatin1StringView("enqueue-new")) {
+            add(QStringLiteral("b"));
+        } else if (operation == QLatin1StringView("uploading-known")) {
+            queue->markUploading(QStringLiteral("a"));
+        } else {
+            queue->counters();
+            queue->recentItems();
+            queue->nextProcessableItem();
+            queue->hasFailedItems();
+        }
+        QCOMPARE(changed.count(), expected);
+        if (expected == 0) {
+            QCOMPARE(queue->counters(), before);
+            QCOMPARE(queue->item(QStringLiteral("a"))->path, QStringLiteral("/w/a"));
+        }
+    }
+
+    void recentItemsAreTheNewestTwentyNewestFirst() {
+        for (int i = 0; i < 25; ++i) {
+            add(QStringLiteral("f%1").arg(i));
+            clock->advance(seconds(1));
+        }
+        queue->markUploading(QStringLiteral("f0"));  // the oldest becomes the newest
+        const auto recent = queue->recentItems();
+        QCOMPARE(recent.size(), 20);
+        QCOMPARE(recent.first().id, QStringLiteral("f0"));
+        QCOMPARE(recent.at(1).id, QStringLiteral("f24"));
+        QCOMPARE(recent.last().id, QStringLiteral("f6"));
+        QCOMPARE(queue->counters(), (UploadCounters{24, 1, 0, 0}));
+    }
+
+    // Many random operation sequences, each applied to the repository and to the literal reference;
+    // every query must answer the same after every step.
+    void agreesWithTheReferenceModel() {
+        std::mt19937 random(20261216);
+        for (int sequence = 0; sequence < 300; ++sequence) {
+            auto sharedClock = std::make_shared<ManualClock>();
+            UploadQueueRepository real(sharedClock);
+            ReferenceUploadQueue reference(sharedClock);
+            int notifications = 0;
+            connect(&real, &UploadQueueRepository::changed, &real, [&] { ++notifications; });
+            const int idSpace = 5 + static_cast<int>(random() % 40);
+            for (int step = 0; step < 400; ++step) {
+                const QString id = QStringLiteral("id%1").arg(random() % idSpace);
+                switch (random() % 12) {
+                    case 0:
+                    case 1:
+                    case 2:
+                        real.enqueue(id, QStringLiteral("/p/") + id, id, 1, 2);
+                        reference.enqueue(id, QStringLiteral("/p/") + id, id, 1, 2);
+                        break;
+                    case 3:
+                    case 4:
+                        real.markUploading(id);
+                        reference.markUploading(id);
+                        break;
+                    case 5:
+                        real.markDone(id);
+                        reference.markDone(id);
+                        break;
+                    case 6:
+                    case 7:
+                        real.markFailed(id, QStringLiteral("e%1").arg(step));
+                        reference.markFailed(id, QStringLiteral("e%1").arg(step));
+                        break;
+                    case 8:
+                        if (random() % 8 == 0) {
+                            real.retryFailedNow();
+                            reference.retryFailedNow();
+                        }
+                        break;
+                    case 9: {
+                        // Equal times are common; now and then the wall clock steps back.
+                        const int kind = static_cast<int>(random() % 10);
+                        if (kind < 4) {
+                            break;
+                        }
+                        if (kind == 9) {
+                            sharedClock->advance(-seconds(random() % 60));
+                        } else {
+                            sharedClock->advance(microseconds(random() % 40'000'000));
+                        }
+                        break;
+                    }
+                    default:
+                        if (auto next = reference.nextProcessableItem()) {
+                            real.markUploading(next->id);
+                            reference.markUploading(next->id);
+                        }
+                        break;
+                }
+                QCOMPARE(notifications, reference.notifications);
+                QCOMPARE(real.counters(), reference.counters());
+                QCOMPARE(real.hasFailedItems(), reference.hasFailedItems());
+                const auto a = real.nextProcessableItem();
+                const auto b = reference.nextProcessableItem();
+                QCOMPARE(a.has_value(), b.has_value());
+                if (a) {
+                    QCOMPARE(sameItem(*a, *b), QString());
+                }
+                const auto qa = real.nextQueuedItem();
+                const auto qb = reference.nextQueuedItem();
+                QCOMPARE(qa ? qa->id : QString(), qb ? qb->id : QString());
+                if (step % 10 == 0) {
+                    const auto ra = real.recentItems();
+                    const auto rb = reference.recentItems();
+                    QCOMPARE(ra.size(), rb.size());
+                    for (int i = 0; i < ra.size(); ++i) {
+                        QCOMPARE(ra[i].updatedAt, rb[i].updatedAt);  // ties may differ in order
+                        QCOMPARE(sameItem(ra[i], *real.item(ra[i].id)), QString());
+                    }
+                }
+            }
+            for (const UploadQueueItem& item : reference.items()) {
+                QCOMPARE(sameItem(*real.item(item.id), item), QString());
+            }
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUploadQueue)
+#include "tst_upload_queue.moc"

@@ -1,0 +1,156 @@
+#include "support/ReferenceUploadQueue.h"
+
+#include <algorithm>
+
+namespace quillmora::test {
+
+using namespace std::chrono;
+
+int ReferenceUploadQueue::find(const QString& id) const {
+    for (int i = 0; i < items_.size(); ++i) {
+        if (items_[i].id == id) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+void ReferenceUploadQueue::enqueue(const QString& id, const QString& path, const QString& fileName, qint64 size,
+                                   qint64 modified) {
+    if (find(id) >= 0) {
+        return;
+    }
+    UploadQueueItem item;
+    item.id = id;
+    item.path = path;
+    item.fileName = fileName;
+    item.sizeBytes = size;
+    item.modifiedMs = modified;
+    item.createdAt = item.updatedAt = clock_->now();
+    items_.append(item);
+    ++notifications;
+}
+
+void ReferenceUploadQueue::markUploading(const QString& id) {
+    const int i = find(id);
+    if (i < 0) {
+        return;
+    }
+    items_[i] = items_[i].copyWith({.status = UploadStatus::Uploading,
+                                    .updatedAt = clock_->now(),
+                                    .attempts = items_[i].attempts + 1,
+                                    .clearNextRetryAt = true,
+                                    .clearLastError = true});
+    ++notifications;
+}
+
+void ReferenceUploadQueue::markDone(const QString& id) {
+    const int i = find(id);
+    if (i < 0) {
+        return;
+    }
+    items_[i] = items_[i].copyWith(
+        {.status = UploadStatus::Done, .updatedAt = clock_->now(), .clearNextRetryAt = true, .clearLastError = true});
+    ++notifications;
+}
+
+void ReferenceUploadQueue::markFailed(const QString& id, const QString& error) {
+    const int i = find(id);
+    if (i < 0) {
+        return;
+    }
+    const int n = items_[i].attempts;
+    const TimePoint now = clock_->now();
+    std::optional<TimePoint> retry;
+    if (n < 10) {
+        const int delay = n <= 1 ? 10 : n == 2 ? 30 : n == 3 ? 120 : n == 4 ? 600 : 1800;
+        retry = now + seconds(delay);
+    }
+    items_[i] = items_[i].copyWith(
+        {.status = UploadStatus::Failed, .updatedAt = now, .nextRetryAt = retry, .lastError = error});
+    ++notifications;
+}
+
+void ReferenceUploadQueue::retryFailedNow() {
+    bool any = false;
+    for (UploadQueueItem& item : items_) {
+        if (item.status != UploadStatus::Failed) {
+            continue;
+        }
+        UploadQueueItem fresh;
+        fresh.id = item.id;
+        fresh.path = item.path;
+        fresh.fileName = item.fileName;
+        fresh.sizeBytes = item.sizeBytes;
+        fresh.modifiedMs = item.modifiedMs;
+        fresh.createdAt = item.createdAt;
+        fresh.updatedAt = clock_->now();
+        fresh.lastError = item.lastError;
+        item = fresh;
+        any = true;
+    }
+    if (any) {
+        ++notifications;
+    }
+}
+
+std::optional<UploadQueueItem> ReferenceUploadQueue::nextQueuedItem() const {
+    std::optional<UploadQueueItem> best;
+    for (const UploadQueueItem& item : items_) {
+        if (item.status == UploadStatus::Queued && (!best || item.createdAt < best->createdAt)) {
+            best = item;
+        }
+    }
+    return best;
+}
+
+std::optional<UploadQueueItem> ReferenceUploadQueue::nextProcessableItem() const {
+    if (auto queued = nextQueuedItem()) {
+        return queued;
+    }
+    const TimePoint now = clock_->now();
+    std::optional<UploadQueueItem> best;
+    for (const UploadQueueItem& item : items_) {
+        const bool due = item.status == UploadStatus::Failed && item.attempts < 10 && item.nextRetryAt &&
+                         *item.nextRetryAt <= now;
+        if (due && (!best || item.updatedAt < best->updatedAt)) {
+            best = item;
+        }
+    }
+    return best;
+}
+
+QList<UploadQueueItem> ReferenceUploadQueue::recentItems() const {
+    QList<UploadQueueItem> copy = items_;
+    std::stable_sort(copy.begin(), copy.end(),
+                     [](const UploadQueueItem& a, const UploadQueueItem& b) { return a.updatedAt > b.updatedAt; });
+    return copy.mid(0, 20);
+}
+
+UploadCounters ReferenceUploadQueue::counters() const {
+    UploadCounters counters;
+    for (const UploadQueueItem& item : items_) {
+        switch (item.status) {
+            case UploadStatus::Queued:
+                ++counters.queued;
+                break;
+            case UploadStatus::Uploading:
+                ++counters.uploading;
+                break;
+            case UploadStatus::Done:
+                ++counters.done;
+                break;
+            case UploadStatus::Failed:
+                ++counters.failed;
+                break;
+        }
+    }
+    return counters;
+}
+
+bool ReferenceUploadQueue::hasFailedItems() const {
+    return std::any_of(items_.begin(), items_.end(),
+                       [](const UploadQueueItem& item) { return item.status == UploadStatus::Failed; });
+}
+
+}  // namespace quillmora::test

@@ -1,0 +1,16 @@
+#include "common/TimerSleeper.h"
+
+#include <QTimer>
+#include <qcoro/qcorotimer.h>
+
+namespace quillmora {
+
+QCoro::Task<void> TimerSleeper::sleep(std::chrono::milliseconds duration) {
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.start(duration);
+    co_await timer;
+}
+
+}  // namespace quillmora

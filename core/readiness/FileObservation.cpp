@@ -1,0 +1,29 @@
+#include "readiness/FileObservation.h"
+
+#include <sys/stat.h>
+
+#include <QFile>
+#include <cerrno>
+
+#include "scanner/FolderListing.h"
+
+namespace quillmora {
+
+FileObservation FileObservation::observe(const QString& path) {
+    FileObservation observation;
+    struct stat status {};
+    if (stat(QFile::encodeName(path).constData(), &status) != 0) {
+        // A missing file (or path) ends the wait; any other failure is an unreadable status.
+        observation.exists = errno != ENOENT && errno != ENOTDIR;
+        return observation;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return observation;  // a folder of that name is no file
+    }
+    observation.exists = true;
+    observation.sizeBytes = status.st_size;
+    observation.modifiedMs = FolderListing::floorMillis(status.st_mtim.tv_sec, status.st_mtim.tv_nsec);
+    return observation;
+}
+
+}  // namespace quillmora

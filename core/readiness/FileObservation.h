@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+namespace quillmora {
+
+// Size and modification time of a file, from one status query (size -1 when it cannot be read).
+struct FileObservation {
+    bool exists = false;
+    qint64 sizeBytes = -1;
+    qint64 modifiedMs = 0;
+
+    bool operator==(const FileObservation&) const = default;
+
+    // Blocking; call it on a worker thread.
+    static FileObservation observe(const QString& path);
+};
+
+}  // namespace quillmora

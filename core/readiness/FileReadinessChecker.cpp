@@ -1,0 +1,56 @@
+#include "readiness/FileReadinessChecker.h"
+
+#include <QtConcurrent>
+#include <optional>
+#include <qcoro/qcorofuture.h>
+
+#include "readiness/FileObservation.h"
+
+namespace quillmora {
+
+using namespace std::chrono;
+
+FileReadinessChecker::FileReadinessChecker(std::shared_ptr<const Clock> clock, std::shared_ptr<Sleeper> sleeper)
+    : clock_(std::move(clock)), sleeper_(std::move(sleeper)) {}
+
+FileReadinessChecker::Parameters FileReadinessChecker::parametersFor(MediaType type) {
+    if (type == MediaType::Video) {
+        return {7, seconds(2), seconds(180)};
+    }
+    return {3, microseconds(0), seconds(45)};
+}
+
+QCoro::Task<bool> FileReadinessChecker::waitUntilReady(QString path, MediaType type) const {
+    // Copies, so that the wait does not depend on the checker outliving it.
+    const auto clock = clock_;
+    const auto sleeper = sleeper_;
+    const Parameters parameters = parametersFor(type);
+    const TimePoint start = clock->now();
+    std::optional<FileObservation> previous;
+    int count = 0;
+    TimePoint runStart = start;
+    while (true) {
+        if (clock->now() - start >= parameters.timeLimit) {
+            co_return false;
+        }
+        // The future is a named local: g++ 12 mishandles lambda temporaries inside co_await.
+        auto query = QtConcurrent::run(&FileObservation::observe, path);
+        const FileObservation observation = co_await query;
+        if (!observation.exists) {
+            co_return false;
+        }
+        if (previous && *previous == observation) {
+            ++count;
+        } else {
+            count = 1;
+            runStart = clock->now();
+        }
+        if (count >= parameters.equalObservationsNeeded && clock->now() - runStart >= parameters.minimumStableTime) {
+            co_return true;
+        }
+        co_await sleeper->sleep(kPause);
+        previous = observation;
+    }
+}
+
+}  // namespace quillmora

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <chrono>
+#include <memory>
+#include <qcoro/qcorotask.h>
+
+#include "common/Clock.h"
+#include "common/Sleeper.h"
+#include "queue/MediaType.h"
+
+namespace quillmora {
+
+// Decides when a file has stopped changing: its size and modification time must stay the same for a
+// number of observations 400 ms apart. Stateless: each call keeps its own state.
+class FileReadinessChecker {
+public:
+    struct Parameters {
+        int equalObservationsNeeded;
+        std::chrono::microseconds minimumStableTime;
+        std::chrono::microseconds timeLimit;
+    };
+
+    static constexpr std::chrono::milliseconds kPause{400};
+
+    FileReadinessChecker(std::shared_ptr<const Clock> clock, std::shared_ptr<Sleeper> sleeper);
+
+    static Parameters parametersFor(MediaType type);
+
+    // True once the file is ready; false when it vanished or the time limit ran out.
+    QCoro::Task<bool> waitUntilReady(QString path, MediaType type) const;
+
+private:
+    std::shared_ptr<const Clock> clock_;
+    std::shared_ptr<Sleeper> sleeper_;
+};
+
+}  // namespace quillmora

@@ -1,0 +1,161 @@
+#include "scanner/FolderListing.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+namespace quillmora {
+
+namespace {
+
+struct ListingState {
+    const ScanConfig& config;
+    FolderListingResult& result;
+};
+
+// Extension test on the raw name, so that names of other kinds cost no conversion.
+bool hasAcceptedExtension(const char* name, std::size_t length, const QSet<QString>& extensions) {
+    const char* dot = static_cast<const char*>(memrchr(name, '.', length));
+    if (!dot || dot == name) {
+        return false;
+    }
+    const QString extension = QString::fromUtf8(dot, static_cast<qsizetype>(name + length - dot)).toLower();
+    return extensions.contains(extension);
+}
+
+bool endsWithTmp(const char* name, std::size_t length) {
+    return length >= 4 && std::memcmp(name + length - 4, ".tmp", 4) == 0;
+}
+
+// Lists one folder (an open descriptor it takes over) and, when recursive, its subfolders depth first.
+// False when a failure cancelled the listing.
+bool listFolder(int folderFd, const std::string& folderPath, ListingState& state) {
+    DIR* dir = fdopendir(folderFd);
+    if (!dir) {
+        const int error = errno;
+        close(folderFd);
+        state.result.error = FolderListing::listingErrorText(QFile::decodeName(folderPath.c_str()), error);
+        return false;
+    }
+    bool ok = true;
+    errno = 0;
+    while (dirent* entry = readdir(dir)) {
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) {
+            errno = 0;
+            continue;
+        }
+        const std::size_t length = std::strlen(name);
+        unsigned char type = entry->d_type;
+        struct stat status {};
+        bool haveStatus = false;
+        if (type == DT_UNKNOWN) {
+            if (fstatat(dirfd(dir), name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+                errno = 0;
+                continue;
+            }
+            haveStatus = true;
+            type = S_ISREG(status.st_mode) ? DT_REG : S_ISDIR(status.st_mode) ? DT_DIR : DT_LNK;
+        }
+        if (type == DT_DIR) {
+            if (state.config.recursive) {
+                const std::string childPath = folderPath + '/' + name;
+                const int childFd = openat(dirfd(dir), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                if (childFd < 0) {
+                    state.result.error =
+                        FolderListing::listingErrorText(QFile::decodeName(childPath.c_str()), errno);
+                    ok = false;
+                    break;
+                }
+                if (!listFolder(childFd, childPath, state)) {
+                    ok = false;
+                    break;
+                }
+            }
+            errno = 0;
+            continue;
+        }
+        if (type != DT_REG || !hasAcceptedExtension(name, length, state.config.extensions) || name[0] == '.' ||
+            endsWithTmp(name, length)) {
+            errno = 0;
+            continue;
+        }
+        if (!haveStatus && fstatat(dirfd(dir), name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+            errno = 0;
+            continue;  // unreadable status counts as size -1: below any minimum
+        }
+        if (!S_ISREG(status.st_mode) || status.st_size < state.config.minSizeBytes) {
+            errno = 0;
+            continue;
+        }
+        ListedFile file;
+        file.path = QFile::decodeName((folderPath + '/' + name).c_str());
+        file.sizeBytes = status.st_size;
+        file.modifiedMs = FolderListing::floorMillis(status.st_mtim.tv_sec, status.st_mtim.tv_nsec);
+        state.result.files.push_back(std::move(file));
+        errno = 0;
+    }
+    if (ok && errno != 0) {
+        state.result.error = FolderListing::listingErrorText(QFile::decodeName(folderPath.c_str()), errno);
+        ok = false;
+    }
+    closedir(dir);
+    return ok;
+}
+
+}  // namespace
+
+qint64 FolderListing::floorMillis(qint64 seconds, qint64 nanoseconds) {
+    // tv_nsec is never negative, so this floors for times before 1970 too.
+    return seconds * 1000 + nanoseconds / 1'000'000;
+}
+
+QString FolderListing::extensionOf(const QString& fileName) {
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0) {
+        return {};
+    }
+    return fileName.mid(dot).toLower();
+}
+
+QString FolderListing::listingErrorText(const QString& path, int errorNumber) {
+    const QString kind = (errorNumber == EACCES || errorNumber == EPERM) ? QStringLiteral("PathAccessException")
+                         : (errorNumber == ENOENT)                       ? QStringLiteral("PathNotFoundException")
+                                                                         : QStringLiteral("FileSystemException");
+    return QStringLiteral("%1: Directory listing failed, path = '%2' (OS Error: %3, errno = %4)")
+        .arg(kind, path, QString::fromLocal8Bit(std::strerror(errorNumber)))
+        .arg(errorNumber);
+}
+
+FolderListingResult FolderListing::list(const ScanConfig& config) {
+    FolderListingResult result;
+    QByteArray root = QFile::encodeName(config.folderPath);
+    while (root.size() > 1 && root.endsWith('/')) {
+        root.chop(1);
+    }
+    struct stat status {};
+    if (stat(root.constData(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+        result.folderMissing = true;
+        return result;
+    }
+    const int fd = open(root.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) {
+            result.folderMissing = true;
+        } else {
+            result.error = listingErrorText(config.folderPath, errno);
+        }
+        return result;
+    }
+    ListingState state{config, result};
+    listFolder(fd, root == "/" ? std::string() : root.toStdString(), state);
+    return result;
+}
+
+}  // namespace quillmora

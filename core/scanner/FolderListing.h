@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <optional>
+#include <vector>
+
+#include "scanner/ScanConfig.h"
+
+namespace quillmora {
+
+// Size and modification time last recorded for a path.
+struct SeenFile {
+    qint64 sizeBytes = 0;
+    qint64 modifiedMs = 0;
+    quint64 generation = 0;  // the last scan that saw the file
+};
+
+using SeenFiles = QHash<QString, SeenFile>;
+
+struct ListedFile {
+    QString path;
+    qint64 sizeBytes = 0;
+    qint64 modifiedMs = 0;
+};
+
+struct FolderListingResult {
+    bool folderMissing = false;
+    std::vector<ListedFile> files;  // every file that passed the filters, in listing order
+    std::optional<QString> error;   // the failure that cancelled the listing
+};
+
+// One pass over the watch folder with readdir and one no-follow status query per file that passes
+// the name tests. Runs on a worker thread: it touches nothing but its arguments.
+class FolderListing {
+public:
+    static FolderListingResult list(const ScanConfig& config);
+
+    // Last-modification time in whole milliseconds since the epoch, floored.
+    static qint64 floorMillis(qint64 seconds, qint64 nanoseconds);
+    // The extension of a file name, lower-cased with its dot; empty when the name has none.
+    static QString extensionOf(const QString& fileName);
+    // Error text in the platform's wording, which the status screen's access test relies on.
+    static QString listingErrorText(const QString& path, int errorNumber);
+};
+
+}  // namespace quillmora

@@ -1,0 +1,153 @@
+#include "scanner/PollingScanner.h"
+
+#include <QDebug>
+#include <QtConcurrent>
+#include <qcoro/qcorofuture.h>
+#include <qcoro/qcorotimer.h>
+
+namespace quillmora {
+
+namespace {
+
+QCoro::Task<void> yieldToEventLoop() {
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(0);
+    co_await timer;
+}
+
+QString lastComponent(const QString& path) {
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+}  // namespace
+
+PollingScanner::PollingScanner(QObject* parent) : QObject(parent) {
+    qRegisterMetaType<ScanCandidate>();
+}
+
+PollingScanner::~PollingScanner() = default;
+
+void PollingScanner::start(const ScanConfig& config) {
+    stop();
+    if (disposed_) {
+        return;
+    }
+    config_ = config;
+    baselineDone_ = false;
+    timer_ = new QTimer(this);
+    timer_->setInterval(config.pollInterval);
+    connect(timer_, &QTimer::timeout, this, &PollingScanner::tick);
+    timer_->start();
+    tick();
+}
+
+void PollingScanner::stop() {
+    if (timer_) {
+        timer_->stop();
+        timer_->deleteLater();
+        timer_ = nullptr;
+    }
+    isScanning_ = false;
+    baselineDone_ = false;
+    config_.reset();
+    ++run_;
+}
+
+QCoro::Task<void> PollingScanner::dispose() {
+    stop();
+    disposed_ = true;
+    co_return;
+}
+
+void PollingScanner::post(std::function<void()> emission) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, emission = std::move(emission)] {
+            if (!disposed_) {
+                emission();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void PollingScanner::tick() {
+    // Nobody awaits a tick, so nothing may escape it.
+    [](QPointer<PollingScanner> self) -> QCoro::Task<void> {
+        try {
+            co_await self->scanOnce();
+        } catch (const std::exception& error) {
+            qWarning() << "Scan failed:" << error.what();
+        }
+    }(this);
+}
+
+QCoro::Task<void> PollingScanner::scanOnce() {
+    if (isScanning_ || !config_) {
+        co_return;
+    }
+    isScanning_ = true;
+    const quint64 run = run_;
+    const quint64 generation = ++generation_;
+    const ScanConfig config = *config_;
+    QPointer<PollingScanner> self(this);
+    // A run that was stopped meanwhile must not touch the state of the run that replaced it.
+    auto finish = [&] {
+        if (self && run_ == run) {
+            isScanning_ = false;
+        }
+    };
+
+    FolderListingResult result;
+    try {
+        // The future is a named local: g++ 12 mishandles lambda temporaries inside co_await.
+        auto listing = QtConcurrent::run(&FolderListing::list, config);
+        result = co_await listing;
+    } catch (const std::exception& error) {
+        result.error = QString::fromLocal8Bit(error.what());
+    }
+    if (!self) {
+        co_return;
+    }
+    if (result.folderMissing) {
+        finish();
+        co_return;
+    }
+
+    int inSlice = 0;
+    for (const ListedFile& file : result.files) {
+        if (++inSlice == kEntriesPerSlice) {
+            inSlice = 0;
+            co_await yieldToEventLoop();
+            if (!self) {
+                co_return;
+            }
+        }
+        auto seen = seen_.find(file.path);
+        if (seen != seen_.end() && seen->sizeBytes == file.sizeBytes && seen->modifiedMs == file.modifiedMs) {
+            seen->generation = std::max(seen->generation, generation);
+            continue;
+        }
+        seen_.insert(file.path, SeenFile{file.sizeBytes, file.modifiedMs, generation});
+        if (baselineDone_ && run_ == run) {
+            ScanCandidate candidate{file.path, lastComponent(file.path), file.sizeBytes, file.modifiedMs,
+                                    ScanCandidate::signatureOf(file.path, file.sizeBytes, file.modifiedMs)};
+            post([this, candidate] { Q_EMIT candidateFound(candidate); });
+        }
+    }
+
+    if (result.error) {
+        post([this, text = *result.error] { Q_EMIT scanFailed(text); });
+        finish();
+        co_return;
+    }
+    for (auto it = seen_.begin(); it != seen_.end();) {
+        it = it->generation < generation ? seen_.erase(it) : std::next(it);
+    }
+    if (run_ == run) {
+        baselineDone_ = true;
+    }
+    finish();
+}
+
+}  // namespace quillmora

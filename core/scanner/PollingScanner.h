@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+#include "scanner/FolderListing.h"
+#include "scanner/ScanCandidate.h"
+#include "scanner/ScanConfig.h"
+
+namespace quillmora {
+
+// Finds new and changed files by listing the watch folder every poll interval. The first complete
+// scan after each start only records what is there. Candidates and scan errors are delivered through
+// the two signals, posted to the event loop after the current step, in order; an event that nobody
+// is connected to is lost. The listing runs on a worker; the comparison and emission on this thread.
+class PollingScanner : public QObject {
+    Q_OBJECT
+
+public:
+    explicit PollingScanner(QObject* parent = nullptr);
+    ~PollingScanner() override;
+
+    void start(const ScanConfig& config);
+    void stop();
+    // Stops for good and closes the event stream.
+    QCoro::Task<void> dispose();
+
+    bool isStarted() const { return config_.has_value(); }
+    bool isScanning() const { return isScanning_; }
+    bool baselineDone() const { return baselineDone_; }
+    int seenCount() const { return static_cast<int>(seen_.size()); }
+
+    // One pass; a call while a pass of the same run is under way does nothing.
+    QCoro::Task<void> scanOnce();
+
+Q_SIGNALS:
+    void candidateFound(const quillmora::ScanCandidate& candidate);
+    void scanFailed(const QString& errorText);
+
+private:
+    void post(std::function<void()> emission);
+    void tick();
+
+    static constexpr int kEntriesPerSlice = 2000;  // keeps the UI responsive on huge folders
+
+    SeenFiles seen_;
+    QTimer* timer_ = nullptr;
+    bool isScanning_ = false;
+    bool baselineDone_ = false;
+    bool disposed_ = false;
+    std::optional<ScanConfig> config_;
+    quint64 run_ = 0;         // changes with every start and stop
+    quint64 generation_ = 0;  // one per scan, to find vanished paths
+};
+
+}  // namespace quillmora

@@ -1,0 +1,9 @@
+#include "scanner/ScanCandidate.h"
+
+namespace quillmora {
+
+QString ScanCandidate::signatureOf(const QString& path, qint64 sizeBytes, qint64 modifiedMs) {
+    return path + QLatin1Char('|') + QString::number(sizeBytes) + QLatin1Char('|') + QString::number(modifiedMs);
+}
+
+}  // namespace quillmora

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QMetaType>
+#include <QString>
+
+namespace quillmora {
+
+// One new or changed file; signature is "path|size|modifiedMs".
+struct ScanCandidate {
+    QString path;
+    QString fileName;
+    qint64 sizeBytes = 0;
+    qint64 modifiedMs = 0;
+    QString signature;
+
+    static QString signatureOf(const QString& path, qint64 sizeBytes, qint64 modifiedMs);
+};
+
+}  // namespace quillmora
+
+Q_DECLARE_METATYPE(quillmora::ScanCandidate)

@@ -1,0 +1,114 @@
+#include <QElapsedTimer>
+#include <QtTest>
+
+#include "common/SystemClock.h"
+#include "common/TimerSleeper.h"
+#include "readiness/FileReadinessChecker.h"
+#include "support/FakeSleeper.h"
+#include "support/TaskResult.h"
+#include "support/TempTree.h"
+
+using namespace quillmora;
+using namespace quillmora::test;
+using namespace std::chrono;
+
+class TestFileReadiness : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TempTree> tree;
+    std::shared_ptr<ManualClock> clock;
+    std::shared_ptr<FakeSleeper> sleeper;
+    std::unique_ptr<FileReadinessChecker> checker;
+
+    bool ready(const QString& path, MediaType type) {
+        auto result = wait(checker->waitUntilReady(path, type));
+        return result.ok() && *result.value;
+    }
+
+private Q_SLOTS:
+    void init() {
+        tree = std::make_unique<TempTree>();
+        clock = std::make_shared<ManualClock>();
+        sleeper = std::make_shared<FakeSleeper>(clock);
+        checker = std::make_unique<FileReadinessChecker>(clock, sleeper);
+    }
+
+    // Real time, real timers: the figures a user sees.
+    void finishedFilesAreReadyAfterTheirObservations_data() {
+        QTest::addColumn<MediaType>("type");
+        QTest::addColumn<int>("minMs");
+        QTest::addColumn<int>("maxMs");
+        QTest::newRow("photo: 3 observations") << MediaType::Photo << 760 << 2000;
+        QTest::newRow("video: 7 observations") << MediaType::Video << 2300 << 4000;
+    }
+    void finishedFilesAreReadyAfterTheirObservations() {
+        QFETCH(MediaType, type);
+        QFETCH(int, minMs);
+        QFETCH(int, maxMs);
+        FileReadinessChecker real(std::make_shared<SystemClock>(), std::make_shared<TimerSleeper>());
+        const QString path = tree->write(QStringLiteral("done.jpg"), 5000);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        auto result = wait(real.waitUntilReady(path, type));
+        QVERIFY(result.ok() && *result.value);
+        QVERIFY2(elapsed.elapsed() >= minMs && elapsed.elapsed() <= maxMs,
+                 qPrintable(QString::number(elapsed.elapsed())));
+    }
+
+    void observationCounts_data() {
+        QTest::addColumn<MediaType>("type");
+        QTest::addColumn<int>("sleeps");
+        QTest::newRow("photo") << MediaType::Photo << 2;
+        QTest::newRow("video") << MediaType::Video << 6;
+    }
+    void observationCounts() {
+        QFETCH(MediaType, type);
+        QFETCH(int, sleeps);
+        QVERIFY(ready(tree->write(QStringLiteral("f"), 10), type));
+        QCOMPARE(sleeper->sleeps, sleeps);
+    }
+
+    void emptyStableFileIsReady() { QVERIFY(ready(tree->write(QStringLiteral("empty.jpg"), 0), MediaType::Photo)); }
+
+    void growingFileTimesOut_data() {
+        QTest::addColumn<MediaType>("type");
+        QTest::addColumn<int>("limitSeconds");
+        QTest::newRow("photo") << MediaType::Photo << 45;
+        QTest::newRow("video") << MediaType::Video << 180;
+    }
+    void growingFileTimesOut() {
+        QFETCH(MediaType, type);
+        QFETCH(int, limitSeconds);
+        tree->write(QStringLiteral("grow"), 10);
+        sleeper->onSleep = [&] { tree->append(QStringLiteral("grow"), 1); };
+        const TimePoint start = clock->now();
+        QVERIFY(!ready(tree->filePath(QStringLiteral("grow")), type));
+        const auto waited = duration_cast<milliseconds>(clock->now() - start).count();
+        QVERIFY2(waited >= limitSeconds * 1000 && waited <= limitSeconds * 1000 + 400, qPrintable(QString::number(waited)));
+    }
+
+    void deletedFileGivesFalseAtTheNextObservation() {
+        tree->write(QStringLiteral("gone.jpg"), 10);
+        sleeper->onSleep = [&] { tree->remove(QStringLiteral("gone.jpg")); };
+        QVERIFY(!ready(tree->filePath(QStringLiteral("gone.jpg")), MediaType::Video));
+        QCOMPARE(sleeper->sleeps, 1);
+        QVERIFY(!ready(tree->filePath(QStringLiteral("never-there.jpg")), MediaType::Photo));
+        QVERIFY(!ready(tree->path(), MediaType::Photo));  // a folder is no file
+    }
+
+    void modificationTimeChangeAloneRestartsTheCount() {
+        tree->write(QStringLiteral("t.jpg"), 10);
+        tree->setModified(QStringLiteral("t.jpg"), 1'700'000'000);
+        sleeper->onSleep = [&] {
+            if (sleeper->sleeps == 1) {
+                tree->setModified(QStringLiteral("t.jpg"), 1'700'000'005);
+            }
+        };
+        QVERIFY(ready(tree->filePath(QStringLiteral("t.jpg")), MediaType::Photo));
+        QCOMPARE(sleeper->sleeps, 3);  // one change, then three equal observations
+    }
+};
+
+Q_DECLARE_METATYPE(quillmora::MediaType)
+QTEST_GUILESS_MAIN(TestFileReadiness)
+#include "tst_file_readiness.moc"

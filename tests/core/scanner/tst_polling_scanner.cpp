@@ -1,0 +1,270 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "scanner/PollingScanner.h"
+#include "support/TaskResult.h"
+#include "support/TempTree.h"
+
+using namespace quillmora;
+using namespace quillmora::test;
+using namespace std::chrono_literals;
+
+class TestPollingScanner : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TempTree> tree;
+    std::unique_ptr<PollingScanner> scanner;
+    std::unique_ptr<QSignalSpy> found;
+    std::unique_ptr<QSignalSpy> failed;
+
+    ScanConfig config(bool recursive = true) const {
+        ScanConfig c;
+        c.folderPath = tree->path();
+        c.recursive = recursive;
+        c.extensions = {QStringLiteral(".jpg"), QStringLiteral(".jpeg"), QStringLiteral(".png"),
+                        QStringLiteral(".svg"), QStringLiteral(".mp4"), QStringLiteral(".mov")};
+        c.minSizeBytes = 1024;
+        c.pollInterval = 1h;  // scans are driven by hand
+        return c;
+    }
+
+    // Starts (baseline at once) and waits until the baseline is complete.
+    void startAndSettle(const ScanConfig& c) {
+        scanner->start(c);
+        QTRY_VERIFY(!scanner->isScanning());
+        QCoreApplication::processEvents();
+    }
+
+    // One scan, then delivery of what it emitted.
+    void scan() {
+        wait(scanner->scanOnce());
+        QCoreApplication::processEvents();
+    }
+
+    QStringList foundNames() const {
+        QStringList names;
+        for (const auto& args : *found) {
+            names << args.at(0).value<ScanCandidate>().fileName;
+        }
+        return names;
+    }
+
+private Q_SLOTS:
+    void init() {
+        tree = std::make_unique<TempTree>();
+        scanner = std::make_unique<PollingScanner>();
+        found = std::make_unique<QSignalSpy>(scanner.get(), &PollingScanner::candidateFound);
+        failed = std::make_unique<QSignalSpy>(scanner.get(), &PollingScanner::scanFailed);
+    }
+
+    void baselineIsSilentThenACopyIsReportedOnce() {
+        for (int i = 0; i < 10; ++i) {
+            tree->write(QStringLiteral("IMG_%1.jpg").arg(i), 2048);
+        }
+        startAndSettle(config());
+        QVERIFY(scanner->baselineDone());
+        QCOMPARE(found->count(), 0);
+        const QString path = tree->write(QStringLiteral("new.jpg"), 4096);
+        tree->setModified(QStringLiteral("new.jpg"), 1'700'000'000, 123'999'999);
+        scan();
+        scan();
+        QCOMPARE(found->count(), 1);
+        const auto candidate = found->at(0).at(0).value<ScanCandidate>();
+        QCOMPARE(candidate.path, path);
+        QCOMPARE(candidate.fileName, QStringLiteral("new.jpg"));
+        QCOMPARE(candidate.sizeBytes, 4096);
+        QCOMPARE(candidate.modifiedMs, 1'700'000'000'123LL);
+        QCOMPARE(candidate.signature, path + QStringLiteral("|4096|1700000000123"));
+        QCOMPARE(failed->count(), 0);
+    }
+
+    void filters_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("reported");
+        QTest::newRow("1023 bytes") << "small.jpg" << 1023 << false;
+        QTest::newRow("1024 bytes") << "edge.jpg" << 1024 << true;
+        QTest::newRow("upper-case extension") << "IMG_1.JPG" << 2048 << true;
+        QTest::newRow("hidden file") << ".IMG_2.jpg" << 2048 << false;
+        QTest::newRow("temporary file") << "IMG_3.jpg.tmp" << 2048 << false;
+        QTest::newRow("upper-case .TMP is not temporary") << "IMG_4.TMP.png" << 2048 << true;
+        QTest::newRow("unknown extension") << "notes.txt" << 2048 << false;
+        QTest::newRow("no extension") << "jpg" << 2048 << false;
+        QTest::newRow("only a leading dot") << ".jpg" << 2048 << false;
+        QTest::newRow("video") << "clip.MOV" << 2048 << true;
+        QTest::newRow("spaces and umlauts") << "Hochzeit Möller 01.jpeg" << 2048 << true;
+        QTest::newRow("newline in the name") << "line\nbreak.png" << 2048 << true;
+        QTest::newRow("in a subfolder") << "sub/deeper/a.jpg" << 2048 << true;
+        QTest::newRow("in a dot-folder") << ".hidden/a.jpg" << 2048 << true;
+    }
+    void filters() {
+        QFETCH(QString, name);
+        QFETCH(int, size);
+        QFETCH(bool, reported);
+        startAndSettle(config());
+        const QString path = tree->write(name, size);
+        scan();
+        QCOMPARE(found->count(), reported ? 1 : 0);
+        QCOMPARE(scanner->seenCount(), reported ? 1 : 0);  // what is filtered is not remembered either
+        if (reported) {
+            QCOMPARE(found->at(0).at(0).value<ScanCandidate>().path, path);
+        }
+    }
+
+    void recursionCanBeTurnedOff() {
+        startAndSettle(config(false));
+        tree->write(QStringLiteral("sub/a.jpg"), 2048);
+        tree->write(QStringLiteral(".dot/b.jpg"), 2048);
+        tree->write(QStringLiteral("top.jpg"), 2048);
+        scan();
+        QCOMPARE(foundNames(), QStringList{QStringLiteral("top.jpg")});
+    }
+
+    void symbolicLinksAreNeverReportedAndLoopsDoNotHang() {
+        const QString target = tree->write(QStringLiteral("outside/real.jpg"), 2048);
+        tree->mkdir(QStringLiteral("watch/sub"));
+        ScanConfig c = config();
+        c.folderPath = tree->filePath(QStringLiteral("watch"));
+        startAndSettle(c);
+        tree->symlink(target, QStringLiteral("watch/link.jpg"));
+        tree->symlink(tree->filePath(QStringLiteral("watch")), QStringLiteral("watch/sub/loop"));
+        tree->symlink(tree->filePath(QStringLiteral("outside")), QStringLiteral("watch/dirlink"));
+        scan();
+        QCOMPARE(found->count(), 0);
+        QCOMPARE(failed->count(), 0);
+    }
+
+    void growingVideoIsReportedAtEachScan() {
+        startAndSettle(config());
+        tree->write(QStringLiteral("clip.mp4"), 2048);
+        scan();
+        tree->append(QStringLiteral("clip.mp4"), 1000);
+        scan();
+        tree->append(QStringLiteral("clip.mp4"), 1000);
+        scan();
+        QCOMPARE(found->count(), 3);
+        QStringList signatures;
+        for (int i = 0; i < 3; ++i) {
+            const auto c = found->at(i).at(0).value<ScanCandidate>();
+            QCOMPARE(c.sizeBytes, 2048 + i * 1000);
+            signatures << c.signature;
+        }
+        QCOMPARE(QSet<QString>(signatures.begin(), signatures.end()).size(), 3);
+    }
+
+    void modificationTimeAloneMakesANewSignature() {
+        startAndSettle(config());
+        tree->write(QStringLiteral("a.jpg"), 2048);
+        tree->setModified(QStringLiteral("a.jpg"), 1'700'000'000);
+        scan();
+        tree->setModified(QStringLiteral("a.jpg"), 1'700'000'001);
+        scan();
+        QCOMPARE(found->count(), 2);
+    }
+
+    void removedFileIsReportedWhenItReturns() {
+        tree->write(QStringLiteral("a.jpg"), 2048);
+        tree->setModified(QStringLiteral("a.jpg"), 1'700'000'000);
+        startAndSettle(config());
+        tree->remove(QStringLiteral("a.jpg"));
+        scan();
+        QCOMPARE(scanner->seenCount(), 0);
+        tree->write(QStringLiteral("a.jpg"), 2048);
+        tree->setModified(QStringLiteral("a.jpg"), 1'700'000'000);  // the very same signature
+        scan();
+        QCOMPARE(found->count(), 1);
+    }
+
+    void fileAddedWhileStoppedIsNotReportedAfterRestart() {
+        startAndSettle(config());
+        scanner->stop();
+        tree->write(QStringLiteral("during-pause.jpg"), 2048);
+        scan();  // stopped: does nothing
+        QCOMPARE(found->count(), 0);
+        startAndSettle(config());
+        QCOMPARE(found->count(), 0);
+        tree->write(QStringLiteral("after.jpg"), 2048);
+        scan();
+        QCOMPARE(foundNames(), QStringList{QStringLiteral("after.jpg")});
+    }
+
+    void missingWatchFolderEndsScansQuietly() {
+        tree->write(QStringLiteral("w/a.jpg"), 2048);
+        ScanConfig c = config();
+        c.folderPath = tree->filePath(QStringLiteral("w"));
+        startAndSettle(c);
+        tree->remove(QStringLiteral("w"));
+        scan();
+        scan();
+        QCOMPARE(failed->count(), 0);
+        QCOMPARE(scanner->seenCount(), 1);  // kept until a complete scan
+        tree->write(QStringLiteral("w/b.jpg"), 2048);
+        scan();
+        QCOMPARE(foundNames(), QStringList{QStringLiteral("b.jpg")});
+    }
+
+    void missingFolderAtStartKeepsTheBaselinePending() {
+        ScanConfig c = config();
+        c.folderPath = tree->filePath(QStringLiteral("later"));
+        startAndSettle(c);
+        QVERIFY(!scanner->baselineDone());
+        tree->write(QStringLiteral("later/a.jpg"), 2048);
+        scan();  // becomes the baseline
+        QCOMPARE(found->count(), 0);
+        QVERIFY(scanner->baselineDone());
+    }
+
+    void tickDuringARunningScanIsDropped() {
+        // More files than one slice, so the scan is sure to be suspended when start() returns.
+        for (int i = 0; i < 2500; ++i) {
+            tree->write(QStringLiteral("f%1.jpg").arg(i), 1024);
+        }
+        scanner->start(config());
+        QVERIFY(scanner->isScanning());
+        auto second = scanner->scanOnce();
+        QVERIFY(second.isReady());  // returned at once
+        QTRY_VERIFY(!scanner->isScanning());
+    }
+
+    void deliveryIsDeferredAndStopsAfterDispose() {
+        startAndSettle(config());
+        tree->write(QStringLiteral("a.jpg"), 2048);
+        wait(scanner->scanOnce());
+        // wait() spins the event loop, so delivery may already have happened; what matters is
+        // that a disposed scanner delivers nothing more.
+        tree->write(QStringLiteral("b.jpg"), 2048);
+        auto pending = scanner->scanOnce();
+        QTRY_VERIFY(pending.isReady());
+        const int before = found->count();
+        wait(scanner->dispose());
+        QCoreApplication::processEvents();
+        QCOMPARE(found->count(), before);
+        scanner->start(config());
+        QVERIFY(!scanner->isStarted());
+    }
+
+    void unlistableSubfolderGivesOneErrorPerTick() {
+        if (geteuid() == 0) {
+            QSKIP("permissions do not apply to root; run through run_unprivileged.sh");
+        }
+        tree->write(QStringLiteral("a/ok.jpg"), 2048);
+        tree->write(QStringLiteral("locked/x.jpg"), 2048);
+        startAndSettle(config());
+        QCOMPARE(failed->count(), 0);
+        ::chmod(QFile::encodeName(tree->filePath(QStringLiteral("locked"))).constData(), 0);
+        tree->write(QStringLiteral("a/new.jpg"), 2048);
+        scan();
+        scan();
+        QCOMPARE(failed->count(), 2);
+        const QString text = failed->at(0).at(0).toString();
+        QVERIFY2(text.contains(QStringLiteral("PathAccessException")), qPrintable(text));
+        QVERIFY(text.contains(tree->filePath(QStringLiteral("locked"))));
+        ::chmod(QFile::encodeName(tree->filePath(QStringLiteral("locked"))).constData(), 0755);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPollingScanner)
+#include "tst_polling_scanner.moc"

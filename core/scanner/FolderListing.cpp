@@ -1,5 +1,7 @@
 #include "scanner/FolderListing.h"
 
+#include "common/FileSystemError.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -125,12 +127,7 @@ QString FolderListing::extensionOf(const QString& fileName) {
 }
 
 QString FolderListing::listingErrorText(const QString& path, int errorNumber) {
-    const QString kind = (errorNumber == EACCES || errorNumber == EPERM) ? QStringLiteral("PathAccessException")
-                         : (errorNumber == ENOENT)                       ? QStringLiteral("PathNotFoundException")
-                                                                         : QStringLiteral("FileSystemException");
-    return QStringLiteral("%1: Directory listing failed, path = '%2' (OS Error: %3, errno = %4)")
-        .arg(kind, path, QString::fromLocal8Bit(std::strerror(errorNumber)))
-        .arg(errorNumber);
+    return FileSystemError::fromErrno(QStringLiteral("Directory listing failed"), path, errorNumber).text();
 }
 
 FolderListingResult FolderListing::list(const ScanConfig& config) {

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <qcoro/qcorotask.h>
+
+#include "http/HttpClientOptions.h"
+#include "http/HttpRequest.h"
+#include "http/HttpResponse.h"
+
+namespace quillmora {
+
+class HttpConnectionPool;
+
+// HTTP on libcurl. Each exchange runs as blocking easy transfers on a worker thread of a pool of its
+// own and comes back as a value; connections are kept per client and reused. Redirects are followed
+// here, not by libcurl, so that credentials never travel to another origin, https never falls back
+// to http and a PUT never silently becomes another method. Failures without an answer raise
+// HttpTransportError; every answer, whatever its status, is returned.
+class HttpClient {
+public:
+    // Bytes sent and total of the request body; called on the thread that called send().
+    using Progress = std::function<void(qint64 sent, qint64 total)>;
+
+    explicit HttpClient(HttpClientOptions options = {});
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    QCoro::Task<HttpResponse> send(HttpRequest request, Progress progress = {});
+
+    // Headers that must not leave the origin they were meant for.
+    static bool isCredentialHeader(const QByteArray& lowerCaseName);
+    static QByteArray defaultUserAgent();
+
+private:
+    HttpClientOptions options_;
+    std::shared_ptr<HttpConnectionPool> pool_;
+    std::shared_ptr<std::atomic<bool>> alive_;
+};
+
+}  // namespace quillmora

@@ -1,0 +1,264 @@
+#include "http/HttpTransfer.h"
+
+#include <curl/curl.h>
+
+#include <QFile>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+#include "http/HttpClient.h"
+#include "http/HttpConnectionPool.h"
+
+namespace quillmora {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct TransferState {
+    const HttpClientOptions* options = nullptr;
+    HttpConnectionPool* pool = nullptr;
+    const HttpTransfer::ProgressSink* progress = nullptr;
+    QByteArray body;
+    bool bodyTooLarge = false;
+    std::FILE* file = nullptr;
+    qint64 fileRemaining = 0;
+    QString fileError;
+    Clock::time_point lastProgress{};
+    curl_off_t lastSent = -1;
+};
+
+size_t onWrite(char* data, size_t size, size_t count, void* user) {
+    auto* state = static_cast<TransferState*>(user);
+    const size_t bytes = size * count;
+    if (state->body.size() + static_cast<qint64>(bytes) > state->options->maxResponseBytes) {
+        state->bodyTooLarge = true;
+        return 0;
+    }
+    state->body.append(data, static_cast<qsizetype>(bytes));
+    return bytes;
+}
+
+size_t onRead(char* buffer, size_t size, size_t count, void* user) {
+    auto* state = static_cast<TransferState*>(user);
+    const size_t wanted = std::min<size_t>(size * count, static_cast<size_t>(state->fileRemaining));
+    if (wanted == 0) {
+        return 0;
+    }
+    const size_t got = std::fread(buffer, 1, wanted, state->file);
+    if (got < wanted && std::ferror(state->file)) {
+        state->fileError = QString::fromLocal8Bit(std::strerror(errno));
+        return CURL_READFUNC_ABORT;
+    }
+    if (got == 0) {
+        state->fileError = QStringLiteral("the file ended before its announced length");
+        return CURL_READFUNC_ABORT;
+    }
+    state->fileRemaining -= static_cast<qint64>(got);
+    return got;
+}
+
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t uploadTotal, curl_off_t uploadNow) {
+    auto* state = static_cast<TransferState*>(user);
+    if (state->pool->cancelled()) {
+        return 1;
+    }
+    if (*state->progress && uploadTotal > 0 && uploadNow != state->lastSent) {
+        const auto now = Clock::now();
+        if (uploadNow == uploadTotal || now - state->lastProgress >= std::chrono::milliseconds(100)) {
+            state->lastProgress = now;
+            state->lastSent = uploadNow;
+            (*state->progress)(uploadNow, uploadTotal);
+        }
+    }
+    return 0;
+}
+
+QString describe(CURLcode code, const char* errorBuffer) {
+    return errorBuffer[0] ? QString::fromUtf8(errorBuffer).trimmed() : QString::fromUtf8(curl_easy_strerror(code));
+}
+
+bool isRedirect(long status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+}  // namespace
+
+bool HttpTransfer::followsRedirect(const QByteArray& method, int status) {
+    if (method == "GET" || method == "HEAD") {
+        return isRedirect(status);
+    }
+    if (method == "POST") {
+        return status == 303 || status == 307 || status == 308;
+    }
+    // 301 and 302 would turn a PUT into a GET in most stacks; they are answers, not redirects, here.
+    return status == 307 || status == 308;
+}
+
+bool HttpTransfer::sameOrigin(const QUrl& a, const QUrl& b) {
+    const int defaultA = a.scheme() == QLatin1StringView("https") ? 443 : 80;
+    const int defaultB = b.scheme() == QLatin1StringView("https") ? 443 : 80;
+    return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
+           a.port(defaultA) == b.port(defaultB);
+}
+
+HttpOutcome HttpTransfer::run(const std::shared_ptr<HttpConnectionPool>& pool, const HttpClientOptions& options,
+                              HttpRequest request, const ProgressSink& progress) {
+    HttpOutcome outcome;
+    CURL* curl = pool->acquire();
+    if (!curl) {
+        outcome.error = HttpTransportError(HttpTransportError::Kind::Other, QStringLiteral("libcurl is not usable"));
+        return outcome;
+    }
+    const QByteArray userAgent = options.userAgent;
+    for (int redirects = 0;; ++redirects) {
+        TransferState state;
+        state.options = &options;
+        state.pool = pool.get();
+        state.progress = &progress;
+        char errorBuffer[CURL_ERROR_SIZE] = {0};
+
+        if (request.bodyFile) {
+            state.file = std::fopen(QFile::encodeName(*request.bodyFile).constData(), "rb");
+            if (!state.file) {
+                outcome.error = HttpTransportError(HttpTransportError::Kind::BodyFileFailed,
+                                                   QStringLiteral("The file to upload cannot be opened"),
+                                                   QString::fromLocal8Bit(std::strerror(errno)));
+                break;
+            }
+            state.fileRemaining = request.bodyLength;
+        }
+
+        curl_easy_reset(curl);
+        const QByteArray url = request.url.toEncoded();
+        curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connectTimeout.count()));
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, options.lowSpeedBytes);
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.lowSpeedTime.count()));
+        curl_easy_setopt(curl, CURLOPT_MAXAGE_CONN, static_cast<long>(options.idleConnectionLifetime.count()));
+        curl_easy_setopt(curl, CURLOPT_USERAGENT, userAgent.constData());
+        curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &onWrite);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &state);
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &onProgress);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &state);
+
+        curl_slist* headerList = nullptr;
+        for (const auto& [name, value] : std::as_const(request.headers)) {
+            const QByteArray line = name + ": " + value;
+            headerList = curl_slist_append(headerList, line.constData());
+        }
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headerList);
+
+        if (request.bodyFile) {
+            curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+            curl_easy_setopt(curl, CURLOPT_READFUNCTION, &onRead);
+            curl_easy_setopt(curl, CURLOPT_READDATA, &state);
+            curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(request.bodyLength));
+            curl_easy_setopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, 512L * 1024L);
+            curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.constData());
+        } else if (request.method == "GET") {
+            curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+        } else {
+            curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.constData());
+            curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+            curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.constData());
+        }
+
+        const CURLcode code = curl_easy_perform(curl);
+        curl_slist_free_all(headerList);
+        if (state.file) {
+            std::fclose(state.file);
+        }
+
+        if (code != CURLE_OK) {
+            using Kind = HttpTransportError::Kind;
+            curl_off_t connectTime = 0;
+            curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connectTime);
+            if (code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_CONNECT ||
+                code == CURLE_COULDNT_RESOLVE_PROXY) {
+                outcome.error = HttpTransportError(Kind::ConnectFailed, describe(code, errorBuffer));
+            } else if (code == CURLE_OPERATION_TIMEDOUT && connectTime == 0) {
+                outcome.error = HttpTransportError(Kind::ConnectTimedOut, describe(code, errorBuffer));
+            } else if (code == CURLE_OPERATION_TIMEDOUT) {
+                outcome.error = HttpTransportError(
+                    Kind::Stalled,
+                    QStringLiteral("The server stopped responding: no data moved for %1 s")
+                        .arg(options.lowSpeedTime.count()),
+                    describe(code, errorBuffer));
+            } else if (!state.fileError.isEmpty()) {
+                outcome.error = HttpTransportError(Kind::BodyFileFailed,
+                                                   QStringLiteral("Reading the file to upload failed"), state.fileError);
+            } else if (state.bodyTooLarge) {
+                outcome.error = HttpTransportError(Kind::Other, QStringLiteral("The answer is too large"));
+            } else if (pool->cancelled()) {
+                outcome.error = HttpTransportError(Kind::Other, QStringLiteral("The exchange was cancelled"));
+            } else {
+                outcome.error = HttpTransportError(Kind::Other, describe(code, errorBuffer));
+            }
+            break;
+        }
+
+        long status = 0;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        char* redirectTarget = nullptr;
+        curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &redirectTarget);
+        if (followsRedirect(request.method, static_cast<int>(status)) && redirectTarget) {
+            const QUrl next = QUrl::fromEncoded(QByteArray(redirectTarget));
+            if (redirects >= options.maxRedirects) {
+                outcome.error = HttpTransportError(HttpTransportError::Kind::RedirectRefused,
+                                                   QStringLiteral("Too many redirects (more than %1)")
+                                                       .arg(options.maxRedirects));
+                break;
+            }
+            if (next.scheme() != QLatin1StringView("http") && next.scheme() != QLatin1StringView("https")) {
+                outcome.error = HttpTransportError(HttpTransportError::Kind::RedirectRefused,
+                                                   QStringLiteral("Refused a redirect to a scheme other than http"));
+                break;
+            }
+            if (request.url.scheme() == QLatin1StringView("https") && next.scheme() == QLatin1StringView("http")) {
+                outcome.error = HttpTransportError(HttpTransportError::Kind::RedirectRefused,
+                                                   QStringLiteral("Refused a redirect from https to http"));
+                break;
+            }
+            if (!sameOrigin(request.url, next)) {
+                request.headers.removeIf([](const auto& header) { return HttpClient::isCredentialHeader(header.first); });
+            }
+            if (status == 303 && request.method != "GET" && request.method != "HEAD") {
+                request.method = "GET";
+                request.body.clear();
+                request.bodyFile.reset();
+                request.headers.removeIf([](const auto& header) {
+                    return header.first == "content-type" || header.first == "content-length";
+                });
+            }
+            request.url = next;
+            continue;
+        }
+
+        HttpResponse response;
+        response.statusCode = static_cast<int>(status);
+        char* contentType = nullptr;
+        curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &contentType);
+        response.contentType = contentType ? QByteArray(contentType) : QByteArray();
+        response.body = std::move(state.body);
+        outcome.response = std::move(response);
+        break;
+    }
+    if (outcome.error && outcome.error->kind() != HttpTransportError::Kind::BodyFileFailed) {
+        // A handle that failed mid-exchange may hold a broken connection; do not reuse it.
+        curl_easy_cleanup(curl);
+    } else {
+        pool->release(curl);
+    }
+    return outcome;
+}
+
+}  // namespace quillmora

@@ -1,0 +1,251 @@
+#include "uploader/QuillmoraApiClient.h"
+
+#include <sys/stat.h>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMimeDatabase>
+#include <QtConcurrent>
+#include <cerrno>
+#include <qcoro/qcorofuture.h>
+
+#include "common/BuildConfig.h"
+#include "common/FileSystemError.h"
+#include "http/HttpTransportError.h"
+#include "uploader/ServiceReadError.h"
+#include "uploader/ServiceRequestError.h"
+
+namespace quillmora {
+
+namespace {
+
+ServiceRequestError fromTransport(const HttpTransportError& error) {
+    using Kind = HttpTransportError::Kind;
+    const std::optional<QString> cause =
+        error.cause().isEmpty() ? std::nullopt : std::optional<QString>(error.cause());
+    switch (error.kind()) {
+        case Kind::ConnectFailed:
+            return ServiceRequestError(ServiceErrorKind::ConnectFailed, std::nullopt, std::nullopt, error.message());
+        case Kind::ConnectTimedOut:
+            return ServiceRequestError(ServiceErrorKind::ConnectTimedOut, std::nullopt, std::nullopt, error.message());
+        default:
+            return ServiceRequestError(ServiceErrorKind::Other, std::nullopt, std::nullopt, error.message(), cause);
+    }
+}
+
+// Sends the request; an answer outside 200–299 becomes a badStatus error with its decoded body.
+QCoro::Task<std::pair<HttpResponse, std::optional<ResponseBody>>> sendChecked(std::shared_ptr<HttpClient> http,
+                                                                              HttpRequest request,
+                                                                              HttpClient::Progress progress = {}) {
+    HttpResponse response;
+    try {
+        response = co_await http->send(std::move(request), std::move(progress));
+    } catch (const HttpTransportError& error) {
+        throw fromTransport(error);
+    }
+    std::optional<ResponseBody> body;
+    try {
+        body = ResponseBody::decode(response.contentType, response.body);
+    } catch (const ServiceReadError& error) {
+        throw ServiceRequestError(ServiceErrorKind::Other, std::nullopt, std::nullopt,
+                                  QStringLiteral("The answer could not be decoded"), error.message());
+    }
+    if (response.statusCode < 200 || response.statusCode > 299) {
+        throw ServiceRequestError(ServiceErrorKind::BadStatus, response.statusCode, std::move(body),
+                                  QStringLiteral("The service answered with status code %1").arg(response.statusCode));
+    }
+    co_return std::make_pair(std::move(response), std::move(body));
+}
+
+struct FileLength {
+    qint64 length = -1;
+    int errorNumber = 0;
+};
+
+FileLength lengthOf(const QString& path) {
+    struct stat status {};
+    if (stat(QFile::encodeName(path).constData(), &status) != 0) {
+        return {-1, errno};
+    }
+    if (S_ISDIR(status.st_mode)) {
+        return {-1, EISDIR};
+    }
+    return {status.st_size, 0};
+}
+
+// A JSON string literal, compact, non-ASCII as UTF-8.
+QByteArray jsonString(const QString& text) {
+    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return array.mid(1, array.size() - 2);
+}
+
+// Form decoding: "+" is a blank, percent escapes are decoded.
+QString formDecoded(QByteArray value) {
+    value.replace('+', ' ');
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(value));
+}
+
+}  // namespace
+
+QuillmoraApiClient::QuillmoraApiClient(QUrl baseUrl, HttpClientOptions options)
+    : baseUrl_(std::move(baseUrl)), options_(options), http_(std::make_shared<HttpClient>(std::move(options))) {}
+
+QUrl QuillmoraApiClient::defaultBaseUrl() {
+    return QUrl(QString::fromUtf8(build::kApiBaseUrl));
+}
+
+QUrl QuillmoraApiClient::serviceUrl(const QString& path) const {
+    QString joined = baseUrl_.toString() + path;
+    const qsizetype schemeEnd = joined.indexOf(QStringLiteral("://"));
+    const qsizetype from = schemeEnd < 0 ? 0 : schemeEnd + 3;
+    QString rest = joined.mid(from);
+    while (rest.contains(QStringLiteral("//"))) {
+        rest.replace(QStringLiteral("//"), QStringLiteral("/"));
+    }
+    return QUrl(joined.left(from) + rest).adjusted(QUrl::NormalizePathSegments);
+}
+
+QCoro::Task<std::optional<QJsonObject>> QuillmoraApiClient::exchange(std::shared_ptr<HttpClient> http,
+                                                                     HttpRequest request) {
+    auto [response, body] = co_await sendChecked(http, std::move(request));
+    if (!body) {
+        co_return std::nullopt;
+    }
+    if (!body->isJson || !body->json.isObject()) {
+        throw ServiceRequestError(ServiceErrorKind::Other, std::nullopt, std::nullopt,
+                                  QStringLiteral("The service's answer is not a JSON object"));
+    }
+    co_return body->json.toObject();
+}
+
+QCoro::Task<QList<QuillmoraEvent>> QuillmoraApiClient::fetchEventsAndAlbums(QString apiKey) {
+    auto http = http_;
+    HttpRequest request;
+    request.method = "GET";
+    request.url = serviceUrl(QStringLiteral("/geteventsandalbums"));
+    request.headers = {{"authorization", "Bearer " + apiKey.toUtf8()}};
+    std::optional<QJsonObject> answer;
+    bool unauthorized = false;
+    try {
+        answer = co_await exchange(http, request);
+    } catch (const ServiceRequestError& error) {
+        if (error.kind() != ServiceErrorKind::BadStatus || error.statusCode() != 401) {
+            throw;
+        }
+        unauthorized = true;
+    }
+    if (unauthorized) {
+        // Some keys are accepted only in the service's own header; one more try, then the answer stands.
+        request.headers = {{"x-api-key", apiKey.toUtf8()}};
+        answer = co_await exchange(http, request);
+    }
+    co_return QuillmoraEvent::mapEvents(answer);
+}
+
+QCoro::Task<UploadUrlResponse> QuillmoraApiClient::getUploadUrl(QString apiKey, QString linkId,
+                                                                std::optional<QString> albumId, QString fileName,
+                                                                qint64 takenAt) {
+    auto http = http_;
+    // Members in this order, "albumId" last and only when there is one; QJsonObject would sort them.
+    QByteArray json = "{\"apiKey\":" + jsonString(apiKey) + ",\"linkId\":" + jsonString(linkId) +
+                      ",\"fileName\":" + jsonString(fileName) + ",\"takenAt\":" + QByteArray::number(takenAt);
+    if (albumId && !albumId->isEmpty()) {
+        json += ",\"albumId\":" + jsonString(*albumId);
+    }
+    json += '}';
+
+    HttpRequest request;
+    request.method = "POST";
+    request.url = serviceUrl(QStringLiteral("/getuploadurl"));
+    request.headers = {{"authorization", "Bearer " + apiKey.toUtf8()}, {"content-type", "application/json"}};
+    request.body = json;
+    const std::optional<QJsonObject> answer = co_await exchange(http, std::move(request));
+    if (!answer) {
+        throw ServiceReadError(QStringLiteral("The service sent no upload URL"));
+    }
+    co_return UploadUrlResponse::fromJson(*answer);
+}
+
+QCoro::Task<void> QuillmoraApiClient::uploadLocalFile(QString apiKey, QString linkId, std::optional<QString> albumId,
+                                                      QString file, qint64 takenAt, Progress progress) {
+    const QString fileName = file.mid(file.lastIndexOf(QLatin1Char('/')) + 1);
+    const UploadUrlResponse target = co_await getUploadUrl(apiKey, linkId, albumId, fileName, takenAt);
+    co_await uploadFileToPresignedUrl(file, target.uploadUrl, std::move(progress));
+}
+
+QCoro::Task<void> QuillmoraApiClient::uploadFileToPresignedUrl(QString file, QUrl url, Progress progress) {
+    const HttpClientOptions options = options_;
+    const QString contentType = chooseContentType(file, url);
+    if (url.scheme() != QLatin1StringView("http") && url.scheme() != QLatin1StringView("https")) {
+        throw ServiceRequestError(ServiceErrorKind::Other, std::nullopt, std::nullopt,
+                                  QStringLiteral("The upload URL is not an absolute http or https URL"));
+    }
+    auto measure = QtConcurrent::run(&lengthOf, file);
+    const FileLength length = co_await measure;
+    if (length.length < 0) {
+        throw FileSystemError::fromErrno(QStringLiteral("Cannot retrieve length of file"), file, length.errorNumber);
+    }
+
+    // A client of its own: the PUT goes to another host and must carry none of the service's state.
+    auto http = std::make_shared<HttpClient>(options);
+    HttpRequest request;
+    request.method = "PUT";
+    request.url = url.adjusted(QUrl::NormalizePathSegments);
+    request.headers = {{"content-type", contentType.toUtf8()}};
+    request.bodyFile = file;
+    request.bodyLength = length.length;
+    co_await sendChecked(http, std::move(request), std::move(progress));
+}
+
+std::optional<QString> QuillmoraApiClient::contentTypeFromExtension(const QString& path) {
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0) {
+        return std::nullopt;
+    }
+    const QString extension = name.mid(dot).toLower();
+    if (extension == QLatin1StringView(".jpg") || extension == QLatin1StringView(".jpeg")) {
+        return QStringLiteral("image/jpeg");
+    }
+    if (extension == QLatin1StringView(".png")) {
+        return QStringLiteral("image/png");
+    }
+    if (extension == QLatin1StringView(".svg")) {
+        return QStringLiteral("image/svg+xml");
+    }
+    if (extension == QLatin1StringView(".mp4")) {
+        return QStringLiteral("video/mp4");
+    }
+    if (extension == QLatin1StringView(".mov")) {
+        return QStringLiteral("video/quicktime");
+    }
+    return std::nullopt;
+}
+
+QString QuillmoraApiClient::chooseContentType(const QString& path, const QUrl& url) {
+    std::optional<QString> fromQuery;
+    const QByteArray query = url.query(QUrl::FullyEncoded).toUtf8();
+    for (const QByteArray& pair : query.split('&')) {
+        const qsizetype equals = pair.indexOf('=');
+        const QByteArray name = equals < 0 ? pair : pair.left(equals);
+        if (formDecoded(name) == QLatin1StringView("Content-Type")) {
+            fromQuery = equals < 0 ? QString() : formDecoded(pair.mid(equals + 1));
+        }
+    }
+    if (fromQuery) {
+        return *fromQuery;
+    }
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0) {
+        static const QMimeDatabase database;
+        const QList<QMimeType> types =
+            database.mimeTypesForFileName(QStringLiteral("file.") + path.mid(dot + 1).toLower());
+        if (!types.isEmpty()) {
+            return types.first().name();
+        }
+    }
+    return contentTypeFromExtension(path).value_or(QStringLiteral("application/octet-stream"));
+}
+
+}  // namespace quillmora

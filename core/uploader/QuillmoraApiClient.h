@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+#include "http/HttpClient.h"
+#include "uploader/QuillmoraEvent.h"
+#include "uploader/UploadUrlResponse.h"
+
+namespace quillmora {
+
+// The app's only way to the photo service: lists the events an API key may upload to, asks for a
+// presigned upload URL and PUTs a file there. Failures of an exchange are ServiceRequestErrors; answers
+// that cannot be read are ServiceReadErrors; a file that cannot be measured is a FileSystemError.
+class QuillmoraApiClient {
+public:
+    using Progress = HttpClient::Progress;
+
+    explicit QuillmoraApiClient(QUrl baseUrl = defaultBaseUrl(), HttpClientOptions options = {});
+
+    static QUrl defaultBaseUrl();
+
+    QCoro::Task<QList<QuillmoraEvent>> fetchEventsAndAlbums(QString apiKey);
+    QCoro::Task<UploadUrlResponse> getUploadUrl(QString apiKey, QString linkId, std::optional<QString> albumId,
+                                                QString fileName, qint64 takenAt);
+    QCoro::Task<void> uploadLocalFile(QString apiKey, QString linkId, std::optional<QString> albumId, QString file,
+                                      qint64 takenAt, Progress progress = {});
+    QCoro::Task<void> uploadFileToPresignedUrl(QString file, QUrl url, Progress progress = {});
+
+    static std::optional<QString> contentTypeFromExtension(const QString& path);
+    // The type a PUT of this file to this URL carries.
+    static QString chooseContentType(const QString& path, const QUrl& url);
+    // Base URL and path joined, "//" collapsed after the scheme, dot segments resolved.
+    QUrl serviceUrl(const QString& path) const;
+
+private:
+    // Sends a service request; yields the decoded JSON object or absent. Throws ServiceRequestError.
+    static QCoro::Task<std::optional<QJsonObject>> exchange(std::shared_ptr<HttpClient> http, HttpRequest request);
+
+    QUrl baseUrl_;
+    HttpClientOptions options_;
+    std::shared_ptr<HttpClient> http_;
+};
+
+}  // namespace quillmora

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <optional>
+
+#include "uploader/QuillmoraAlbum.h"
+
+namespace quillmora {
+
+struct QuillmoraEvent {
+    QString title;   // trimmed title, or the link id when that is empty
+    QString linkId;  // trimmed
+    QList<QuillmoraAlbum> albums;
+
+    // Throws ServiceReadError when the album list is present but not an array.
+    static QuillmoraEvent fromJson(const QJsonObject& object);
+    // The events of an events answer (absent when it had no body), without those lacking a link id.
+    static QList<QuillmoraEvent> mapEvents(const std::optional<QJsonObject>& answer);
+};
+
+}  // namespace quillmora

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonValue>
+#include <QString>
+#include <optional>
+
+namespace quillmora {
+
+// A decoded answer body: JSON when the answer said so, text otherwise.
+struct ResponseBody {
+    bool isJson = false;
+    QJsonValue json;
+    QString text;
+
+    // Empty bodies decode to absent. Throws ServiceReadError for malformed JSON or UTF-8 in a JSON body.
+    static std::optional<ResponseBody> decode(const QByteArray& contentType, const QByteArray& body);
+    static bool isJsonMediaType(const QByteArray& contentType);
+};
+
+}  // namespace quillmora

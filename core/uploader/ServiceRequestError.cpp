@@ -1,0 +1,31 @@
+#include "uploader/ServiceRequestError.h"
+
+namespace quillmora {
+
+namespace {
+
+QString textForm(ServiceErrorKind kind, const QString& message, const std::optional<QString>& cause) {
+    QString text = QStringLiteral("ServiceRequestError [") + label(kind) + QStringLiteral("]: ") + message;
+    if (cause) {
+        text += QStringLiteral("\nError: ") + *cause;
+    }
+    return text;
+}
+
+}  // namespace
+
+ServiceRequestError::ServiceRequestError(ServiceErrorKind kind, std::optional<int> statusCode,
+                                         std::optional<ResponseBody> responseBody, QString message,
+                                         std::optional<QString> cause)
+    : std::runtime_error(textForm(kind, message, cause).toStdString()),
+      kind_(kind),
+      statusCode_(statusCode),
+      responseBody_(std::move(responseBody)),
+      message_(std::move(message)),
+      cause_(std::move(cause)) {}
+
+QString ServiceRequestError::toString() const {
+    return textForm(kind_, message_, cause_);
+}
+
+}  // namespace quillmora

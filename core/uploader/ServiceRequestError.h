@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+#include <stdexcept>
+
+#include "uploader/ResponseBody.h"
+#include "uploader/ServiceErrorKind.h"
+
+namespace quillmora {
+
+// An HTTP exchange with the service that gave no usable answer.
+class ServiceRequestError : public std::runtime_error {
+public:
+    ServiceRequestError(ServiceErrorKind kind, std::optional<int> statusCode, std::optional<ResponseBody> responseBody,
+                        QString message, std::optional<QString> cause = std::nullopt);
+
+    ServiceErrorKind kind() const { return kind_; }
+    std::optional<int> statusCode() const { return statusCode_; }
+    const std::optional<ResponseBody>& responseBody() const { return responseBody_; }
+    const QString& message() const { return message_; }
+    const std::optional<QString>& cause() const { return cause_; }
+
+    // "ServiceRequestError [bad response]: …", then "\nError: " and the cause when there is one.
+    QString toString() const;
+
+private:
+    ServiceErrorKind kind_;
+    std::optional<int> statusCode_;
+    std::optional<ResponseBody> responseBody_;
+    QString message_;
+    std::optional<QString> cause_;
+};
+
+}  // namespace quillmora

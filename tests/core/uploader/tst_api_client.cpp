@@ -1,0 +1,452 @@
+#include <sys/resource.h>
+
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QtTest>
+
+#include "StandInServer.h"
+#include "common/FileSystemError.h"
+#include "uploader/QuillmoraApiClient.h"
+#include "uploader/ServiceReadError.h"
+#include "uploader/ServiceRequestError.h"
+#include "support/TaskResult.h"
+#include "support/TempTree.h"
+
+using namespace quillmora;
+using namespace quillmora::test;
+using namespace quillmora::standin;
+using namespace std::chrono_literals;
+
+namespace {
+
+QString sha256Of(const QString& path) {
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&file);
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+template <typename T>
+const ServiceRequestError* serviceError(const TaskResult<T>& result, std::optional<ServiceRequestError>& holder) {
+    try {
+        std::rethrow_exception(result.error);
+    } catch (const ServiceRequestError& error) {
+        holder.emplace(error);
+    } catch (...) {
+    }
+    return holder ? &*holder : nullptr;
+}
+
+}  // namespace
+
+class TestApiClient : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TempTree> tree;
+    std::unique_ptr<StandInServer> service;
+    std::unique_ptr<QuillmoraApiClient> client;
+
+    QUrl base() const { return QUrl(QString::fromStdString(service->baseUrl())); }
+
+    void startService(StandInServer::Options options = {}) {
+        options.storeDir = tree->filePath(QStringLiteral("store")).toStdString();
+        service = std::make_unique<StandInServer>(options);
+        QVERIFY(service->start() > 0);
+        HttpClientOptions http;
+        http.lowSpeedTime = 2s;  // stalls are tested in seconds, not minutes
+        http.connectTimeout = 2s;
+        client = std::make_unique<QuillmoraApiClient>(base(), http);
+    }
+
+    std::optional<ServiceRequestError> fetchFails(const QString& key = QStringLiteral("demo-key")) {
+        auto result = wait(client->fetchEventsAndAlbums(key));
+        std::optional<ServiceRequestError> holder;
+        serviceError(result, holder);
+        return holder;
+    }
+
+private Q_SLOTS:
+    void init() {
+        tree = std::make_unique<TempTree>();
+        startService();
+    }
+    void cleanup() {
+        client.reset();
+        service.reset();
+    }
+
+    void eventsForAKnownKey() {
+        auto result = wait(client->fetchEventsAndAlbums(QStringLiteral("demo-key")));
+        QVERIFY2(result.ok(), result.errorText().c_str());
+        QCOMPARE(result.value->size(), 3);
+        QCOMPARE(result.value->at(1).albums.at(0).id, QStringLiteral("keynote"));
+        const auto requests = service->requests();
+        QCOMPARE(requests.size(), 1u);
+        QCOMPARE(requests[0].header("authorization"), std::string("Bearer demo-key"));
+        QVERIFY(requests[0].header("user-agent").rfind("QuillMoraFolderUploader/", 0) == 0);
+    }
+
+    void unauthorizedFallsBackToTheKeyHeaderOnce() {
+        StandInServer::Options options;
+        options.headerOnlyKeys = {"header-key"};
+        startService(options);
+        auto ok = wait(client->fetchEventsAndAlbums(QStringLiteral("header-key")));
+        QVERIFY2(ok.ok(), ok.errorText().c_str());
+        auto requests = service->requests();
+        QCOMPARE(requests.size(), 2u);
+        QCOMPARE(requests[1].header("x-api-key"), std::string("header-key"));
+        QVERIFY(!requests[1].hasHeader("authorization"));
+
+        service->clearRequests();
+        const auto error = fetchFails(QStringLiteral("wrong"));
+        QVERIFY(error);
+        QVERIFY(error->kind() == ServiceErrorKind::BadStatus);
+        QCOMPARE(error->statusCode(), 401);
+        QCOMPARE(service->requests().size(), 2u);  // no third attempt
+    }
+
+    void badAnswers_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("contentType");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<QString>("decodedBody");  // compact JSON or text; "" when absent
+        QTest::newRow("403 without fallback") << 403 << R"({"message":"Key disabled"})" << "application/json"
+                                              << int(ServiceErrorKind::BadStatus) << 1
+                                              << R"({"message":"Key disabled"})";
+        QTest::newRow("500 with JSON") << 500 << R"({"error":"boom"})" << "application/json"
+                                       << int(ServiceErrorKind::BadStatus) << 1 << R"({"error":"boom"})";
+        QTest::newRow("502 plain text") << 502 << "Bad gateway" << "text/plain" << int(ServiceErrorKind::BadStatus) << 1
+                                        << "Bad gateway";
+        QTest::newRow("404 empty") << 404 << "" << "text/plain" << int(ServiceErrorKind::BadStatus) << 1 << "";
+        QTest::newRow("200 HTML page") << 200 << "<html><body>Login</body></html>" << "text/html"
+                                       << int(ServiceErrorKind::Other) << 1 << "";
+        QTest::newRow("200 JSON array") << 200 << "[1,2]" << "application/json" << int(ServiceErrorKind::Other) << 1
+                                        << "";
+        QTest::newRow("500 malformed JSON") << 500 << "{oops" << "application/json" << int(ServiceErrorKind::Other)
+                                            << 1 << "";
+    }
+    void badAnswers() {
+        QFETCH(int, status);
+        QFETCH(QString, body);
+        QFETCH(QString, contentType);
+        QFETCH(int, kind);
+        QFETCH(int, requests);
+        QFETCH(QString, decodedBody);
+        StandInRule rule;
+        rule.pathPrefix = "/geteventsandalbums";
+        rule.status = status;
+        rule.body = body.toStdString();
+        rule.contentType = contentType.toStdString();
+        service->addRule(rule);
+        const auto error = fetchFails();
+        QVERIFY(error);
+        QCOMPARE(int(error->kind()), kind);
+        QCOMPARE(int(service->requests().size()), requests);
+        if (error->kind() == ServiceErrorKind::BadStatus) {
+            QCOMPARE(error->statusCode(), status);
+            const auto& decoded = error->responseBody();
+            const QString text = !decoded ? QString()
+                                 : decoded->isJson
+                                     ? QString::fromUtf8(QJsonDocument(decoded->json.toObject()).toJson(QJsonDocument::Compact))
+                                     : decoded->text;
+            QCOMPARE(text, decodedBody);
+        } else {
+            QVERIFY(!error->statusCode());
+        }
+    }
+
+    void emptySuccessfulAnswerMeansNoEvents() {
+        StandInRule rule;
+        rule.pathPrefix = "/geteventsandalbums";
+        rule.status = 200;
+        service->addRule(rule);
+        auto result = wait(client->fetchEventsAndAlbums(QStringLiteral("demo-key")));
+        QVERIFY(result.ok());
+        QVERIFY(result.value->isEmpty());
+    }
+
+    void refusedConnectionIsConnectFailed() {
+        QuillmoraApiClient nowhere(QUrl(QStringLiteral("http://127.0.0.1:1")));
+        auto result = wait(nowhere.fetchEventsAndAlbums(QStringLiteral("k")));
+        std::optional<ServiceRequestError> holder;
+        const auto* error = serviceError(result, holder);
+        QVERIFY(error);
+        QVERIFY(error->kind() == ServiceErrorKind::ConnectFailed);
+        QVERIFY(error->toString().startsWith(QStringLiteral("ServiceRequestError [connection error]: ")));
+    }
+
+    void uploadUrlRequestBody_data() {
+        QTest::addColumn<std::optional<QString>>("albumId");
+        QTest::addColumn<QString>("expected");
+        const QString head = QStringLiteral(R"({"apiKey":"demo-key","linkId":"ev","fileName":"Größe 1.jpg","takenAt":-2)");
+        QTest::newRow("absent") << std::optional<QString>() << head + QStringLiteral("}");
+        QTest::newRow("empty") << std::optional<QString>(QString()) << head + QStringLiteral("}");
+        QTest::newRow("present, last") << std::optional<QString>(QStringLiteral("al"))
+                                       << head + QStringLiteral(R"(,"albumId":"al"})");
+    }
+    void uploadUrlRequestBody() {
+        QFETCH(std::optional<QString>, albumId);
+        QFETCH(QString, expected);
+        auto result = wait(client->getUploadUrl(QStringLiteral("demo-key"), QStringLiteral("ev"), albumId,
+                                                QStringLiteral("Größe 1.jpg"), -2));
+        QVERIFY2(result.ok(), result.errorText().c_str());
+        const auto requests = service->requestsTo("/getuploadurl");
+        QCOMPARE(requests.size(), 1u);
+        QCOMPARE(QString::fromStdString(requests[0].body), expected);
+        QCOMPARE(requests[0].header("content-type"), std::string("application/json"));
+        QCOMPARE(requests[0].header("content-length"), std::to_string(expected.toUtf8().size()));
+        QCOMPARE(requests[0].header("authorization"), std::string("Bearer demo-key"));
+    }
+
+    void uploadUrlAnswerWithoutBodyFails() {
+        StandInRule rule;
+        rule.pathPrefix = "/getuploadurl";
+        rule.status = 200;
+        service->addRule(rule);
+        auto result = wait(client->getUploadUrl(QStringLiteral("demo-key"), QStringLiteral("ev"), std::nullopt,
+                                                QStringLiteral("a.jpg"), 1));
+        QVERIFY(result.failedWith<ServiceReadError>());
+    }
+
+    void uploadsAFileByteIdenticalWithoutTheKey() {
+        const QString path = tree->write(QStringLiteral("IMG_7.JPG"), 3 * 1024 * 1024 + 17, 'q');
+        qint64 lastSent = 0, lastTotal = 0;
+        auto result = wait(client->uploadLocalFile(QStringLiteral("demo-key"), QStringLiteral("ev"),
+                                                   QStringLiteral("party"), path, 1'700'000'000'000,
+                                                   [&](qint64 sent, qint64 total) {
+                                                       lastSent = sent;
+                                                       lastTotal = total;
+                                                   }));
+        QVERIFY2(result.ok(), result.errorText().c_str());
+        QTRY_COMPARE(lastSent, lastTotal);
+        QCOMPARE(lastTotal, 3 * 1024 * 1024 + 17);
+        const auto puts = service->requestsTo("/upload/");
+        QCOMPARE(puts.size(), 1u);
+        QCOMPARE(puts[0].method, std::string("PUT"));
+        QCOMPARE(QString::fromStdString(puts[0].sha256), sha256Of(path));
+        QCOMPARE(puts[0].header("content-type"), std::string("image/jpeg"));
+        QCOMPARE(puts[0].header("content-length"), std::to_string(3 * 1024 * 1024 + 17));
+        QVERIFY(!puts[0].hasHeader("authorization") && !puts[0].hasHeader("x-api-key"));
+        QVERIFY(QString::fromStdString(puts[0].storedPath).endsWith(QStringLiteral("/ev/party/IMG_7.JPG")));
+    }
+
+    void queryContentTypeWinsOnThePut() {
+        const QString path = tree->write(QStringLiteral("a.jpg"), 2000);
+        auto url = wait(client->getUploadUrl(QStringLiteral("demo-key"), QStringLiteral("ev"), std::nullopt,
+                                             QStringLiteral("a.jpg"), 1));
+        QUrl target = url.value->uploadUrl;
+        target.setQuery(QStringLiteral("Content-Type=application%2Fx-custom"));
+        QVERIFY(wait(client->uploadFileToPresignedUrl(path, target)).ok());
+        QCOMPARE(service->requestsTo("/upload/").at(0).header("content-type"), std::string("application/x-custom"));
+    }
+
+    void fileDeletedBeforeThePutFailsWithoutAPut() {
+        const QString path = tree->write(QStringLiteral("gone.jpg"), 2000);
+        StandInRule slow;  // delete the file while the URL is being fetched
+        slow.pathPrefix = "/getuploadurl";
+        slow.stallBeforeMs = 300;
+        service->addRule(slow);
+        QTimer::singleShot(100, [&] { QFile::remove(path); });
+        auto result = wait(client->uploadLocalFile(QStringLiteral("demo-key"), QStringLiteral("ev"), std::nullopt, path, 1));
+        QVERIFY(result.failedWith<FileSystemError>());
+        QVERIFY2(result.errorText().find("PathNotFoundException") == 0, result.errorText().c_str());
+        QCOMPARE(service->requestsTo("/getuploadurl").size(), 1u);
+        QCOMPARE(service->requestsTo("/upload/").size(), 0u);
+    }
+
+    void presignedUrlMustBeHttp() {
+        const QString path = tree->write(QStringLiteral("a.jpg"), 2000);
+        auto result = wait(client->uploadFileToPresignedUrl(path, QUrl(QStringLiteral("ftp://127.0.0.1/x"))));
+        std::optional<ServiceRequestError> holder;
+        QVERIFY(serviceError(result, holder) && holder->kind() == ServiceErrorKind::Other);
+        auto relative = wait(client->uploadFileToPresignedUrl(path, QUrl(QStringLiteral("/upload/1/a.jpg"))));
+        QVERIFY(relative.failedWith<ServiceRequestError>());
+    }
+
+    // Mend: credentials stay with their origin. Before, a redirect carried X-API-Key to any host.
+    void credentialsNeverFollowARedirectToAnotherOrigin() {
+        StandInServer other(StandInServer::Options{});
+        QVERIFY(other.start() > 0);
+        StandInRule unauthorized;
+        unauthorized.pathPrefix = "/geteventsandalbums";
+        unauthorized.status = 401;
+        service->addRule(unauthorized);
+        StandInRule away;
+        away.pathPrefix = "/geteventsandalbums";
+        away.status = 302;
+        away.location = other.baseUrl() + "/geteventsandalbums";
+        service->addRule(away);
+        const auto error = fetchFails();
+        QVERIFY(error);  // the other origin refuses a request without a key
+        const auto seen = other.requests();
+        QCOMPARE(seen.size(), 1u);
+        QVERIFY(!seen[0].hasHeader("authorization"));
+        QVERIFY(!seen[0].hasHeader("x-api-key"));
+    }
+
+    void sameOriginRedirectKeepsTheKey() {
+        StandInRule moved;
+        moved.pathPrefix = "/old";
+        moved.status = 0;
+        StandInRule redirect;
+        redirect.pathPrefix = "/geteventsandalbums";
+        redirect.status = 307;
+        redirect.location = service->baseUrl() + "/geteventsandalbums";
+        service->addRule(redirect);
+        auto result = wait(client->fetchEventsAndAlbums(QStringLiteral("demo-key")));
+        QVERIFY2(result.ok(), result.errorText().c_str());
+        QCOMPARE(service->requests().size(), 2u);
+    }
+
+    void tooManyRedirectsFail() {
+        StandInRule loop;
+        loop.pathPrefix = "/geteventsandalbums";
+        loop.status = 302;
+        loop.times = -1;
+        loop.location = "/geteventsandalbums";
+        service->addRule(loop);
+        const auto error = fetchFails();
+        QVERIFY(error && error->kind() == ServiceErrorKind::Other);
+        QCOMPARE(service->requests().size(), 6u);  // the request and five redirects
+    }
+
+    // Mend: a redirect that would turn the PUT into a GET is a failure, never a success.
+    void methodChangingRedirectOnThePutFails_data() {
+        QTest::addColumn<int>("status");
+        QTest::newRow("301") << 301;
+        QTest::newRow("302") << 302;
+        QTest::newRow("303") << 303;
+    }
+    void methodChangingRedirectOnThePutFails() {
+        QFETCH(int, status);
+        const QString path = tree->write(QStringLiteral("r.jpg"), 5000);
+        StandInRule redirect;
+        redirect.method = "PUT";
+        redirect.pathPrefix = "/upload/";
+        redirect.status = status;
+        redirect.location = service->baseUrl() + "/elsewhere";
+        service->addRule(redirect);
+        auto result = wait(client->uploadLocalFile(QStringLiteral("demo-key"), QStringLiteral("ev"), std::nullopt, path, 1));
+        std::optional<ServiceRequestError> holder;
+        QVERIFY(serviceError(result, holder));
+        QVERIFY(holder->kind() == ServiceErrorKind::BadStatus);
+        QCOMPARE(holder->statusCode(), status);
+        QCOMPARE(service->requestsTo("/elsewhere").size(), 0u);
+    }
+
+    void temporaryRedirectResendsThePut() {
+        const QString path = tree->write(QStringLiteral("t.jpg"), 70'000, 'z');
+        StandInRule redirect;
+        redirect.method = "PUT";
+        redirect.pathPrefix = "/upload/";
+        redirect.status = 307;
+        service->addRule(redirect);
+        auto url = wait(client->getUploadUrl(QStringLiteral("demo-key"), QStringLiteral("ev"), std::nullopt,
+                                             QStringLiteral("t.jpg"), 1));
+        service->clearRules();
+        redirect.location = url.value->uploadUrl.toString().toStdString();
+        service->addRule(redirect);
+        QVERIFY(wait(client->uploadFileToPresignedUrl(path, url.value->uploadUrl)).ok());
+        const auto puts = service->requestsTo("/upload/");
+        QCOMPARE(puts.size(), 2u);
+        QCOMPARE(QString::fromStdString(puts[1].sha256), sha256Of(path));
+    }
+
+    // Mend: a silent server fails the exchange within the low-speed limit instead of holding it for ever.
+    void stalledServerFailsWithinTheLimit_data() {
+        QTest::addColumn<bool>("duringBody");
+        QTest::newRow("before answering") << false;
+        QTest::newRow("during the upload body") << true;
+    }
+    void stalledServerFailsWithinTheLimit() {
+        QFETCH(bool, duringBody);
+        const QString path = tree->write(QStringLiteral("s.mp4"), 8 * 1024 * 1024);
+        StandInRule stall;
+        stall.method = duringBody ? "PUT" : "GET";
+        stall.pathPrefix = duringBody ? "/upload/" : "/geteventsandalbums";
+        if (duringBody) {
+            stall.stallAfterBytes = 1024 * 1024;
+            stall.stallMs = 15000;
+        } else {
+            stall.stallBeforeMs = 15000;
+        }
+        service->addRule(stall);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        std::optional<ServiceRequestError> holder;
+        if (duringBody) {
+            auto result = wait(client->uploadLocalFile(QStringLiteral("demo-key"), QStringLiteral("ev"), std::nullopt, path, 1));
+            serviceError(result, holder);
+        } else {
+            holder = fetchFails();
+        }
+        QVERIFY(holder);
+        QVERIFY(holder->kind() == ServiceErrorKind::Other);
+        QVERIFY2(holder->message().contains(QStringLiteral("stopped responding")), qPrintable(holder->message()));
+        // libcurl averages the speed over a few seconds, so a stall after a burst is seen a little later.
+        QVERIFY2(elapsed.elapsed() < 10000, qPrintable(QString::number(elapsed.elapsed())));
+    }
+
+    void droppedConnectionMidBodyFails() {
+        const QString path = tree->write(QStringLiteral("d.jpg"), 4 * 1024 * 1024);
+        StandInRule drop;
+        drop.method = "PUT";
+        drop.pathPrefix = "/upload/";
+        drop.dropAfterBytes = 1024 * 1024;
+        service->addRule(drop);
+        auto result = wait(client->uploadLocalFile(QStringLiteral("demo-key"), QStringLiteral("ev"), std::nullopt, path, 1));
+        std::optional<ServiceRequestError> holder;
+        QVERIFY(serviceError(result, holder));
+        QVERIFY(holder->kind() == ServiceErrorKind::Other);
+    }
+
+    void theKeyAppearsInNoErrorText() {
+        const QString key = QStringLiteral("sk_live_very_secret");
+        StandInRule echo;
+        echo.pathPrefix = "/geteventsandalbums";
+        echo.status = 500;
+        echo.body = R"({"error":"bad key sk_live_very_secret"})";
+        service->addRule(echo);
+        const auto error = fetchFails(key);
+        QVERIFY(error);
+        QVERIFY(!error->toString().contains(key));
+        QuillmoraApiClient nowhere(QUrl(QStringLiteral("http://127.0.0.1:1")));
+        auto refused = wait(nowhere.uploadLocalFile(key, QStringLiteral("ev"), std::nullopt, QStringLiteral("/x"), 1));
+        QVERIFY(refused.errorText().find(key.toStdString()) == std::string::npos);
+    }
+
+    // The 2 GiB case runs in bench_upload (a release build); here a smaller file under the sanitizers.
+    void largeSparseFileStreamsWithFlatMemory() {
+        StandInServer::Options discard;
+        discard.discard = true;
+        startService(discard);
+        const QString path = tree->filePath(QStringLiteral("huge.mov"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(256LL * 1024 * 1024));
+            file.seek(1234567);
+            file.write("marker");
+        }
+        rusage before{};
+        getrusage(RUSAGE_SELF, &before);
+        auto result = wait(client->uploadLocalFile(QStringLiteral("demo-key"), QStringLiteral("ev"), std::nullopt, path, 1));
+        QVERIFY2(result.ok(), result.errorText().c_str());
+        rusage after{};
+        getrusage(RUSAGE_SELF, &after);
+        const long grownKiB = after.ru_maxrss - before.ru_maxrss;
+        qInfo("peak memory grew by %ld KiB during the 256 MiB upload", grownKiB);
+        QVERIFY(grownKiB <= 32 * 1024);
+        const auto puts = service->requestsTo("/upload/");
+        QCOMPARE(puts.size(), 1u);
+        QCOMPARE(puts[0].bodyLength, 256ULL * 1024 * 1024);
+        QCOMPARE(QString::fromStdString(puts[0].sha256), sha256Of(path));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestApiClient)
+#include "tst_api_client.moc"

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "RecordedRequest.h"
+#include "StandInRule.h"
+
+namespace httplib {
+class Server;
+}
+
+namespace quillmora::standin {
+
+// A local imitation of the photo service on loopback: events and albums for known keys, presigned
+// upload URLs back to itself, and PUT bodies streamed to a folder (or discarded) with their SHA-256.
+// It records every request and can be told to misbehave. Thread-safe.
+class StandInServer {
+public:
+    struct Options {
+        std::string storeDir;               // where uploads land; empty with discard
+        bool discard = false;               // drop upload bodies after hashing them
+        std::set<std::string> bearerKeys = {"demo-key"};
+        std::set<std::string> headerOnlyKeys;  // accepted only as X-API-Key
+        std::string eventsJson;             // the events answer; demo events when empty
+    };
+
+    explicit StandInServer(Options options);
+    ~StandInServer();
+
+    // Binds 127.0.0.1 (port 0: any free one) and serves on a thread of its own; yields the port.
+    int start(int port = 0);
+    void stop();
+    std::string baseUrl() const;
+
+    void addRule(StandInRule rule);
+    void clearRules();
+    std::vector<RecordedRequest> requests() const;
+    std::vector<RecordedRequest> requestsTo(const std::string& pathPrefix) const;
+    void clearRequests();
+
+    static std::string demoEventsJson();
+
+private:
+    struct UploadTarget {
+        std::string linkId;
+        std::string albumId;
+        std::string fileName;
+    };
+
+    std::optional<StandInRule> takeRule(const std::string& method, const std::string& path);
+    void record(RecordedRequest request);
+    void installHandlers();
+    void sleepMs(int ms);
+
+    Options options_;
+    std::unique_ptr<httplib::Server> server_;
+    std::thread thread_;
+    int port_ = 0;
+    mutable std::mutex mutex_;
+    std::condition_variable stopWake_;
+    bool stopping_ = false;
+    std::vector<StandInRule> rules_;
+    std::vector<RecordedRequest> requests_;
+    std::map<std::string, UploadTarget> uploads_;
+    std::atomic<uint64_t> nextToken_{1};
+};
+
+}  // namespace quillmora::standin

@@ -284,7 +284,9 @@ void StandInServer::installHandlers() {
         bool stalled = false;
         const auto started = std::chrono::steady_clock::now();
         reader([&](const char* data, size_t size) {
-            hash.addData(QByteArrayView(data, static_cast<qsizetype>(size)));
+            if (options_.hashUploads) {
+                hash.addData(QByteArrayView(data, static_cast<qsizetype>(size)));
+            }
             if (out.is_open()) {
                 out.write(data, static_cast<std::streamsize>(size));
             }

@@ -28,6 +28,7 @@ public:
     struct Options {
         std::string storeDir;               // where uploads land; empty with discard
         bool discard = false;               // drop upload bodies after hashing them
+        bool hashUploads = true;            // off for throughput benchmarks: hashing is slower than loopback
         std::set<std::string> bearerKeys = {"demo-key"};
         std::set<std::string> headerOnlyKeys;  // accepted only as X-API-Key
         std::string eventsJson;             // the events answer; demo events when empty

@@ -1,5 +1,5 @@
 // The stand-in service as a program, for the demo and for benchmarks:
-//   quillmora-stand-in [--port N] [--store DIR | --discard] [--api-key KEY]
+//   quillmora-stand-in [--port N] [--store DIR | --discard] [--no-hash] [--api-key KEY]
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -28,10 +28,12 @@ int main(int argc, char** argv) {
             options.storeDir = argv[++i];
         } else if (arg == "--discard") {
             options.discard = true;
+        } else if (arg == "--no-hash") {
+            options.hashUploads = false;
         } else if (arg == "--api-key" && hasValue) {
             options.bearerKeys.insert(argv[++i]);
         } else {
-            std::fprintf(stderr, "usage: %s [--port N] [--store DIR | --discard] [--api-key KEY]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--port N] [--store DIR | --discard] [--no-hash] [--api-key KEY]\n", argv[0]);
             return 2;
         }
     }

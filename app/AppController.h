@@ -1,27 +1,53 @@
 #pragma once
 
+#include <QElapsedTimer>
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QUrl>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+#include "app/UploadProgress.h"
+#include "common/Clock.h"
+#include "common/Sleeper.h"
+#include "http/HttpClientOptions.h"
+#include "queue/UploadCounters.h"
+#include "queue/UploadQueueItem.h"
+#include "readiness/FileReadinessChecker.h"
 #include "settings/AppSettings.h"
 #include "settings/SettingsRepository.h"
+
+class QTimer;
 
 namespace quillmora {
 
 class PreferencesStore;
 class CredentialStore;
+class QuillmoraApiClient;
+class UploadQueueRepository;
+class PollingScanner;
+struct ScanCandidate;
 
 // What the controller needs from outside; the host's adapters in the app, fakes in tests.
 struct AppControllerServices {
     std::shared_ptr<PreferencesStore> preferences;
     std::shared_ptr<CredentialStore> credentials;
+    std::shared_ptr<const Clock> clock;           // the queue's "now"; the system clock when null
+    std::shared_ptr<const Clock> readinessClock;  // the readiness check's; the system clock when null
+    std::shared_ptr<Sleeper> readinessSleeper;    // timer-based when null
+    std::optional<QUrl> apiBaseUrl;               // the build's service when absent
+    HttpClientOptions httpOptions;
+    std::chrono::milliseconds pollInterval{2000};
+    std::chrono::milliseconds processInterval{2000};
 };
 
-// The hub of the app: holds the settings and the app-wide status and tells its listeners (through
-// changed()) whenever something they show may have changed. UI thread only.
+// The hub of the app: holds the settings and the app-wide status, owns every service and runs the
+// watching and upload pipeline. Tells its listeners (changed()) whenever something they show may have
+// changed. UI thread only.
 class AppController : public QObject {
     Q_OBJECT
 
@@ -33,20 +59,61 @@ public:
     bool initialized() const { return initialized_; }
     const std::optional<QString>& lastError() const { return lastError_; }
     bool isSetupComplete() const;
+    bool isWatching() const { return isWatching_; }
+    bool isProcessing() const { return isProcessing_; }
+    UploadCounters counters() const;
+    QList<UploadQueueItem> recentItems() const;
+    bool hasFailedUploads() const;
+    std::optional<UploadProgress> currentUpload() const { return currentUpload_; }
 
     // Loads the stored settings. On failure nothing changes, nobody is notified and the error propagates.
     QCoro::Task<void> initialize();
     // Makes the record current at once, then stores it; notifies only when storing succeeded.
     QCoro::Task<void> saveSettings(AppSettings settings);
 
+    QCoro::Task<bool> startWatching();
+    QCoro::Task<void> pauseWatching();
+    // Puts every failed item back into the queue and processes; also while paused.
+    QCoro::Task<void> retryFailedNow();
+    // Stops watching and releases the services; a running upload may finish, unheard.
+    void dispose();
+
 Q_SIGNALS:
     void changed();
+    // The running upload moved on (or ended); cheap to follow, unlike changed().
+    void uploadProgressChanged();
 
 private:
+    void notify() { Q_EMIT changed(); }
+    void refuse(QLatin1StringView code);
+    void onCandidateFound(const ScanCandidate& candidate);
+    void onScannerError(const QString& text);
+    void triggerProcessingDetached();
+    // A free-standing coroutine, not a lambda: g++ 12 frees lambda coroutine state too early.
+    static QCoro::Task<void> runDetached(QPointer<AppController> self);
+    QCoro::Task<void> triggerProcessing();
+    QCoro::Task<void> processPendingUploads();
+    QCoro::Task<void> uploadItem(UploadQueueItem item);
+    void setProgress(const QString& itemId, qint64 sent, qint64 total);
+
     SettingsRepository settingsRepository_;
+    std::unique_ptr<QuillmoraApiClient> apiClient_;
+    UploadQueueRepository* queue_;
+    PollingScanner* scanner_;
+    FileReadinessChecker readinessChecker_;
+    QList<QMetaObject::Connection> candidateSubscription_;
+    QTimer* processTimer_ = nullptr;
+    bool isProcessing_ = false;
     bool initialized_ = false;
     AppSettings settings_ = AppSettings::defaults();
+    bool isWatching_ = false;
     std::optional<QString> lastError_;
+
+    bool disposed_ = false;
+    std::chrono::milliseconds pollInterval_;
+    std::chrono::milliseconds processInterval_;
+    std::optional<UploadProgress> currentUpload_;
+    QElapsedTimer uploadClock_;
 };
 
 }  // namespace quillmora

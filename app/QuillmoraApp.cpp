@@ -22,11 +22,18 @@ QCoro::Task<void> initializeThen(QPointer<AppController> controller, std::functi
     }
 }
 
+AppControllerServices servicesFrom(const PlatformRegistry& registry) {
+    AppControllerServices services;
+    services.preferences = registry.preferencesStore();
+    services.credentials = registry.credentialStore();
+    return services;
+}
+
 }  // namespace
 
 QuillmoraApp::QuillmoraApp(const PlatformRegistry& registry, QWidget* parent)
     : QWidget(parent),
-      controller_(new AppController({registry.preferencesStore(), registry.credentialStore()}, this)),
+      controller_(new AppController(servicesFrom(registry), this)),
       stack_(new QStackedLayout(this)),
       home_(new QLabel(QStringLiteral("QuillMora Folder Uploader"), this)) {
     auto* progress = new QProgressBar(this);

@@ -130,6 +130,27 @@ QString FolderListing::listingErrorText(const QString& path, int errorNumber) {
     return FileSystemError::fromErrno(QStringLiteral("Directory listing failed"), path, errorNumber).text();
 }
 
+FolderProbe FolderListing::probe(const QString& folderPath) {
+    FolderProbe probe;
+    const QByteArray path = QFile::encodeName(folderPath);
+    struct stat status {};
+    if (stat(path.constData(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+        return probe;
+    }
+    probe.isFolder = true;
+    DIR* dir = opendir(path.constData());
+    if (!dir) {
+        probe.listingError = listingErrorText(folderPath, errno);
+        return probe;
+    }
+    errno = 0;
+    if (!readdir(dir) && errno != 0) {
+        probe.listingError = listingErrorText(folderPath, errno);
+    }
+    closedir(dir);
+    return probe;
+}
+
 FolderListingResult FolderListing::list(const ScanConfig& config) {
     FolderListingResult result;
     QByteArray root = QFile::encodeName(config.folderPath);

@@ -30,11 +30,18 @@ struct FolderListingResult {
     std::optional<QString> error;   // the failure that cancelled the listing
 };
 
+struct FolderProbe {
+    bool isFolder = false;                // something that is a folder exists at the path
+    std::optional<QString> listingError;  // listing its first entry failed
+};
+
 // One pass over the watch folder with readdir and one no-follow status query per file that passes
 // the name tests. Runs on a worker thread: it touches nothing but its arguments.
 class FolderListing {
 public:
     static FolderListingResult list(const ScanConfig& config);
+    // Whether the path is a folder whose entries can be listed; reads at most one entry. Blocking.
+    static FolderProbe probe(const QString& folderPath);
 
     // Last-modification time in whole milliseconds since the epoch, floored.
     static qint64 floorMillis(qint64 seconds, qint64 nanoseconds);

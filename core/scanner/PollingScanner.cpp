@@ -72,14 +72,16 @@ void PollingScanner::post(std::function<void()> emission) {
 }
 
 void PollingScanner::tick() {
+    scanDetached(this);
+}
+
+QCoro::Task<void> PollingScanner::scanDetached(QPointer<PollingScanner> self) {
     // Nobody awaits a tick, so nothing may escape it.
-    [](QPointer<PollingScanner> self) -> QCoro::Task<void> {
-        try {
-            co_await self->scanOnce();
-        } catch (const std::exception& error) {
-            qWarning() << "Scan failed:" << error.what();
-        }
-    }(this);
+    try {
+        co_await self->scanOnce();
+    } catch (const std::exception& error) {
+        qWarning() << "Scan failed:" << error.what();
+    }
 }
 
 QCoro::Task<void> PollingScanner::scanOnce() {

@@ -43,6 +43,8 @@ Q_SIGNALS:
 private:
     void post(std::function<void()> emission);
     void tick();
+    // A free-standing coroutine, not a lambda: g++ 12 frees lambda coroutine state too early.
+    static QCoro::Task<void> scanDetached(QPointer<PollingScanner> self);
 
     static constexpr int kEntriesPerSlice = 2000;  // keeps the UI responsive on huge folders
 

@@ -169,13 +169,17 @@ QCoro::Task<UploadUrlResponse> QuillmoraApiClient::getUploadUrl(QString apiKey, 
 
 QCoro::Task<void> QuillmoraApiClient::uploadLocalFile(QString apiKey, QString linkId, std::optional<QString> albumId,
                                                       QString file, qint64 takenAt, Progress progress) {
+    const HttpClientOptions options = options_;
     const QString fileName = file.mid(file.lastIndexOf(QLatin1Char('/')) + 1);
     const UploadUrlResponse target = co_await getUploadUrl(apiKey, linkId, albumId, fileName, takenAt);
-    co_await uploadFileToPresignedUrl(file, target.uploadUrl, std::move(progress));
+    co_await putFile(options, file, target.uploadUrl, std::move(progress));
 }
 
 QCoro::Task<void> QuillmoraApiClient::uploadFileToPresignedUrl(QString file, QUrl url, Progress progress) {
-    const HttpClientOptions options = options_;
+    co_await putFile(options_, std::move(file), std::move(url), std::move(progress));
+}
+
+QCoro::Task<void> QuillmoraApiClient::putFile(HttpClientOptions options, QString file, QUrl url, Progress progress) {
     const QString contentType = chooseContentType(file, url);
     if (url.scheme() != QLatin1StringView("http") && url.scheme() != QLatin1StringView("https")) {
         throw ServiceRequestError(ServiceErrorKind::Other, std::nullopt, std::nullopt,

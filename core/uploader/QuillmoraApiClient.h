@@ -40,6 +40,8 @@ public:
     QUrl serviceUrl(const QString& path) const;
 
 private:
+    // Static, with everything it needs as values: a PUT may outlive the client that started it.
+    static QCoro::Task<void> putFile(HttpClientOptions options, QString file, QUrl url, Progress progress);
     // Sends a service request; yields the decoded JSON object or absent. Throws ServiceRequestError.
     static QCoro::Task<std::optional<QJsonObject>> exchange(std::shared_ptr<HttpClient> http, HttpRequest request);
 

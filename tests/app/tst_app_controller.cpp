@@ -31,7 +31,10 @@ private Q_SLOTS:
     void init() {
         prefs = std::make_shared<FakePreferencesStore>();
         creds = std::make_shared<FakeCredentialStore>();
-        controller = std::make_unique<AppController>(AppControllerServices{prefs, creds});
+        AppControllerServices services;
+        services.preferences = prefs;
+        services.credentials = creds;
+        controller = std::make_unique<AppController>(services);
     }
 
     void constructionDoesNoIo() {

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+namespace quillmora {
+
+// The running upload, for the status screen.
+struct UploadProgress {
+    QString itemId;
+    qint64 sentBytes = 0;
+    qint64 totalBytes = 0;
+    double bytesPerSecond = 0;
+};
+
+}  // namespace quillmora

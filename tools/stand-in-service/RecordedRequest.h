@@ -15,6 +15,7 @@ struct RecordedRequest {
     uint64_t bodyLength = 0;
     std::string sha256;                          // of the body, hex
     std::string storedPath;                      // where a PUT body was written
+    int64_t receivedAtMs = 0;                    // wall clock, when the request's head arrived
 
     bool hasHeader(const std::string& lowerCaseName) const { return headers.count(lowerCaseName) > 0; }
     std::string header(const std::string& lowerCaseName) const {

@@ -22,6 +22,9 @@ std::string lower(std::string text) {
 
 RecordedRequest recordOf(const httplib::Request& request) {
     RecordedRequest recorded;
+    recorded.receivedAtMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::system_clock::now().time_since_epoch())
+                                .count();
     recorded.method = request.method;
     recorded.path = request.path;
     const auto question = request.target.find('?');

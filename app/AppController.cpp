@@ -44,6 +44,8 @@ AppController::AppController(AppControllerServices services, QObject* parent)
       scanner_(new PollingScanner(this)),
       readinessChecker_(orSystemClock(services.readinessClock),
                         services.readinessSleeper ? services.readinessSleeper : std::make_shared<TimerSleeper>()),
+      apiBaseUrl_(services.apiBaseUrl.value_or(QuillmoraApiClient::defaultBaseUrl())),
+      httpOptions_(services.httpOptions),
       pollInterval_(services.pollInterval),
       processInterval_(services.processInterval) {
     connect(queue_, &UploadQueueRepository::changed, this, &AppController::notify);
@@ -51,6 +53,10 @@ AppController::AppController(AppControllerServices services, QObject* parent)
 
 AppController::~AppController() {
     dispose();
+}
+
+std::unique_ptr<QuillmoraApiClient> AppController::createServiceClient() const {
+    return std::make_unique<QuillmoraApiClient>(apiBaseUrl_, httpOptions_);
 }
 
 bool AppController::isSetupComplete() const {

@@ -65,6 +65,8 @@ public:
     QList<UploadQueueItem> recentItems() const;
     bool hasFailedUploads() const;
     std::optional<UploadProgress> currentUpload() const { return currentUpload_; }
+    // A service client set up like the controller's own (the setup screen lists events with one).
+    std::unique_ptr<QuillmoraApiClient> createServiceClient() const;
 
     // Loads the stored settings. On failure nothing changes, nobody is notified and the error propagates.
     QCoro::Task<void> initialize();
@@ -110,6 +112,8 @@ private:
     std::optional<QString> lastError_;
 
     bool disposed_ = false;
+    QUrl apiBaseUrl_;
+    HttpClientOptions httpOptions_;
     std::chrono::milliseconds pollInterval_;
     std::chrono::milliseconds processInterval_;
     std::optional<UploadProgress> currentUpload_;

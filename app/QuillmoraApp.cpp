@@ -1,59 +1,61 @@
 #include "app/QuillmoraApp.h"
 
-#include <QDebug>
-#include <QLabel>
-#include <QPointer>
-#include <QProgressBar>
-#include <QStackedLayout>
-#include <exception>
+#include <QVBoxLayout>
 
-#include "app/AppController.h"
+#include "app/HomeScreen.h"
+#include "l10n/Localizer.h"
+#include "ui/Navigator.h"
+#include "ui/TransientMessage.h"
 
 namespace quillmora {
 
 namespace {
 
-QCoro::Task<void> initializeThen(QPointer<AppController> controller, std::function<void()> done) {
-    try {
-        co_await controller->initialize();
-        done();
-    } catch (const std::exception& error) {
-        qWarning() << "Loading the settings failed:" << error.what();
+AppControllerServices servicesFrom(const PlatformRegistry& registry, std::optional<AppControllerServices> given) {
+    AppControllerServices services = given.value_or(AppControllerServices{});
+    if (!services.preferences) {
+        services.preferences = registry.preferencesStore();
     }
-}
-
-AppControllerServices servicesFrom(const PlatformRegistry& registry) {
-    AppControllerServices services;
-    services.preferences = registry.preferencesStore();
-    services.credentials = registry.credentialStore();
+    if (!services.credentials) {
+        services.credentials = registry.credentialStore();
+    }
     return services;
 }
 
 }  // namespace
 
-QuillmoraApp::QuillmoraApp(const PlatformRegistry& registry, QWidget* parent)
+QuillmoraApp::QuillmoraApp(const PlatformRegistry& registry, QWidget* parent,
+                           std::optional<AppControllerServices> services, std::optional<QStringList> preferredLanguages)
     : QWidget(parent),
-      controller_(new AppController(servicesFrom(registry), this)),
-      stack_(new QStackedLayout(this)),
-      home_(new QLabel(QStringLiteral("QuillMora Folder Uploader"), this)) {
-    auto* progress = new QProgressBar(this);
-    progress->setRange(0, 0);
-    progress->setObjectName(QStringLiteral("startupProgress"));
-    stack_->addWidget(progress);
-    home_->setObjectName(QStringLiteral("homeShell"));
-    stack_->addWidget(home_);
-    startInitialize();
+      localizer_(new Localizer(std::move(preferredLanguages), this)),
+      controller_(new AppController(servicesFrom(registry, std::move(services)), this)),
+      navigator_(new Navigator(this)),
+      message_(nullptr),
+      home_(nullptr) {
+    setObjectName(QStringLiteral("appRoot"));
+    setAttribute(Qt::WA_StyledBackground);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(navigator_);
+    message_ = new TransientMessage(this);
+    PageContext context{*controller_, *localizer_, *navigator_, registry.folderPicker(),
+                        [this](const QString& text) { showMessage(text); }};
+    home_ = new HomeScreen(context, navigator_);
+    navigator_->push(home_);
 }
 
-QuillmoraApp::~QuillmoraApp() = default;
+QuillmoraApp::~QuillmoraApp() {
+    // Pages borrow the controller: they go first.
+    delete navigator_;
+    controller_->dispose();
+}
 
-void QuillmoraApp::startInitialize() {
-    QPointer<QuillmoraApp> self(this);
-    initializeThen(controller_, [self] {
-        if (self) {
-            self->stack_->setCurrentWidget(self->home_);
-        }
-    });
+void QuillmoraApp::setLocale(const QString& languageCode) {
+    localizer_->setLocale(languageCode);
+}
+
+void QuillmoraApp::showMessage(const QString& text) {
+    message_->showMessage(text);
 }
 
 }  // namespace quillmora

@@ -1,32 +1,43 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
+#include <optional>
 
+#include "app/AppController.h"
 #include "app/PlatformRegistry.h"
-
-class QStackedLayout;
 
 namespace quillmora {
 
-class AppController;
+class HomeScreen;
+class Localizer;
+class Navigator;
+class TransientMessage;
 
-// The application root: owns the controller, shows a progress indicator until the settings are
-// loaded, then the home shell.
+// The application root: owns the controller, the display language and the page stack whose first
+// page is the home shell.
 class QuillmoraApp : public QWidget {
     Q_OBJECT
 
 public:
-    QuillmoraApp(const PlatformRegistry& registry, QWidget* parent = nullptr);
+    QuillmoraApp(const PlatformRegistry& registry, QWidget* parent = nullptr,
+                 std::optional<AppControllerServices> services = std::nullopt,
+                 std::optional<QStringList> preferredLanguages = std::nullopt);
     ~QuillmoraApp() override;
 
     AppController& controller() { return *controller_; }
+    Localizer& localizer() { return *localizer_; }
+    Navigator& navigator() { return *navigator_; }
+    HomeScreen& home() { return *home_; }
+    void setLocale(const QString& languageCode);
+    void showMessage(const QString& text);
 
 private:
-    void startInitialize();
-
+    Localizer* localizer_;
     AppController* controller_;
-    QStackedLayout* stack_;
-    QWidget* home_;
+    Navigator* navigator_;
+    TransientMessage* message_;
+    HomeScreen* home_;
 };
 
 }  // namespace quillmora

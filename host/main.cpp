@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "host/MainWindow.h"
+#include "ui/Theme.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
@@ -8,6 +9,7 @@ int main(int argc, char* argv[]) {
     QApplication::setOrganizationDomain(QStringLiteral("quillmora.com"));
     QApplication::setApplicationName(QStringLiteral("Folder Uploader"));
     QApplication::setQuitOnLastWindowClosed(true);
+    quillmora::Theme::apply(application);
 
     quillmora::MainWindow window;
     window.show();

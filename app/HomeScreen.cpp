@@ -1,0 +1,171 @@
+#include "app/HomeScreen.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "app/AppController.h"
+#include "features/settings/SettingsPage.h"
+#include "features/status/StatusScreen.h"
+#include "l10n/Localizer.h"
+#include "ui/ActionButton.h"
+#include "ui/AppBar.h"
+#include "ui/Drawer.h"
+#include "ui/Navigator.h"
+#include "ui/ProgressIndicator.h"
+#include "ui/Symbols.h"
+
+namespace quillmora {
+
+namespace {
+
+const QString kTitle = QStringLiteral("QuillMora Folder Uploader");
+
+QCoro::Task<void> initializeThen(QPointer<AppController> controller, QPointer<HomeScreen> home,
+                                 std::function<void()> done, std::function<void()> failed) {
+    bool ok = true;
+    try {
+        co_await controller->initialize();
+    } catch (const std::exception& error) {
+        qWarning("Loading the settings failed: %s", error.what());
+        ok = false;
+    }
+    if (!home) {
+        co_return;  // the shell is gone: nothing to show
+    }
+    ok ? done() : failed();
+}
+
+}  // namespace
+
+HomeScreen::HomeScreen(PageContext context, QWidget* parent)
+    : QWidget(parent), context_(std::move(context)), states_(new QStackedWidget(this)) {
+    setObjectName(QStringLiteral("homeScreen"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(states_);
+
+    loading_ = new QWidget(states_);
+    loading_->setObjectName(QStringLiteral("startupProgress"));
+    auto* loadingLayout = new QVBoxLayout(loading_);
+    loadingLayout->addStretch();
+    loadingLayout->addWidget(new ProgressIndicator(40, Qt::black, loading_), 0, Qt::AlignCenter);
+    loadingLayout->addStretch();
+    states_->addWidget(loading_);
+
+    failed_ = new QWidget(states_);
+    failed_->setObjectName(QStringLiteral("startupFailed"));
+    auto* failedLayout = new QVBoxLayout(failed_);
+    failedText_ = new QLabel(failed_);
+    failedText_->setProperty("error", true);
+    failedText_->setAlignment(Qt::AlignCenter);
+    auto* retry = new ActionButton(failed_);
+    retry->setObjectName(QStringLiteral("retryStartupButton"));
+    retryButton_ = retry;
+    failedLayout->addStretch();
+    failedLayout->addWidget(failedText_);
+    failedLayout->addWidget(retry->centred(failed_));
+    failedLayout->addStretch();
+    states_->addWidget(failed_);
+
+    frame_ = new QWidget(states_);
+    frame_->setObjectName(QStringLiteral("homeFrame"));
+    auto* frameLayout = new QVBoxLayout(frame_);
+    frameLayout->setContentsMargins(0, 0, 0, 0);
+    frameLayout->setSpacing(0);
+    appBar_ = new AppBar(AppBar::Leading::Menu, frame_);
+    appBar_->setTitle(kTitle);
+    frameLayout->addWidget(appBar_);
+    auto* scroll = new QScrollArea(frame_);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* holder = new QWidget(scroll);
+    auto* centre = new QHBoxLayout(holder);
+    centre->setContentsMargins(0, 0, 0, 0);
+    statusScreen_ = new StatusScreen(context_.controller, context_.localizer, context_.folderPicker,
+                                     [this] { SettingsPage::openSetup(context_); }, holder);
+    statusScreen_->setMaximumWidth(800);
+    centre->addStretch();
+    centre->addWidget(statusScreen_, 100, Qt::AlignTop);
+    centre->addStretch();
+    scroll->setWidget(holder);
+    frameLayout->addWidget(scroll, 1);
+    states_->addWidget(frame_);
+
+    drawer_ = new Drawer(frame_);
+    auto* icon = new QLabel(drawer_->panel());
+    icon->setObjectName(QStringLiteral("drawerIcon"));
+    const QPixmap image(QStringLiteral(":/ui/app_icon.png"));
+    if (image.isNull()) {
+        icon->setFont(Symbols::font(48));
+        icon->setText(QString(QChar(Symbols::kCamera)));
+    } else {
+        icon->setPixmap(image.scaled(96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    }
+    icon->setAlignment(Qt::AlignCenter);
+    auto* title = new QLabel(kTitle, drawer_->panel());
+    title->setProperty("semibold", true);
+    title->setAlignment(Qt::AlignCenter);
+    title->setWordWrap(true);
+    auto* divider = new QFrame(drawer_->panel());
+    divider->setFrameShape(QFrame::HLine);
+    divider->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
+    settingsEntry_ = new QPushButton(drawer_->panel());
+    settingsEntry_->setObjectName(QStringLiteral("drawerSettingsEntry"));
+    settingsEntry_->setIcon(Symbols::icon(Symbols::kSettings, Qt::black));
+    drawer_->panelLayout()->addWidget(icon);
+    drawer_->panelLayout()->addWidget(title);
+    drawer_->panelLayout()->addWidget(divider);
+    drawer_->panelLayout()->addWidget(settingsEntry_);
+    drawer_->panelLayout()->addStretch();
+
+    connect(appBar_, &AppBar::leadingTriggered, drawer_, &Drawer::open);
+    connect(settingsEntry_, &QPushButton::clicked, this, [this] {
+        drawer_->close();
+        openSettings();
+    });
+    connect(retry, &QPushButton::clicked, this, &HomeScreen::startInitialize);
+    connect(&context_.localizer, &Localizer::changed, this, &HomeScreen::retranslate);
+    retranslate();
+    startInitialize();
+}
+
+void HomeScreen::openSettings() {
+    context_.navigator.push(new SettingsPage(context_));
+}
+
+void HomeScreen::startInitialize() {
+    states_->setCurrentWidget(loading_);
+    QPointer<HomeScreen> self(this);
+    initializeThen(&context_.controller, self, [self] { self->onInitialized(); },
+                   [self] { self->onInitializeFailed(); });
+}
+
+void HomeScreen::onInitialized() {
+    states_->setCurrentWidget(frame_);
+    const QString stored = context_.controller.settings().languageCode.value_or(QString());
+    if (!stored.isEmpty()) {
+        context_.localizer.setLocale(stored);
+    }
+    statusScreen_->redraw();
+}
+
+void HomeScreen::onInitializeFailed() {
+    states_->setCurrentWidget(failed_);
+}
+
+void HomeScreen::retranslate() {
+    const Localizer& l = context_.localizer;
+    appBar_->setLeadingLabel(l.text(MessageKey::openMenuLabel));
+    settingsEntry_->setText(l.text(MessageKey::settingsTitle));
+    failedText_->setText(l.text(MessageKey::loadSettingsFailedMessage));
+    retryButton_->setText(l.text(MessageKey::retryButton));
+}
+
+}  // namespace quillmora

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QWidget>
+
+#include "features/settings/PageContext.h"
+
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+
+namespace quillmora {
+
+class AppBar;
+class Drawer;
+class StatusScreen;
+
+// The home shell: a progress indicator until the settings are loaded, then the app bar, the side
+// drawer leading to the settings, and the status screen as its body.
+class HomeScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit HomeScreen(PageContext context, QWidget* parent = nullptr);
+
+    void openSettings();
+    Drawer* drawer() const { return drawer_; }
+    StatusScreen* statusScreen() const { return statusScreen_; }
+
+private:
+    void startInitialize();
+    void onInitialized();
+    void onInitializeFailed();
+    void retranslate();
+
+    PageContext context_;
+    QStackedWidget* states_;
+    QWidget* loading_;
+    QWidget* failed_;
+    QLabel* failedText_;
+    QPushButton* retryButton_;
+    QWidget* frame_;
+    AppBar* appBar_;
+    Drawer* drawer_;
+    QPushButton* settingsEntry_;
+    StatusScreen* statusScreen_;
+};
+
+}  // namespace quillmora

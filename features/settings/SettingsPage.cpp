@@ -1,0 +1,106 @@
+#include "features/settings/SettingsPage.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "features/settings/LanguageSettingsPage.h"
+#include "features/settings/SetupSettingsPage.h"
+#include "l10n/Localizer.h"
+#include "ui/AppBar.h"
+#include "ui/Navigator.h"
+#include "ui/Symbols.h"
+
+namespace quillmora {
+
+namespace {
+
+// A tappable card: leading symbol, title over subtitle, chevron.
+QPushButton* listEntry(QWidget* parent, char16_t symbol, QLabel*& title, QLabel*& subtitle) {
+    auto* entry = new QPushButton(parent);
+    entry->setProperty("listEntry", true);
+    entry->setMinimumHeight(64);
+    entry->setCursor(Qt::PointingHandCursor);
+    auto* row = new QHBoxLayout(entry);
+    row->setContentsMargins(16, 8, 12, 8);
+    row->setSpacing(16);
+    row->addWidget(Symbols::label(symbol, Qt::black, 24, entry));
+    auto* texts = new QVBoxLayout();
+    texts->setSpacing(2);
+    title = new QLabel(entry);
+    title->setProperty("semibold", true);
+    subtitle = new QLabel(entry);
+    texts->addWidget(title);
+    texts->addWidget(subtitle);
+    row->addLayout(texts, 1);
+    row->addWidget(Symbols::label(Symbols::kChevronRight, Qt::black, 24, entry));
+    for (QLabel* label : entry->findChildren<QLabel*>()) {
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    return entry;
+}
+
+}  // namespace
+
+SettingsPage::SettingsPage(PageContext context, QWidget* parent)
+    : QWidget(parent), context_(std::move(context)), appBar_(new AppBar(AppBar::Leading::Back, this)) {
+    setObjectName(QStringLiteral("settingsPage"));
+    setProperty("page", true);
+    setAttribute(Qt::WA_StyledBackground);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(appBar_);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* holder = new QWidget(scroll);
+    auto* centre = new QHBoxLayout(holder);
+    auto* list = new QWidget(holder);
+    list->setMaximumWidth(500);
+    auto* entries = new QVBoxLayout(list);
+    entries->setContentsMargins(16, 16, 16, 16);
+    entries->setSpacing(12);
+    languageEntry_ = listEntry(list, Symbols::kLanguage, languageTitle_, languageSubtitle_);
+    languageEntry_->setObjectName(QStringLiteral("languageEntry"));
+    QLabel* setupSubtitle = nullptr;
+    setupEntry_ = listEntry(list, Symbols::kTune, setupTitle_, setupSubtitle);
+    setupEntry_->setObjectName(QStringLiteral("setupEntry"));
+    setupSubtitle->setText(QStringLiteral("Setup"));
+    setupSubtitle->setObjectName(QStringLiteral("setupSubtitle"));
+    languageSubtitle_->setObjectName(QStringLiteral("languageSubtitle"));
+    entries->addWidget(languageEntry_);
+    entries->addWidget(setupEntry_);
+    entries->addStretch();
+    centre->addStretch();
+    centre->addWidget(list, 100);
+    centre->addStretch();
+    scroll->setWidget(holder);
+    layout->addWidget(scroll, 1);
+
+    connect(appBar_, &AppBar::leadingTriggered, &context_.navigator, &Navigator::pop);
+    connect(languageEntry_, &QPushButton::clicked, this,
+            [this] { context_.navigator.push(new LanguageSettingsPage(context_)); });
+    connect(setupEntry_, &QPushButton::clicked, this, [this] { openSetup(context_); });
+    connect(&context_.localizer, &Localizer::changed, this, &SettingsPage::retranslate);
+    retranslate();
+}
+
+void SettingsPage::openSetup(const PageContext& context) {
+    context.navigator.push(new SetupSettingsPage(context));
+}
+
+void SettingsPage::retranslate() {
+    const Localizer& l = context_.localizer;
+    appBar_->setTitle(l.text(MessageKey::settingsTitle));
+    appBar_->setLeadingLabel(l.text(MessageKey::backLabel));
+    languageTitle_->setText(l.text(MessageKey::languageTitle));
+    languageSubtitle_->setText(l.text(MessageKey::languageEnglish) + QStringLiteral(" / ") +
+                               l.text(MessageKey::languageGerman));
+    setupTitle_->setText(l.text(MessageKey::setupTitle));
+    languageEntry_->setAccessibleName(l.text(MessageKey::languageTitle));
+    setupEntry_->setAccessibleName(l.text(MessageKey::setupTitle));
+}
+
+}  // namespace quillmora

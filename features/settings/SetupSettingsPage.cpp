@@ -1,0 +1,38 @@
+#include "features/settings/SetupSettingsPage.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "features/setup/SetupScreen.h"
+#include "l10n/Localizer.h"
+#include "ui/AppBar.h"
+#include "ui/Navigator.h"
+
+namespace quillmora {
+
+SetupSettingsPage::SetupSettingsPage(PageContext context, QWidget* parent)
+    : QWidget(parent), context_(std::move(context)), appBar_(new AppBar(AppBar::Leading::Back, this)) {
+    setObjectName(QStringLiteral("setupSettingsPage"));
+    setProperty("page", true);
+    setAttribute(Qt::WA_StyledBackground);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(appBar_);
+    auto* centre = new QHBoxLayout();
+    form_ = new SetupScreen(context_.controller, context_.localizer, context_.folderPicker, context_.showMessage, this);
+    form_->setMaximumWidth(500);
+    centre->addStretch();
+    centre->addWidget(form_, 100);
+    centre->addStretch();
+    layout->addLayout(centre, 1);
+    connect(appBar_, &AppBar::leadingTriggered, &context_.navigator, &Navigator::pop);
+    connect(&context_.localizer, &Localizer::changed, this, &SetupSettingsPage::retranslate);
+    retranslate();
+}
+
+void SetupSettingsPage::retranslate() {
+    appBar_->setTitle(context_.localizer.text(MessageKey::setupTitle));
+    appBar_->setLeadingLabel(context_.localizer.text(MessageKey::backLabel));
+}
+
+}  // namespace quillmora

@@ -1,0 +1,351 @@
+#include "features/setup/SetupScreen.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "app/AppController.h"
+#include "app/FolderPicker.h"
+#include "features/setup/SetupErrors.h"
+#include "l10n/Localizer.h"
+#include "ui/ActionButton.h"
+#include "ui/Detached.h"
+#include "ui/ProgressIndicator.h"
+#include "ui/Symbols.h"
+#include "uploader/QuillmoraApiClient.h"
+
+namespace quillmora {
+
+namespace {
+
+QLabel* semibold(QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setProperty("semibold", true);
+    return label;
+}
+
+const QString kNone = QStringLiteral("-");
+
+}  // namespace
+
+SetupScreen::SetupScreen(AppController& controller, Localizer& localizer, std::shared_ptr<FolderPicker> folderPicker,
+                         std::function<void(const QString&)> showMessage, QWidget* parent)
+    : QWidget(parent),
+      controller_(controller),
+      localizer_(localizer),
+      folderPicker_(std::move(folderPicker)),
+      showMessage_(std::move(showMessage)),
+      apiClient_(controller.createServiceClient()) {
+    setObjectName(QStringLiteral("setupScreen"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* form = new QWidget(scroll);
+    auto* layout = new QVBoxLayout(form);
+    layout->setContentsMargins(16, 16, 16, 96);  // the last line can always scroll clear of the save bar
+    layout->setSpacing(10);
+
+    heading_ = new QLabel(form);
+    heading_->setProperty("title", true);
+    layout->addWidget(heading_);
+
+    folderLabel_ = semibold(form);
+    layout->addWidget(folderLabel_);
+    auto* folderRow = new QFrame(form);
+    folderRow->setProperty("folderRow", true);
+    auto* folderLayout = new QHBoxLayout(folderRow);
+    folderLayout->setContentsMargins(14, 6, 6, 6);
+    folderPath_ = new QLabel(folderRow);
+    folderPath_->setObjectName(QStringLiteral("folderPath"));
+    folderPath_->setWordWrap(true);
+    folderPath_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    chooseFolderButton_ = new ActionButton(folderRow);
+    chooseFolderButton_->setObjectName(QStringLiteral("chooseFolderButton"));
+    folderLayout->addWidget(folderPath_, 1);
+    folderLayout->addWidget(chooseFolderButton_);
+    layout->addWidget(folderRow);
+
+    subfoldersSwitch_ = new QCheckBox(form);
+    subfoldersSwitch_->setObjectName(QStringLiteral("includeSubfoldersSwitch"));
+    photosBox_ = new QCheckBox(form);
+    photosBox_->setObjectName(QStringLiteral("photosCheckBox"));
+    videosBox_ = new QCheckBox(QStringLiteral("Videos"), form);
+    videosBox_->setObjectName(QStringLiteral("videosCheckBox"));
+    layout->addWidget(subfoldersSwitch_);
+    layout->addWidget(photosBox_);
+    layout->addWidget(videosBox_);
+
+    apiKeyLabel_ = semibold(form);
+    layout->addWidget(apiKeyLabel_);
+    apiKeyField_ = new QLineEdit(form);
+    apiKeyField_->setObjectName(QStringLiteral("apiKeyField"));
+    apiKeyField_->setEchoMode(QLineEdit::Password);
+    apiKeyField_->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText |
+                                      Qt::ImhNoAutoUppercase);
+    layout->addWidget(apiKeyField_);
+
+    loadButton_ = new ActionButton(form);
+    loadButton_->setObjectName(QStringLiteral("loadEventsButton"));
+    loadButton_->setIcon(Symbols::icon(Symbols::kRefresh, Qt::white));
+    loadSpinner_ = new ProgressIndicator(18, Qt::white, loadButton_);
+    loadSpinner_->setObjectName(QStringLiteral("loadEventsSpinner"));
+    loadSpinner_->move(14, 10);
+    loadSpinner_->hide();
+    layout->addWidget(loadButton_->centred(form));
+
+    eventLabel_ = semibold(form);
+    layout->addWidget(eventLabel_);
+    eventChoice_ = new QComboBox(form);
+    eventChoice_->setObjectName(QStringLiteral("eventChoice"));
+    layout->addWidget(eventChoice_);
+    albumLabel_ = semibold(form);
+    layout->addWidget(albumLabel_);
+    albumChoice_ = new QComboBox(form);
+    albumChoice_->setObjectName(QStringLiteral("albumChoice"));
+    layout->addWidget(albumChoice_);
+
+    errorLine_ = new QLabel(form);
+    errorLine_->setObjectName(QStringLiteral("errorLine"));
+    errorLine_->setProperty("error", true);
+    errorLine_->setWordWrap(true);
+    layout->addWidget(errorLine_);
+    layout->addStretch();
+    scroll->setWidget(form);
+    outer->addWidget(scroll, 1);
+
+    auto* saveBar = new QWidget(this);
+    auto* saveLayout = new QVBoxLayout(saveBar);
+    saveLayout->setContentsMargins(16, 8, 16, 16);
+    saveButton_ = new ActionButton(saveBar);
+    saveButton_->setObjectName(QStringLiteral("saveSettingsButton"));
+    saveLayout->addWidget(saveButton_->centred(saveBar));
+    outer->addWidget(saveBar);
+
+    connect(chooseFolderButton_, &QPushButton::clicked, this,
+            [this] { Detached::run(chooseFolder(), "Choosing a folder"); });
+    connect(loadButton_, &QPushButton::clicked, this, [this] { Detached::run(fetchEvents(), "Loading events"); });
+    connect(saveButton_, &QPushButton::clicked, this, [this] { Detached::run(saveSettings(), "Saving settings"); });
+    connect(eventChoice_, &QComboBox::activated, this, &SetupScreen::onEventChosen);
+    connect(albumChoice_, &QComboBox::activated, this, &SetupScreen::onAlbumChosen);
+    connect(&localizer_, &Localizer::changed, this, &SetupScreen::retranslate);
+    setTabOrder(chooseFolderButton_, subfoldersSwitch_);
+    setTabOrder(subfoldersSwitch_, photosBox_);
+    setTabOrder(photosBox_, videosBox_);
+    setTabOrder(videosBox_, apiKeyField_);
+    setTabOrder(apiKeyField_, loadButton_);
+    setTabOrder(loadButton_, eventChoice_);
+    setTabOrder(eventChoice_, albumChoice_);
+    setTabOrder(albumChoice_, saveButton_);
+
+    applySettings(controller_.settings());
+    retranslate();
+    // A stored key loads the events at once.
+    if (!controller_.settings().apiKey.value_or(QString()).isEmpty()) {
+        Detached::run(fetchEvents(), "Loading events");
+    }
+}
+
+SetupScreen::~SetupScreen() = default;
+
+void SetupScreen::applySettings(const AppSettings& settings) {
+    watchFolder_ = settings.watchFolder;
+    subfoldersSwitch_->setChecked(settings.includeSubfolders);
+    photosBox_->setChecked(settings.includePhotos);
+    videosBox_->setChecked(settings.includeVideos);
+    apiKeyField_->setText(settings.apiKey.value_or(QString()));
+    linkIdText_ = settings.linkId.value_or(QString());
+    albumId_ = settings.albumId;
+    languageCode_ = settings.languageCode;
+}
+
+void SetupScreen::retranslate() {
+    const AppLocalizations& l10n = localizer_.l10n();
+    heading_->setText(l10n.text(MessageKey::setupTitle));
+    folderLabel_->setText(l10n.text(MessageKey::watchFolderLabel));
+    chooseFolderButton_->setText(l10n.text(MessageKey::chooseFolderButton));
+    subfoldersSwitch_->setText(l10n.text(MessageKey::includeSubfoldersLabel));
+    photosBox_->setText(l10n.text(MessageKey::photosLabel));
+    apiKeyLabel_->setText(l10n.text(MessageKey::apiKeyLabel));
+    apiKeyField_->setAccessibleName(l10n.text(MessageKey::apiKeyLabel));
+    loadButton_->setText(l10n.text(MessageKey::loadEventsButton));
+    eventLabel_->setText(l10n.text(MessageKey::targetEventLabel));
+    eventChoice_->setAccessibleName(l10n.text(MessageKey::targetEventLabel));
+    albumLabel_->setText(l10n.text(MessageKey::targetAlbumLabel));
+    albumChoice_->setAccessibleName(l10n.text(MessageKey::targetAlbumLabel));
+    saveButton_->setText(l10n.text(MessageKey::saveSettingsButton));
+    redraw();
+}
+
+const QuillmoraEvent* SetupScreen::selectedEvent() const {
+    const QString linkId = linkIdText_.trimmed();
+    for (const QuillmoraEvent& event : loadedEvents_) {
+        if (event.linkId == linkId) {
+            return &event;
+        }
+    }
+    return nullptr;
+}
+
+void SetupScreen::redraw() {
+    const AppLocalizations& l10n = localizer_.l10n();
+    redrawing_ = true;
+    folderPath_->setText(watchFolder_.value_or(kNone));
+    loadButton_->setEnabled(!loadingEvents_);
+    loadSpinner_->setVisible(loadingEvents_);
+    loadButton_->setIcon(loadingEvents_ ? QIcon() : Symbols::icon(Symbols::kRefresh, Qt::white));
+
+    eventChoice_->clear();
+    for (const QuillmoraEvent& event : std::as_const(loadedEvents_)) {
+        eventChoice_->addItem(event.title, event.linkId);
+    }
+    eventChoice_->setPlaceholderText(l10n.text(MessageKey::loadEventsButton));
+    eventChoice_->setEnabled(!loadedEvents_.isEmpty());
+    const QuillmoraEvent* event = selectedEvent();
+    eventChoice_->setCurrentIndex(event ? static_cast<int>(event - loadedEvents_.constData()) : -1);
+
+    albumChoice_->clear();
+    albumChoice_->addItem(kNone, QString());
+    int albumIndex = 0;
+    if (event) {
+        for (const QuillmoraAlbum& album : event->albums) {
+            albumChoice_->addItem(album.title, album.id);
+            if (albumId_ && album.id == *albumId_) {
+                albumIndex = albumChoice_->count() - 1;
+            }
+        }
+    }
+    albumChoice_->setPlaceholderText(l10n.text(MessageKey::targetEventLabel));
+    albumChoice_->setCurrentIndex(albumIndex);
+
+    errorLine_->setVisible(formError_.has_value());
+    errorLine_->setText(formError_ ? l10n.text(MessageKey::errorPrefix) + QStringLiteral(": ") + *formError_
+                                   : QString());
+    redrawing_ = false;
+}
+
+void SetupScreen::onEventChosen(int index) {
+    if (redrawing_ || index < 0 || index >= loadedEvents_.size()) {
+        return;
+    }
+    linkIdText_ = loadedEvents_[index].linkId;
+    albumId_.reset();
+    redraw();
+}
+
+void SetupScreen::onAlbumChosen(int index) {
+    if (redrawing_ || index < 0) {
+        return;
+    }
+    const QString id = albumChoice_->itemData(index).toString();
+    albumId_ = id.isEmpty() ? std::nullopt : std::optional<QString>(id);
+}
+
+QCoro::Task<void> SetupScreen::fetchEvents() {
+    QString key = apiKeyField_->text().trimmed();
+    if (key.isEmpty()) {
+        key = controller_.settings().apiKey.value_or(QString());
+    }
+    if (key.isEmpty() || loadingEvents_) {
+        co_return;
+    }
+    QPointer<SetupScreen> self(this);
+    loadingEvents_ = true;
+    formError_.reset();
+    redraw();
+    std::optional<QList<QuillmoraEvent>> events;
+    std::exception_ptr failure;
+    try {
+        auto loading = apiClient_->fetchEventsAndAlbums(key);
+        events = co_await std::move(loading);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) {
+        co_return;  // the page was closed meanwhile: the answer is dropped
+    }
+    if (events) {
+        loadedEvents_ = *events;
+        const QString previous = linkIdText_.trimmed();
+        if (loadedEvents_.isEmpty()) {
+            linkIdText_.clear();
+            albumId_.reset();
+        } else {
+            const bool kept = std::any_of(loadedEvents_.begin(), loadedEvents_.end(),
+                                          [&](const QuillmoraEvent& e) { return e.linkId == previous; });
+            if (!kept) {
+                linkIdText_ = loadedEvents_.first().linkId;
+            }
+            const QuillmoraEvent* target = selectedEvent();
+            const QuillmoraEvent& event = target ? *target : loadedEvents_.first();
+            const bool albumKept = albumId_ && std::any_of(event.albums.begin(), event.albums.end(),
+                                                           [&](const QuillmoraAlbum& a) { return a.id == *albumId_; });
+            if (!albumKept) {
+                albumId_.reset();
+            }
+        }
+    } else {
+        formError_ = SetupErrors::friendlyFetchEventsError(failure, localizer_.l10n());
+    }
+    loadingEvents_ = false;
+    redraw();
+}
+
+QCoro::Task<void> SetupScreen::chooseFolder() {
+    QPointer<SetupScreen> self(this);
+    auto picker = folderPicker_;
+    std::optional<QString> chosen;
+    std::optional<QString> failure;
+    try {
+        auto picking = picker->pickFolder();
+        chosen = co_await std::move(picking);
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    if (!self) {
+        co_return;
+    }
+    if (failure) {
+        formError_ = QStringLiteral("Folder selection failed: ") + *failure;
+    } else if (chosen) {
+        watchFolder_ = chosen;
+        formError_.reset();
+    } else {
+        co_return;
+    }
+    redraw();
+}
+
+QCoro::Task<void> SetupScreen::saveSettings() {
+    QPointer<SetupScreen> self(this);
+    const QString typed = apiKeyField_->text().trimmed();
+    const std::optional<QString> key = typed.isEmpty() ? controller_.settings().apiKey : std::optional<QString>(typed);
+    AppSettings settings;
+    settings.watchFolder = watchFolder_;
+    settings.includeSubfolders = subfoldersSwitch_->isChecked();
+    settings.includePhotos = photosBox_->isChecked();
+    settings.includeVideos = videosBox_->isChecked();
+    settings.apiKey = key;
+    settings.linkId = linkIdText_.trimmed();
+    settings.albumId = albumId_;
+    settings.languageCode = languageCode_;
+    QPointer<AppController> controller(&controller_);
+    auto saving = controller->saveSettings(settings);
+    co_await std::move(saving);  // a failure is not shown; the form stays as it is
+    if (!self) {
+        co_return;
+    }
+    apiKeyField_->setText(key.value_or(QString()));
+    if (showMessage_) {
+        showMessage_(localizer_.text(MessageKey::settingsSavedMessage));
+    }
+}
+
+}  // namespace quillmora

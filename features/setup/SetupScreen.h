@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+#include "uploader/QuillmoraEvent.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace quillmora {
+
+class AppController;
+class Localizer;
+class FolderPicker;
+class QuillmoraApiClient;
+class ProgressIndicator;
+class ActionButton;
+struct AppSettings;
+
+// The form in which the user sets the folder, the file kinds, the API key and the target event and
+// album, loaded from the service. Saving hands the whole form to the controller.
+class SetupScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    SetupScreen(AppController& controller, Localizer& localizer, std::shared_ptr<FolderPicker> folderPicker,
+                std::function<void(const QString&)> showMessage, QWidget* parent = nullptr);
+    ~SetupScreen() override;
+
+    QCoro::Task<void> fetchEvents();
+    QCoro::Task<void> chooseFolder();
+    QCoro::Task<void> saveSettings();
+
+    bool loadingEvents() const { return loadingEvents_; }
+    const QList<QuillmoraEvent>& loadedEvents() const { return loadedEvents_; }
+    QString linkIdText() const { return linkIdText_; }
+    const std::optional<QString>& albumId() const { return albumId_; }
+    const std::optional<QString>& formError() const { return formError_; }
+    const std::optional<QString>& watchFolder() const { return watchFolder_; }
+
+private:
+    void applySettings(const AppSettings& settings);
+    void redraw();
+    void retranslate();
+    const QuillmoraEvent* selectedEvent() const;
+    void onEventChosen(int index);
+    void onAlbumChosen(int index);
+
+    AppController& controller_;
+    Localizer& localizer_;
+    std::shared_ptr<FolderPicker> folderPicker_;
+    std::function<void(const QString&)> showMessage_;
+    std::unique_ptr<QuillmoraApiClient> apiClient_;
+
+    QString linkIdText_;
+    bool loadingEvents_ = false;
+    std::optional<QString> watchFolder_;
+    std::optional<QString> albumId_;
+    std::optional<QString> languageCode_;
+    std::optional<QString> formError_;
+    QList<QuillmoraEvent> loadedEvents_;
+    bool redrawing_ = false;
+
+    QLabel* heading_;
+    QLabel* folderLabel_;
+    QLabel* folderPath_;
+    ActionButton* chooseFolderButton_;
+    QCheckBox* subfoldersSwitch_;
+    QCheckBox* photosBox_;
+    QCheckBox* videosBox_;
+    QLabel* apiKeyLabel_;
+    QLineEdit* apiKeyField_;
+    ActionButton* loadButton_;
+    ProgressIndicator* loadSpinner_;
+    QLabel* eventLabel_;
+    QComboBox* eventChoice_;
+    QLabel* albumLabel_;
+    QComboBox* albumChoice_;
+    QLabel* errorLine_;
+    ActionButton* saveButton_;
+};
+
+}  // namespace quillmora

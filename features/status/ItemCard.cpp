@@ -1,0 +1,112 @@
+#include "features/status/ItemCard.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QProgressBar>
+
+#include "app/UploadProgress.h"
+#include "features/status/StatusTexts.h"
+#include "l10n/AppLocalizations.h"
+#include "ui/Symbols.h"
+#include "ui/Theme.h"
+
+namespace quillmora {
+
+namespace {
+
+struct StateLook {
+    char16_t symbol;
+    QColor color;
+};
+
+StateLook lookOf(UploadStatus status) {
+    switch (status) {
+        case UploadStatus::Queued:
+            return {Symbols::kSchedule, Theme::queued()};
+        case UploadStatus::Uploading:
+            return {Symbols::kUpload, Theme::uploading()};
+        case UploadStatus::Done:
+            return {Symbols::kCheckCircle, Theme::done()};
+        case UploadStatus::Failed:
+            return {Symbols::kError, Theme::failed()};
+    }
+    return {Symbols::kSchedule, Theme::queued()};
+}
+
+}  // namespace
+
+ItemCard::ItemCard(QWidget* parent)
+    : Card(parent),
+      symbol_(new QLabel(this)),
+      name_(new QLabel(this)),
+      state_(new QLabel(this)),
+      time_(new QLabel(this)),
+      bar_(new QProgressBar(this)),
+      progressLine_(new QLabel(this)) {
+    setObjectName(QStringLiteral("itemCard"));
+    auto* grid = new QGridLayout();
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(12);
+    symbol_->setFont(Symbols::font(28));
+    symbol_->setFixedWidth(32);
+    name_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    name_->setWordWrap(true);
+    state_->setProperty("semibold", true);
+    state_->setWordWrap(true);
+    state_->setObjectName(QStringLiteral("itemState"));
+    time_->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    bar_->setTextVisible(false);
+    bar_->setRange(0, 1000);
+    grid->addWidget(symbol_, 0, 0, 2, 1, Qt::AlignTop);
+    grid->addWidget(name_, 0, 1);
+    grid->addWidget(time_, 0, 2);
+    grid->addWidget(state_, 1, 1, 1, 2);
+    grid->addWidget(bar_, 2, 1, 1, 2);
+    grid->addWidget(progressLine_, 3, 1, 1, 2);
+    grid->setColumnStretch(1, 1);
+    body()->addLayout(grid);
+    bar_->hide();
+    progressLine_->hide();
+}
+
+void ItemCard::showItem(const UploadQueueItem& item, const AppLocalizations& l10n) {
+    itemId_ = item.id;
+    status_ = item.status;
+    const StateLook look = lookOf(item.status);
+    symbol_->setText(QString(QChar(look.symbol)));
+    const QString colour = QStringLiteral("color: %1;").arg(look.color.name());
+    symbol_->setStyleSheet(colour);
+    state_->setStyleSheet(colour);
+    name_->setText(item.fileName);
+    state_->setText(StatusTexts::statusLabel(item, l10n));
+    time_->setText(StatusTexts::clockTime(item.updatedAt));
+    if (item.status != UploadStatus::Uploading) {
+        bar_->hide();
+        progressLine_->hide();
+    }
+}
+
+void ItemCard::showProgress(const std::optional<UploadProgress>& progress, const AppLocalizations& l10n) {
+    const bool mine = progress && progress->itemId == itemId_ && status_ == UploadStatus::Uploading;
+    bar_->setVisible(mine);
+    progressLine_->setVisible(mine);
+    if (!mine) {
+        return;
+    }
+    const qint64 total = std::max<qint64>(1, progress->totalBytes);
+    bar_->setValue(static_cast<int>(progress->sentBytes * 1000 / total));
+    const QLocale locale;
+    const int percent = static_cast<int>(progress->sentBytes * 100 / total);
+    progressLine_->setText(QStringLiteral("%1 % · ").arg(percent) +
+                           l10n.text(MessageKey::uploadProgressLine)
+                               .arg(locale.formattedDataSize(progress->sentBytes),
+                                    locale.formattedDataSize(progress->totalBytes),
+                                    locale.formattedDataSize(static_cast<qint64>(progress->bytesPerSecond))));
+}
+
+QString ItemCard::stateText() const {
+    return state_->text();
+}
+
+}  // namespace quillmora

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+#include "queue/UploadQueueItem.h"
+#include "ui/Card.h"
+
+class QLabel;
+class QProgressBar;
+
+namespace quillmora {
+
+class AppLocalizations;
+struct UploadProgress;
+
+// One queue item: state symbol and colour, file name, state line, time of the last change, and for
+// the running upload a progress bar with sizes and speed. Reused across redraws.
+class ItemCard : public Card {
+    Q_OBJECT
+
+public:
+    explicit ItemCard(QWidget* parent = nullptr);
+    void showItem(const UploadQueueItem& item, const AppLocalizations& l10n);
+    void showProgress(const std::optional<UploadProgress>& progress, const AppLocalizations& l10n);
+    const QString& itemId() const { return itemId_; }
+    QString stateText() const;
+
+private:
+    QString itemId_;
+    UploadStatus status_ = UploadStatus::Queued;
+    QLabel* symbol_;
+    QLabel* name_;
+    QLabel* state_;
+    QLabel* time_;
+    QProgressBar* bar_;
+    QLabel* progressLine_;
+};
+
+}  // namespace quillmora

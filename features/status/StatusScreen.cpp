@@ -1,0 +1,239 @@
+#include "features/status/StatusScreen.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/AppController.h"
+#include "app/FolderPicker.h"
+#include "features/status/ItemCard.h"
+#include "features/status/StatusTexts.h"
+#include "l10n/Localizer.h"
+#include "queue/UploadQueueRepository.h"
+#include "ui/ActionButton.h"
+#include "ui/Card.h"
+#include "ui/CounterChip.h"
+#include "ui/Detached.h"
+#include "ui/FlowLayout.h"
+#include "ui/Symbols.h"
+#include "ui/Theme.h"
+
+namespace quillmora {
+
+namespace {
+
+QLabel* heading(QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setProperty("heading", true);
+    return label;
+}
+
+QCoro::Task<void> saveChosenFolder(QPointer<AppController> controller, std::shared_ptr<FolderPicker> picker) {
+    std::optional<QString> folder;
+    try {
+        folder = co_await picker->pickFolder();
+    } catch (const std::exception&) {
+        co_return;  // a failed dialog changes nothing here
+    }
+    if (!folder || !controller) {
+        co_return;
+    }
+    co_await controller->saveSettings(controller->settings().copyWith({.watchFolder = *folder}));
+}
+
+QCoro::Task<void> startWatching(QPointer<AppController> controller) {
+    co_await controller->startWatching();  // its outcome shows through the controller's state
+}
+
+}  // namespace
+
+StatusScreen::StatusScreen(AppController& controller, Localizer& localizer, std::shared_ptr<FolderPicker> folderPicker,
+                           std::function<void()> openSetup, QWidget* parent)
+    : QWidget(parent),
+      controller_(controller),
+      localizer_(localizer),
+      folderPicker_(std::move(folderPicker)),
+      openSetup_(std::move(openSetup)),
+      redrawTimer_(new QTimer(this)) {
+    setObjectName(QStringLiteral("statusScreen"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 16, 16, 24);
+    layout->setSpacing(12);
+
+    accessCard_ = new Card(this);
+    accessCard_->setObjectName(QStringLiteral("accessErrorCard"));
+    accessText_ = new QLabel(accessCard_);
+    accessText_->setProperty("error", true);
+    accessText_->setWordWrap(true);
+    chooseFolderButton_ = new ActionButton(accessCard_);
+    chooseFolderButton_->setObjectName(QStringLiteral("chooseFolderButton"));
+    accessCard_->body()->addWidget(accessText_);
+    accessCard_->body()->addWidget(chooseFolderButton_->centred(accessCard_));
+    layout->addWidget(accessCard_);
+
+    watchingCard_ = new Card(this);
+    watchingCard_->setObjectName(QStringLiteral("watchingCard"));
+    auto* watchingRow = new QHBoxLayout();
+    watchingSymbol_ = new QLabel(QString(QChar(Symbols::kSync)), watchingCard_);
+    watchingSymbol_->setFont(Symbols::font(32));
+    auto* watchingTexts = new QVBoxLayout();
+    watchingTitle_ = new QLabel(watchingCard_);
+    watchingTitle_->setProperty("semibold", true);
+    watchingState_ = new QLabel(watchingCard_);
+    watchingState_->setObjectName(QStringLiteral("watchingState"));
+    watchingTexts->addWidget(watchingTitle_);
+    watchingTexts->addWidget(watchingState_);
+    watchingRow->addWidget(watchingSymbol_);
+    watchingRow->addLayout(watchingTexts, 1);
+    watchingCard_->body()->addLayout(watchingRow);
+    watchingAction_ = new ActionButton(watchingCard_);
+    watchingAction_->setObjectName(QStringLiteral("watchingAction"));
+    watchingCard_->body()->addWidget(watchingAction_->centred(watchingCard_));
+    layout->addWidget(watchingCard_);
+
+    setupCard_ = new Card(this);
+    setupCard_->setObjectName(QStringLiteral("setupCard"));
+    setupTitle_ = new QLabel(setupCard_);
+    setupTitle_->setProperty("semibold", true);
+    setupAction_ = new ActionButton(setupCard_);
+    setupAction_->setObjectName(QStringLiteral("setupAction"));
+    setupCard_->body()->addWidget(setupTitle_);
+    setupCard_->body()->addWidget(setupAction_->centred(setupCard_));
+    layout->addWidget(setupCard_);
+
+    countersTitle_ = heading(this);
+    layout->addWidget(countersTitle_);
+    auto* chipsHolder = new QWidget(this);
+    auto* flow = new FlowLayout(chipsHolder);
+    for (int i = 0; i < 4; ++i) {
+        auto* chip = new CounterChip(chipsHolder);
+        chip->setObjectName(QStringLiteral("counterChip%1").arg(i));
+        flow->addWidget(chip);
+        chips_ << chip;
+    }
+    layout->addWidget(chipsHolder);
+
+    retryButton_ = new ActionButton(this);
+    retryButton_->setObjectName(QStringLiteral("retryFailedButton"));
+    retryButton_->setIcon(Symbols::icon(Symbols::kRefresh, Qt::white));
+    retryRow_ = retryButton_->centred(this);
+    layout->addWidget(retryRow_);
+
+    lastUploadsTitle_ = heading(this);
+    layout->addWidget(lastUploadsTitle_);
+    emptyCard_ = new Card(this);
+    emptyCard_->setObjectName(QStringLiteral("noUploadsCard"));
+    emptyText_ = new QLabel(emptyCard_);
+    emptyCard_->body()->addWidget(emptyText_);
+    layout->addWidget(emptyCard_);
+    itemsLayout_ = new QVBoxLayout();
+    itemsLayout_->setSpacing(8);
+    layout->addLayout(itemsLayout_);
+    for (int i = 0; i < UploadQueueRepository::kRecentItemsLimit; ++i) {
+        auto* card = new ItemCard(this);
+        card->hide();
+        itemsLayout_->addWidget(card);
+        itemCards_ << card;
+    }
+    layout->addStretch();
+
+    connect(chooseFolderButton_, &QPushButton::clicked, this, &StatusScreen::chooseFolder);
+    connect(watchingAction_, &QPushButton::clicked, this, &StatusScreen::toggleWatching);
+    connect(setupAction_, &QPushButton::clicked, this, [this] { openSetup_(); });
+    connect(retryButton_, &QPushButton::clicked, this,
+            [this] { Detached::run(controller_.retryFailedNow(), "Retrying failed uploads"); });
+
+    // Bursts of queue changes come in faster than a screen can show them: one redraw per frame.
+    redrawTimer_->setSingleShot(true);
+    redrawTimer_->setInterval(16);
+    connect(redrawTimer_, &QTimer::timeout, this, &StatusScreen::redraw);
+    connect(&controller_, &AppController::changed, this, &StatusScreen::scheduleRedraw);
+    connect(&controller_, &AppController::uploadProgressChanged, this, &StatusScreen::redrawProgress);
+    connect(&localizer_, &Localizer::changed, this, &StatusScreen::redraw);
+    redraw();
+}
+
+void StatusScreen::scheduleRedraw() {
+    if (!redrawTimer_->isActive()) {
+        redrawTimer_->start();
+    }
+}
+
+void StatusScreen::redraw() {
+    redrawTimer_->stop();
+    ++redraws_;
+    const AppLocalizations& l10n = localizer_.l10n();
+    const std::optional<QString> lastError = controller_.lastError();
+
+    const bool accessProblem = StatusTexts::isPermissionError(lastError);
+    accessCard_->setVisible(accessProblem);
+    if (accessProblem) {
+        accessText_->setText(StatusTexts::localizedControllerError(lastError, l10n));
+    }
+    chooseFolderButton_->setText(l10n.text(MessageKey::chooseFolderButton));
+
+    const bool complete = controller_.isSetupComplete();
+    watchingCard_->setVisible(complete);
+    setupCard_->setVisible(!complete);
+    const bool watching = controller_.isWatching();
+    const QString colour =
+        QStringLiteral("color: %1;").arg((watching ? Theme::watching() : Theme::stopped()).name());
+    watchingSymbol_->setStyleSheet(colour);
+    watchingTitle_->setStyleSheet(colour);
+    watchingState_->setStyleSheet(colour);
+    watchingTitle_->setText(l10n.text(MessageKey::watchingStatusTitle));
+    watchingState_->setText(l10n.text(watching ? MessageKey::watchingState : MessageKey::pausedState));
+    watchingAction_->setText(l10n.text(watching ? MessageKey::pauseButton : MessageKey::startButton));
+    setupTitle_->setText(l10n.text(MessageKey::setupNotCompletedTitle));
+    setupAction_->setText(l10n.text(MessageKey::setupTitle));
+
+    countersTitle_->setText(l10n.text(MessageKey::queueCountersTitle));
+    const UploadCounters counters = controller_.counters();
+    chips_[0]->setCount(l10n.text(MessageKey::statusQueued), counters.queued);
+    chips_[1]->setCount(l10n.text(MessageKey::statusUploading), counters.uploading);
+    chips_[2]->setCount(l10n.text(MessageKey::statusDone), counters.done);
+    chips_[3]->setCount(l10n.text(MessageKey::statusFailed), counters.failed);
+
+    retryRow_->setVisible(controller_.hasFailedUploads());
+    retryButton_->setText(l10n.text(MessageKey::retryFailedButton));
+
+    lastUploadsTitle_->setText(l10n.text(MessageKey::lastUploadsTitle));
+    const QList<UploadQueueItem> recent = controller_.recentItems();
+    emptyCard_->setVisible(recent.isEmpty());
+    emptyText_->setText(l10n.text(MessageKey::noUploadsYetMessage));
+    const std::optional<UploadProgress> progress = controller_.currentUpload();
+    for (int i = 0; i < itemCards_.size(); ++i) {
+        ItemCard* card = itemCards_[i];
+        if (i < recent.size()) {
+            card->showItem(recent[i], l10n);
+            card->showProgress(progress, l10n);
+            card->show();
+        } else {
+            card->hide();
+        }
+    }
+}
+
+void StatusScreen::redrawProgress() {
+    const std::optional<UploadProgress> progress = controller_.currentUpload();
+    for (ItemCard* card : std::as_const(itemCards_)) {
+        if (card->isVisible()) {
+            card->showProgress(progress, localizer_.l10n());
+        }
+    }
+}
+
+void StatusScreen::chooseFolder() {
+    Detached::run(saveChosenFolder(&controller_, folderPicker_), "Choosing the watch folder");
+}
+
+void StatusScreen::toggleWatching() {
+    if (controller_.isWatching()) {
+        Detached::run(controller_.pauseWatching(), "Pausing");
+    } else {
+        Detached::run(startWatching(&controller_), "Starting");
+    }
+}
+
+}  // namespace quillmora

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+class QTimer;
+
+namespace quillmora {
+
+class AppController;
+class Localizer;
+class FolderPicker;
+class ActionButton;
+class Card;
+class CounterChip;
+class ItemCard;
+
+// What the user sees while the uploader runs, drawn from the controller and redrawn on its
+// notifications (at most once per frame) and on a language change. Holds no state of its own.
+class StatusScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    StatusScreen(AppController& controller, Localizer& localizer, std::shared_ptr<FolderPicker> folderPicker,
+                 std::function<void()> openSetup, QWidget* parent = nullptr);
+
+    // Draws at once; notifications schedule this for the next frame.
+    void redraw();
+    int redrawCount() const { return redraws_; }
+
+private:
+    void scheduleRedraw();
+    void redrawProgress();
+    void chooseFolder();
+    void toggleWatching();
+
+    AppController& controller_;
+    Localizer& localizer_;
+    std::shared_ptr<FolderPicker> folderPicker_;
+    std::function<void()> openSetup_;
+    QTimer* redrawTimer_;
+    int redraws_ = 0;
+
+    Card* accessCard_;
+    QLabel* accessText_;
+    ActionButton* chooseFolderButton_;
+    Card* watchingCard_;
+    QLabel* watchingSymbol_;
+    QLabel* watchingTitle_;
+    QLabel* watchingState_;
+    ActionButton* watchingAction_;
+    Card* setupCard_;
+    QLabel* setupTitle_;
+    ActionButton* setupAction_;
+    QLabel* countersTitle_;
+    QList<CounterChip*> chips_;
+    QWidget* retryRow_;
+    ActionButton* retryButton_;
+    QLabel* lastUploadsTitle_;
+    QVBoxLayout* itemsLayout_;
+    QList<ItemCard*> itemCards_;
+    Card* emptyCard_;
+    QLabel* emptyText_;
+};
+
+}  // namespace quillmora

@@ -1,0 +1,116 @@
+#include "l10n/MessageIds.h"
+
+#include <QtGlobal>
+
+namespace quillmora {
+
+// The ids of the catalogue in MessageKey order; the //% lines are the English source texts that
+// lupdate collects (target update_translations).
+const char* const kMessageIds[] = {
+    //% "Settings"
+    QT_TRID_NOOP("settingsTitle"),
+    //% "Language"
+    QT_TRID_NOOP("languageTitle"),
+    //% "English"
+    QT_TRID_NOOP("languageEnglish"),
+    //% "German"
+    QT_TRID_NOOP("languageGerman"),
+    //% "Setup"
+    QT_TRID_NOOP("setupTitle"),
+    //% "Watch folder"
+    QT_TRID_NOOP("watchFolderLabel"),
+    //% "Choose folder"
+    QT_TRID_NOOP("chooseFolderButton"),
+    //% "Include subfolders"
+    QT_TRID_NOOP("includeSubfoldersLabel"),
+    //% "Photos"
+    QT_TRID_NOOP("photosLabel"),
+    //% "API key"
+    QT_TRID_NOOP("apiKeyLabel"),
+    //% "Load events"
+    QT_TRID_NOOP("loadEventsButton"),
+    //% "Target event"
+    QT_TRID_NOOP("targetEventLabel"),
+    //% "Target album (optional)"
+    QT_TRID_NOOP("targetAlbumLabel"),
+    //% "Error"
+    QT_TRID_NOOP("errorPrefix"),
+    //% "Save settings"
+    QT_TRID_NOOP("saveSettingsButton"),
+    //% "Settings saved"
+    QT_TRID_NOOP("settingsSavedMessage"),
+    //% "Missing API key. Please enter your API key."
+    QT_TRID_NOOP("missingApiKeyMessage"),
+    //% "The API key is disabled."
+    QT_TRID_NOOP("apiKeyDisabledMessage"),
+    //% "Invalid API key. Please check your key."
+    QT_TRID_NOOP("invalidApiKeyMessage"),
+    //% "Too many requests. Please wait and try again."
+    QT_TRID_NOOP("tooManyRequestsMessage"),
+    //% "QuillMora server error. Please try again later."
+    QT_TRID_NOOP("serverErrorMessage"),
+    //% "Could not reach the API. Please check your internet connection."
+    QT_TRID_NOOP("apiUnreachableMessage"),
+    //% "Could not load events. Please check your input."
+    QT_TRID_NOOP("loadEventsFailedMessage"),
+    //% "Watching status"
+    QT_TRID_NOOP("watchingStatusTitle"),
+    //% "Watching"
+    QT_TRID_NOOP("watchingState"),
+    //% "Paused"
+    QT_TRID_NOOP("pausedState"),
+    //% "Pause"
+    QT_TRID_NOOP("pauseButton"),
+    //% "Start"
+    QT_TRID_NOOP("startButton"),
+    //% "Setup not completed"
+    QT_TRID_NOOP("setupNotCompletedTitle"),
+    //% "Queue counters"
+    QT_TRID_NOOP("queueCountersTitle"),
+    //% "Queued"
+    QT_TRID_NOOP("statusQueued"),
+    //% "Uploading"
+    QT_TRID_NOOP("statusUploading"),
+    //% "Done"
+    QT_TRID_NOOP("statusDone"),
+    //% "Failed"
+    QT_TRID_NOOP("statusFailed"),
+    //% "Retry failed"
+    QT_TRID_NOOP("retryFailedButton"),
+    //% "Last uploads"
+    QT_TRID_NOOP("lastUploadsTitle"),
+    //% "No uploads yet"
+    QT_TRID_NOOP("noUploadsYetMessage"),
+    //% "Missing watch folder, API key, or target event."
+    QT_TRID_NOOP("missingSetupMessage"),
+    //% "Watch folder does not exist."
+    QT_TRID_NOOP("watchFolderMissingMessage"),
+    //% "No access to watch folder. Please reselect the folder."
+    QT_TRID_NOOP("watchFolderNoAccessMessage"),
+    //% "No file types selected."
+    QT_TRID_NOOP("noFileTypesSelectedMessage"),
+    //% "auto retry at %1"
+    QT_TRID_NOOP("autoRetryAt"),
+    //% "max retries reached"
+    QT_TRID_NOOP("maxRetriesReached"),
+    //% "&Settings…"
+    QT_TRID_NOOP("settingsMenuAction"),
+    //% "&Quit"
+    QT_TRID_NOOP("quitMenuAction"),
+    //% "&File"
+    QT_TRID_NOOP("fileMenuTitle"),
+    //% "Open menu"
+    QT_TRID_NOOP("openMenuLabel"),
+    //% "Back"
+    QT_TRID_NOOP("backLabel"),
+    //% "%1 of %2 · %3/s"
+    QT_TRID_NOOP("uploadProgressLine"),
+    //% "The settings could not be loaded."
+    QT_TRID_NOOP("loadSettingsFailedMessage"),
+    //% "Try again"
+    QT_TRID_NOOP("retryButton"),
+};
+
+static_assert(sizeof(kMessageIds) / sizeof(kMessageIds[0]) == static_cast<int>(MessageKey::Count));
+
+}  // namespace quillmora

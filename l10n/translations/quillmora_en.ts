@@ -1,0 +1,211 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US">
+<context>
+    <name></name>
+    <message id="settingsTitle">
+        <source>Settings</source>
+        <translation>Settings</translation>
+    </message>
+    <message id="languageTitle">
+        <source>Language</source>
+        <translation>Language</translation>
+    </message>
+    <message id="languageEnglish">
+        <source>English</source>
+        <translation>English</translation>
+    </message>
+    <message id="languageGerman">
+        <source>German</source>
+        <translation>German</translation>
+    </message>
+    <message id="setupTitle">
+        <source>Setup</source>
+        <translation>Setup</translation>
+    </message>
+    <message id="watchFolderLabel">
+        <source>Watch folder</source>
+        <translation>Watch folder</translation>
+    </message>
+    <message id="chooseFolderButton">
+        <source>Choose folder</source>
+        <translation>Choose folder</translation>
+    </message>
+    <message id="includeSubfoldersLabel">
+        <source>Include subfolders</source>
+        <translation>Include subfolders</translation>
+    </message>
+    <message id="photosLabel">
+        <source>Photos</source>
+        <translation>Photos</translation>
+    </message>
+    <message id="apiKeyLabel">
+        <source>API key</source>
+        <translation>API key</translation>
+    </message>
+    <message id="loadEventsButton">
+        <source>Load events</source>
+        <translation>Load events</translation>
+    </message>
+    <message id="targetEventLabel">
+        <source>Target event</source>
+        <translation>Target event</translation>
+    </message>
+    <message id="targetAlbumLabel">
+        <source>Target album (optional)</source>
+        <translation>Target album (optional)</translation>
+    </message>
+    <message id="errorPrefix">
+        <source>Error</source>
+        <translation>Error</translation>
+    </message>
+    <message id="saveSettingsButton">
+        <source>Save settings</source>
+        <translation>Save settings</translation>
+    </message>
+    <message id="settingsSavedMessage">
+        <source>Settings saved</source>
+        <translation>Settings saved</translation>
+    </message>
+    <message id="missingApiKeyMessage">
+        <source>Missing API key. Please enter your API key.</source>
+        <translation>Missing API key. Please enter your API key.</translation>
+    </message>
+    <message id="apiKeyDisabledMessage">
+        <source>The API key is disabled.</source>
+        <translation>The API key is disabled.</translation>
+    </message>
+    <message id="invalidApiKeyMessage">
+        <source>Invalid API key. Please check your key.</source>
+        <translation>Invalid API key. Please check your key.</translation>
+    </message>
+    <message id="tooManyRequestsMessage">
+        <source>Too many requests. Please wait and try again.</source>
+        <translation>Too many requests. Please wait and try again.</translation>
+    </message>
+    <message id="serverErrorMessage">
+        <source>QuillMora server error. Please try again later.</source>
+        <translation>QuillMora server error. Please try again later.</translation>
+    </message>
+    <message id="apiUnreachableMessage">
+        <source>Could not reach the API. Please check your internet connection.</source>
+        <translation>Could not reach the API. Please check your internet connection.</translation>
+    </message>
+    <message id="loadEventsFailedMessage">
+        <source>Could not load events. Please check your input.</source>
+        <translation>Could not load events. Please check your input.</translation>
+    </message>
+    <message id="watchingStatusTitle">
+        <source>Watching status</source>
+        <translation>Watching status</translation>
+    </message>
+    <message id="watchingState">
+        <source>Watching</source>
+        <translation>Watching</translation>
+    </message>
+    <message id="pausedState">
+        <source>Paused</source>
+        <translation>Paused</translation>
+    </message>
+    <message id="pauseButton">
+        <source>Pause</source>
+        <translation>Pause</translation>
+    </message>
+    <message id="startButton">
+        <source>Start</source>
+        <translation>Start</translation>
+    </message>
+    <message id="setupNotCompletedTitle">
+        <source>Setup not completed</source>
+        <translation>Setup not completed</translation>
+    </message>
+    <message id="queueCountersTitle">
+        <source>Queue counters</source>
+        <translation>Queue counters</translation>
+    </message>
+    <message id="statusQueued">
+        <source>Queued</source>
+        <translation>Queued</translation>
+    </message>
+    <message id="statusUploading">
+        <source>Uploading</source>
+        <translation>Uploading</translation>
+    </message>
+    <message id="statusDone">
+        <source>Done</source>
+        <translation>Done</translation>
+    </message>
+    <message id="statusFailed">
+        <source>Failed</source>
+        <translation>Failed</translation>
+    </message>
+    <message id="retryFailedButton">
+        <source>Retry failed</source>
+        <translation>Retry failed</translation>
+    </message>
+    <message id="lastUploadsTitle">
+        <source>Last uploads</source>
+        <translation>Last uploads</translation>
+    </message>
+    <message id="noUploadsYetMessage">
+        <source>No uploads yet</source>
+        <translation>No uploads yet</translation>
+    </message>
+    <message id="missingSetupMessage">
+        <source>Missing watch folder, API key, or target event.</source>
+        <translation>Missing watch folder, API key, or target event.</translation>
+    </message>
+    <message id="watchFolderMissingMessage">
+        <source>Watch folder does not exist.</source>
+        <translation>Watch folder does not exist.</translation>
+    </message>
+    <message id="watchFolderNoAccessMessage">
+        <source>No access to watch folder. Please reselect the folder.</source>
+        <translation>No access to watch folder. Please reselect the folder.</translation>
+    </message>
+    <message id="noFileTypesSelectedMessage">
+        <source>No file types selected.</source>
+        <translation>No file types selected.</translation>
+    </message>
+    <message id="autoRetryAt">
+        <source>auto retry at %1</source>
+        <translation>auto retry at %1</translation>
+    </message>
+    <message id="maxRetriesReached">
+        <source>max retries reached</source>
+        <translation>max retries reached</translation>
+    </message>
+    <message id="settingsMenuAction">
+        <source>&amp;Settings…</source>
+        <translation>&amp;Settings…</translation>
+    </message>
+    <message id="quitMenuAction">
+        <source>&amp;Quit</source>
+        <translation>&amp;Quit</translation>
+    </message>
+    <message id="fileMenuTitle">
+        <source>&amp;File</source>
+        <translation>&amp;File</translation>
+    </message>
+    <message id="openMenuLabel">
+        <source>Open menu</source>
+        <translation>Open menu</translation>
+    </message>
+    <message id="backLabel">
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+    <message id="uploadProgressLine">
+        <source>%1 of %2 · %3/s</source>
+        <translation>%1 of %2 · %3/s</translation>
+    </message>
+    <message id="loadSettingsFailedMessage">
+        <source>The settings could not be loaded.</source>
+        <translation>The settings could not be loaded.</translation>
+    </message>
+    <message id="retryButton">
+        <source>Try again</source>
+        <translation>Try again</translation>
+    </message>
+</context>
+</TS>

@@ -65,6 +65,8 @@ public:
     QList<UploadQueueItem> recentItems() const;
     bool hasFailedUploads() const;
     std::optional<UploadProgress> currentUpload() const { return currentUpload_; }
+    // The queue itself, for the status screen's tests and benchmark; screens use the getters above.
+    UploadQueueRepository& queue() { return *queue_; }
     // A service client set up like the controller's own (the setup screen lists events with one).
     std::unique_ptr<QuillmoraApiClient> createServiceClient() const;
 

@@ -122,6 +122,8 @@ int main(int argc, char** argv) {
     standin::StandInServer::Options options;
     options.storeDir = store.toStdString();
     options.hashUploads = false;
+    options.randomErrorPercent = 3;
+    options.randomDropPercent = 2;
     standin::StandInServer service(options);
     service.start();
 
@@ -141,31 +143,19 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // Failures at a few percent of requests, and a handful of stalls.
+    // Failures at a few percent of requests (set in the options above), and a handful of stalls.
     int stallsLeft = 5;
     QTimer chaos;
-    chaos.setInterval(1000);
+    chaos.setInterval(45'000);
     QObject::connect(&chaos, &QTimer::timeout, [&] {
-        auto* random = QRandomGenerator::global();
-        standin::StandInRule rule;
-        const int roll = random->bounded(100);
-        if (roll < 25) {
-            rule.pathPrefix = "/getuploadurl";
-            rule.status = 503;
-            rule.body = R"({"error":"Service unavailable"})";
-        } else if (roll < 40) {
-            rule.method = "PUT";
-            rule.pathPrefix = "/upload/";
-            rule.dropAfterBytes = 20'000;
-        } else if (roll < 45 && stallsLeft > 0) {
-            --stallsLeft;
-            rule.method = "PUT";
-            rule.pathPrefix = "/upload/";
-            rule.stallAfterBytes = 10'000;
-            rule.stallMs = 15'000;
-        } else {
+        if (stallsLeft-- <= 0) {
             return;
         }
+        standin::StandInRule rule;
+        rule.method = "PUT";
+        rule.pathPrefix = "/upload/";
+        rule.stallAfterBytes = 10'000;
+        rule.stallMs = 20'000;
         service.addRule(rule);
     });
     chaos.start();

@@ -165,6 +165,26 @@ std::optional<StandInRule> StandInServer::takeRule(const std::string& method, co
     return std::nullopt;
 }
 
+std::optional<StandInRule> StandInServer::ruleFor(const std::string& method, const std::string& path) {
+    if (auto rule = takeRule(method, path)) {
+        return rule;
+    }
+    std::lock_guard lock(mutex_);
+    const int roll = static_cast<int>(random_() % 100);
+    if (roll < options_.randomErrorPercent) {
+        StandInRule error;
+        error.status = 503;
+        error.body = R"({"error":"Service temporarily unavailable"})";
+        return error;
+    }
+    if (method == "PUT" && roll < options_.randomErrorPercent + options_.randomDropPercent) {
+        StandInRule drop;
+        drop.dropAfterBytes = 16 * 1024;
+        return drop;
+    }
+    return std::nullopt;
+}
+
 void StandInServer::record(RecordedRequest request) {
     std::lock_guard lock(mutex_);
     requests_.push_back(std::move(request));
@@ -228,7 +248,7 @@ void StandInServer::installHandlers() {
         recorded.bodyLength = request.body.size();
         recorded.sha256 = hexSha256(request.body);
         record(recorded);
-        if (scripted(request, response, takeRule("POST", request.path))) {
+        if (scripted(request, response, ruleFor("POST", request.path))) {
             return;
         }
         const QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(request.body)).object();
@@ -258,7 +278,7 @@ void StandInServer::installHandlers() {
     server_->Put(R"(/upload/(\d+)/.*)", [this](const httplib::Request& request, httplib::Response& response,
                                                const httplib::ContentReader& reader) {
         RecordedRequest recorded = recordOf(request);
-        const std::optional<StandInRule> rule = takeRule("PUT", request.path);
+        const std::optional<StandInRule> rule = ruleFor("PUT", request.path);
         if (rule && rule->stallBeforeMs > 0) {
             sleepMs(rule->stallBeforeMs);
         }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <set>
 #include <string>
 #include <thread>
@@ -32,6 +33,8 @@ public:
         std::set<std::string> bearerKeys = {"demo-key"};
         std::set<std::string> headerOnlyKeys;  // accepted only as X-API-Key
         std::string eventsJson;             // the events answer; demo events when empty
+        int randomErrorPercent = 0;         // share of upload-URL requests and PUTs answered with 503
+        int randomDropPercent = 0;          // share of PUTs whose connection is dropped mid-body
     };
 
     explicit StandInServer(Options options);
@@ -58,6 +61,8 @@ private:
     };
 
     std::optional<StandInRule> takeRule(const std::string& method, const std::string& path);
+    // A scripted rule, else now and then a random failure when the options ask for them.
+    std::optional<StandInRule> ruleFor(const std::string& method, const std::string& path);
     void record(RecordedRequest request);
     void installHandlers();
     void sleepMs(int ms);
@@ -73,6 +78,7 @@ private:
     std::vector<RecordedRequest> requests_;
     std::map<std::string, UploadTarget> uploads_;
     std::atomic<uint64_t> nextToken_{1};
+    std::mt19937 random_{20261216};
 };
 
 }  // namespace quillmora::standin

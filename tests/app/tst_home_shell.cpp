@@ -1,0 +1,132 @@
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QtTest>
+
+#include "app/HomeScreen.h"
+#include "features/settings/LanguageSettingsPage.h"
+#include "features/settings/SettingsPage.h"
+#include "l10n/Localizer.h"
+#include "support/AppFixture.h"
+#include "support/Screenshots.h"
+#include "ui/Drawer.h"
+#include "ui/Navigator.h"
+#include "ui/Theme.h"
+
+using namespace quillmora;
+using namespace quillmora::test;
+
+class TestHomeShell : public QObject {
+    Q_OBJECT
+
+    static QString text(QWidget* root, const char* name) {
+        auto* label = root->findChild<QLabel*>(QLatin1StringView(name));
+        return label ? label->text() : QStringLiteral("<missing %1>").arg(QLatin1StringView(name));
+    }
+
+private Q_SLOTS:
+    void initTestCase() { Theme::apply(*qApp); }
+
+    void progressUntilLoadedThenTheFrameInTheStoredLanguage() {
+        AppFixture fixture({QStringLiteral("en-US")});
+        AppSettings stored;
+        stored.languageCode = QStringLiteral("de");
+        fixture.store(stored);
+        fixture.start();
+        auto* progress = fixture.app->findChild<QWidget*>(QStringLiteral("startupProgress"));
+        QVERIFY(progress && progress->isVisible());
+        QVERIFY(!fixture.app->findChild<QWidget*>(QStringLiteral("homeFrame"))->isVisible());
+        Screenshots::save(fixture.app.get(), QStringLiteral("home_loading"));
+        QTRY_VERIFY(fixture.app->findChild<QWidget*>(QStringLiteral("homeFrame"))->isVisible());
+        QCOMPARE(fixture.app->localizer().languageCode(), QStringLiteral("de"));
+        QCOMPARE(text(fixture.app.get(), "watchingState"), QStringLiteral("Pausiert"));
+        QCOMPARE(text(fixture.app.get(), "appBarTitle"), QStringLiteral("QuillMora Folder Uploader"));
+    }
+
+    void failedLoadOffersARetry() {
+        AppFixture fixture;
+        fixture.preferences->failOpen = true;
+        fixture.start();
+        QTRY_VERIFY(fixture.app->findChild<QWidget*>(QStringLiteral("startupFailed"))->isVisible());
+        Screenshots::save(fixture.app.get(), QStringLiteral("home_load_failed_en"));
+        fixture.preferences->failOpen = false;
+        QTest::mouseClick(fixture.app->findChild<QPushButton*>(QStringLiteral("retryStartupButton")), Qt::LeftButton);
+        QTRY_VERIFY(fixture.app->findChild<QWidget*>(QStringLiteral("homeFrame"))->isVisible());
+    }
+
+    void drawerLeadsToTheSettingsAndShellScreenshots_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("en") << "en";
+        QTest::newRow("de") << "de";
+    }
+    void drawerLeadsToTheSettingsAndShellScreenshots() {
+        QFETCH(QString, language);
+        AppFixture fixture({language});
+        QVERIFY(fixture.startAndWait());
+        QTRY_VERIFY(fixture.app->findChild<QWidget*>(QStringLiteral("homeFrame"))->isVisible());
+        Screenshots::save(fixture.app.get(), QStringLiteral("home_%1").arg(language));
+        Drawer* drawer = fixture.app->home().drawer();
+        QTest::mouseClick(fixture.app->findChild<QToolButton*>(QStringLiteral("menuButton")), Qt::LeftButton);
+        QVERIFY(drawer->isOpen());
+        Screenshots::save(fixture.app.get(), QStringLiteral("drawer_%1").arg(language));
+        QTest::keyClick(drawer, Qt::Key_Escape);
+        QVERIFY(!drawer->isOpen());
+
+        drawer->open();
+        QTest::mouseClick(fixture.app->findChild<QPushButton*>(QStringLiteral("drawerSettingsEntry")), Qt::LeftButton);
+        QVERIFY(!drawer->isOpen());
+        QTRY_VERIFY(qobject_cast<SettingsPage*>(fixture.app->navigator().top()));
+        QWidget* page = fixture.app->navigator().top();
+        QCOMPARE(text(page, "setupSubtitle"), QStringLiteral("Setup"));
+        QCOMPARE(text(page, "languageSubtitle"),
+                 language == QLatin1StringView("de") ? QStringLiteral("Englisch / Deutsch")
+                                                     : QStringLiteral("English / German"));
+        Screenshots::save(fixture.app.get(), QStringLiteral("settings_%1").arg(language));
+        QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("languageEntry")), Qt::LeftButton);
+        QTRY_VERIFY(qobject_cast<LanguageSettingsPage*>(fixture.app->navigator().top()));
+        Screenshots::save(fixture.app.get(), QStringLiteral("language_%1").arg(language));
+        QTest::mouseClick(fixture.app->navigator().top()->findChild<QToolButton*>(QStringLiteral("backButton")),
+                          Qt::LeftButton);
+        QTRY_VERIFY(qobject_cast<SettingsPage*>(fixture.app->navigator().top()));
+    }
+
+    void choosingGermanStoresSwitchesEveryScreenAndMarksIt() {
+        AppFixture fixture({QStringLiteral("en-US")});
+        QVERIFY(fixture.startAndWait());
+        fixture.app->home().openSettings();
+        auto* settings = fixture.app->navigator().top();
+        QTest::mouseClick(settings->findChild<QPushButton*>(QStringLiteral("languageEntry")), Qt::LeftButton);
+        auto* page = qobject_cast<LanguageSettingsPage*>(fixture.app->navigator().top());
+        QVERIFY(page);
+        auto* german = page->findChild<QRadioButton*>(QStringLiteral("germanOption"));
+        auto* english = page->findChild<QRadioButton*>(QStringLiteral("englishOption"));
+        QVERIFY(!german->isChecked() && !english->isChecked());
+        QTest::mouseClick(german, Qt::LeftButton, {}, QPoint(8, german->height() / 2));
+        QTRY_COMPARE(fixture.preferences->values.value(QStringLiteral("language_code")).toString(), QStringLiteral("de"));
+        QTRY_VERIFY(german->isChecked());
+        QVERIFY(!english->isChecked());
+        QCOMPARE(german->text(), QStringLiteral("Deutsch"));
+        QCOMPARE(text(settings, "languageSubtitle"), QStringLiteral("Englisch / Deutsch"));
+        QCOMPARE(text(fixture.app.get(), "watchingState"), QStringLiteral("Pausiert"));
+    }
+
+    void failedLanguageSaveChangesNothing() {
+        AppFixture fixture({QStringLiteral("en-US")});
+        QVERIFY(fixture.startAndWait());
+        fixture.app->home().openSettings();
+        QTest::mouseClick(fixture.app->navigator().top()->findChild<QPushButton*>(QStringLiteral("languageEntry")),
+                          Qt::LeftButton);
+        auto* page = qobject_cast<LanguageSettingsPage*>(fixture.app->navigator().top());
+        fixture.preferences->failWriteOfKey = QStringLiteral("language_code");
+        auto* german = page->findChild<QRadioButton*>(QStringLiteral("germanOption"));
+        QTest::mouseClick(german, Qt::LeftButton, {}, QPoint(8, german->height() / 2));
+        QTest::qWait(100);
+        QCOMPARE(fixture.app->localizer().languageCode(), QStringLiteral("en"));
+        QVERIFY(!page->findChild<QRadioButton*>(QStringLiteral("germanOption"))->isChecked());
+    }
+};
+
+QTEST_MAIN(TestHomeShell)
+#include "tst_home_shell.moc"

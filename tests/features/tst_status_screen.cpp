@@ -1,0 +1,261 @@
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+
+#include "app/ControllerErrors.h"
+#include "app/HomeScreen.h"
+#include "features/settings/SetupSettingsPage.h"
+#include "features/status/ItemCard.h"
+#include "features/status/StatusScreen.h"
+#include "features/status/StatusTexts.h"
+#include "l10n/AppLocalizations.h"
+#include "l10n/Localizer.h"
+#include "StandInServer.h"
+#include "queue/UploadQueueRepository.h"
+#include "support/AppFixture.h"
+#include "support/Screenshots.h"
+#include "support/TaskResult.h"
+#include "support/TempTree.h"
+#include "ui/Navigator.h"
+#include "ui/Theme.h"
+
+using namespace quillmora;
+using namespace quillmora::test;
+using namespace std::chrono;
+
+namespace {
+
+TimePoint localTime(int hour, int minute) {
+    const QDateTime when(QDate(2026, 12, 16), QTime(hour, minute), Qt::LocalTime);
+    return TimePoint(milliseconds(when.toMSecsSinceEpoch()));
+}
+
+UploadQueueItem item(UploadStatus status, int attempts = 0, std::optional<TimePoint> retry = std::nullopt,
+                     std::optional<QString> error = std::nullopt) {
+    UploadQueueItem i;
+    i.id = QStringLiteral("/w/a.jpg|1|1");
+    i.fileName = QStringLiteral("a.jpg");
+    i.status = status;
+    i.attempts = attempts;
+    i.nextRetryAt = retry;
+    i.lastError = error;
+    return i;
+}
+
+const QString kNotReady = QStringLiteral("File not ready (timeout).");
+
+}  // namespace
+
+Q_DECLARE_METATYPE(quillmora::UploadQueueItem)
+
+class TestStatusScreen : public QObject {
+    Q_OBJECT
+
+    static QLabel* label(QWidget* root, const char* name) { return root->findChild<QLabel*>(QLatin1StringView(name)); }
+    static QWidget* widget(QWidget* root, const char* name) { return root->findChild<QWidget*>(QLatin1StringView(name)); }
+
+    static AppSettings complete(const QString& folder) {
+        AppSettings s;
+        s.watchFolder = folder;
+        s.apiKey = QStringLiteral("k");
+        s.linkId = QStringLiteral("ev");
+        return s;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { Theme::apply(*qApp); }
+
+    void statusLabel_data() {
+        QTest::addColumn<UploadQueueItem>("item");
+        QTest::addColumn<QString>("english");
+        QTest::newRow("auto retry with the not-ready text")
+            << item(UploadStatus::Failed, 0, localTime(9, 5), kNotReady)
+            << QStringLiteral("Failed (auto retry at 09:05): File not ready (timeout).");
+        QTest::newRow("max retries with error") << item(UploadStatus::Failed, 10, std::nullopt, QStringLiteral("boom"))
+                                                << QStringLiteral("Failed (max retries reached): boom");
+        QTest::newRow("max retries without error")
+            << item(UploadStatus::Failed, 10) << QStringLiteral("Failed (max retries reached)");
+        QTest::newRow("queued with kept error") << item(UploadStatus::Queued, 0, std::nullopt, kNotReady)
+                                                << QStringLiteral("Queued (File not ready (timeout).)");
+        QTest::newRow("uploading alone") << item(UploadStatus::Uploading, 1) << QStringLiteral("Uploading");
+        QTest::newRow("empty error counts as none")
+            << item(UploadStatus::Done, 1, std::nullopt, QString()) << QStringLiteral("Done");
+    }
+    void statusLabel() {
+        QFETCH(UploadQueueItem, item);
+        QFETCH(QString, english);
+        QCOMPARE(StatusTexts::statusLabel(item, AppLocalizationsEn()), english);
+    }
+
+    void germanStatusLabel() {
+        QCOMPARE(StatusTexts::statusLabel(item(UploadStatus::Failed, 0, localTime(9, 5), kNotReady), AppLocalizationsDe()),
+                 QStringLiteral("Fehlgeschlagen (Auto-Retry um 09:05): File not ready (timeout)."));
+    }
+
+    void isPermissionError_data() {
+        QTest::addColumn<std::optional<QString>>("lastError");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("absent") << std::optional<QString>() << false;
+        QTest::newRow("empty") << std::optional<QString>(QString()) << false;
+        QTest::newRow("code") << std::optional<QString>(QStringLiteral("err_watch_folder_no_access")) << true;
+        QTest::newRow("capitals") << std::optional<QString>(QStringLiteral("Scanner error: OPERATION NOT PERMITTED"))
+                                  << true;
+        QTest::newRow("exception name")
+            << std::optional<QString>(QStringLiteral("PathAccessException: Directory listing failed")) << true;
+        QTest::newRow("other code") << std::optional<QString>(QStringLiteral("err_missing_setup")) << false;
+        QTest::newRow("other text") << std::optional<QString>(QStringLiteral("ServiceRequestError [bad response]"))
+                                    << false;
+    }
+    void isPermissionError() {
+        QFETCH(std::optional<QString>, lastError);
+        QFETCH(bool, expected);
+        QCOMPARE(StatusTexts::isPermissionError(lastError), expected);
+    }
+
+    void localizedControllerError() {
+        const AppLocalizationsEn en;
+        QCOMPARE(StatusTexts::localizedControllerError(std::nullopt, en), QString());
+        QCOMPARE(StatusTexts::localizedControllerError(QStringLiteral("err_watch_folder_no_access"), en),
+                 QStringLiteral("No access to watch folder. Please reselect the folder."));
+        QCOMPARE(StatusTexts::localizedControllerError(QStringLiteral("err_no_file_types_selected"), AppLocalizationsDe()),
+                 QStringLiteral("Keine Dateitypen ausgewählt."));
+        QCOMPARE(StatusTexts::localizedControllerError(QStringLiteral("Scanner error: x"), en),
+                 QStringLiteral("Scanner error: x"));
+    }
+
+    void emptyQueueAndTheSetupCard_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("en") << "en";
+        QTest::newRow("de") << "de";
+    }
+    void emptyQueueAndTheSetupCard() {
+        QFETCH(QString, language);
+        AppFixture fixture({language});
+        QVERIFY(fixture.startAndWait());
+        StatusScreen* screen = fixture.app->home().statusScreen();
+        screen->redraw();
+        QVERIFY(widget(screen, "setupCard")->isVisible());
+        QVERIFY(!widget(screen, "watchingCard")->isVisible());
+        QVERIFY(widget(screen, "noUploadsCard")->isVisible());
+        QVERIFY(!widget(screen, "retryFailedButton")->isVisible());
+        const QString zero = language == QLatin1StringView("de") ? QStringLiteral("Eingereiht: 0") : QStringLiteral("Queued: 0");
+        QCOMPARE(label(screen, "counterChip0")->text(), zero);
+        QCOMPARE(label(screen, "counterChip3")->text().right(3), QStringLiteral(": 0"));
+        Screenshots::save(fixture.app.get(), QStringLiteral("status_setup_card_%1").arg(language));
+        QTest::mouseClick(static_cast<QPushButton*>(widget(screen, "setupAction")), Qt::LeftButton);
+        QTRY_VERIFY(qobject_cast<SetupSettingsPage*>(fixture.app->navigator().top()));
+    }
+
+    void accessErrorCardChoosesAFolderAndGoesAway() {
+        TempTree tree;
+        AppFixture fixture({QStringLiteral("en")});
+        fixture.store(complete(tree.filePath(QStringLiteral("gone"))));
+        QVERIFY(fixture.startAndWait());
+        AppController& controller = fixture.app->controller();
+        // A start refused for lack of access: set the code as the controller would.
+        QVERIFY(wait(controller.saveSettings(controller.settings())).ok());
+        const_cast<std::optional<QString>&>(controller.lastError()) = QString(controller_errors::kWatchFolderNoAccess);
+        StatusScreen* screen = fixture.app->home().statusScreen();
+        screen->redraw();
+        QVERIFY(widget(screen, "accessErrorCard")->isVisible());
+        QVERIFY(screen->findChildren<QLabel*>().size() > 0);
+        Screenshots::save(fixture.app.get(), QStringLiteral("status_access_error_en"));
+        fixture.picker->answer = tree.path();
+        QTest::mouseClick(static_cast<QPushButton*>(widget(screen, "chooseFolderButton")), Qt::LeftButton);
+        QTRY_VERIFY(!controller.lastError());
+        screen->redraw();
+        QVERIFY(!widget(screen, "accessErrorCard")->isVisible());
+        QCOMPARE(controller.settings().watchFolder, tree.path());
+        QCOMPARE(label(screen, "watchingState")->text(), QStringLiteral("Paused"));
+        QVERIFY(!controller.isWatching());
+    }
+
+    void twentyFiveItemsShowTheNewestTwenty() {
+        AppFixture fixture({QStringLiteral("en")});
+        QVERIFY(fixture.startAndWait());
+        UploadQueueRepository& queue = fixture.app->controller().queue();
+        for (int i = 0; i < 25; ++i) {
+            queue.enqueue(QStringLiteral("id%1").arg(i), QStringLiteral("/w/f%1.jpg").arg(i),
+                          QStringLiteral("f%1.jpg").arg(i), 2048, 1);
+            QTest::qWait(2);  // distinct update times
+        }
+        StatusScreen* screen = fixture.app->home().statusScreen();
+        QTRY_COMPARE(label(screen, "counterChip0")->text(), QStringLiteral("Queued: 25"));
+        QList<ItemCard*> shown;
+        for (ItemCard* card : screen->findChildren<ItemCard*>()) {
+            if (card->isVisible()) {
+                shown << card;
+            }
+        }
+        QCOMPARE(shown.size(), 20);
+        QCOMPARE(shown.first()->itemId(), QStringLiteral("id24"));
+        QCOMPARE(shown.last()->itemId(), QStringLiteral("id5"));
+        QVERIFY(!widget(screen, "noUploadsCard")->isVisible());
+    }
+
+    void allFourStatesWithLiveProgress_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("en") << "en";
+        QTest::newRow("de") << "de";
+    }
+    void allFourStatesWithLiveProgress() {
+        QFETCH(QString, language);
+        TempTree tree;
+        tree.mkdir(QStringLiteral("watch"));
+        standin::StandInServer::Options options;
+        options.discard = true;
+        standin::StandInServer service(options);
+        QVERIFY(service.start() > 0);
+        AppFixture fixture({language}, QUrl(QString::fromStdString(service.baseUrl())));
+        AppSettings settings = complete(tree.filePath(QStringLiteral("watch")));
+        settings.apiKey = QStringLiteral("demo-key");
+        fixture.store(settings);
+        QVERIFY(fixture.startAndWait());
+        AppController& controller = fixture.app->controller();
+        QVERIFY(*wait(controller.startWatching()).value);
+        QTest::qWait(2500);  // the baseline scan
+        standin::StandInRule reject;
+        reject.pathPrefix = "/getuploadurl";
+        reject.status = 500;
+        reject.body = R"({"error":"Internal error"})";
+        service.addRule(reject);
+        tree.write(QStringLiteral("watch/IMG_0001.jpg"), 4000);
+        QTRY_COMPARE_WITH_TIMEOUT(controller.counters().failed, 1, 10000);
+        tree.write(QStringLiteral("watch/IMG_0002.jpg"), 4000);
+        QTRY_COMPARE_WITH_TIMEOUT(controller.counters().done, 1, 10000);
+        standin::StandInRule slow;
+        slow.method = "PUT";
+        slow.pathPrefix = "/upload/";
+        slow.throttleBytesPerSecond = 1'000'000;
+        service.addRule(slow);
+        tree.write(QStringLiteral("watch/CLIP_0003.mp4"), 12'000'000);
+        QTRY_COMPARE_WITH_TIMEOUT(controller.counters().uploading, 1, 15000);
+        tree.write(QStringLiteral("watch/IMG_0004.jpg"), 4000);
+        QTRY_COMPARE_WITH_TIMEOUT(controller.counters().queued, 1, 10000);
+        QTRY_VERIFY(controller.currentUpload() && controller.currentUpload()->sentBytes > 2'000'000);
+        StatusScreen* screen = fixture.app->home().statusScreen();
+        screen->redraw();
+        QVERIFY(widget(screen, "retryFailedButton")->isVisible());
+        QVERIFY(widget(screen, "watchingCard")->isVisible());
+        Screenshots::save(fixture.app.get(), QStringLiteral("status_all_states_%1").arg(language));
+        QVERIFY(wait(controller.pauseWatching()).ok());
+        fixture.app.reset();  // closing mid-upload
+    }
+
+    void noFileTypesCodeShowsNothing() {
+        AppFixture fixture({QStringLiteral("en")});
+        QVERIFY(fixture.startAndWait());
+        const_cast<std::optional<QString>&>(fixture.app->controller().lastError()) =
+            QString(controller_errors::kNoFileTypesSelected);
+        StatusScreen* screen = fixture.app->home().statusScreen();
+        screen->redraw();
+        QVERIFY(!widget(screen, "accessErrorCard")->isVisible());
+        for (QLabel* l : screen->findChildren<QLabel*>()) {
+            QVERIFY(!l->isVisible() || !l->text().contains(QStringLiteral("No file types")));
+        }
+    }
+};
+
+QTEST_MAIN(TestStatusScreen)
+#include "tst_status_screen.moc"

@@ -1,0 +1,46 @@
+#include "support/AppFixture.h"
+
+#include <QStackedWidget>
+#include <QTest>
+
+#include "app/HomeScreen.h"
+#include "support/TaskResult.h"
+
+namespace quillmora::test {
+
+AppFixture::AppFixture(QStringList systemLanguages, std::optional<QUrl> serviceUrl)
+    : languages_(std::move(systemLanguages)), serviceUrl_(std::move(serviceUrl)) {}
+
+AppFixture::~AppFixture() = default;
+
+void AppFixture::store(const AppSettings& settings) {
+    preferences->values.insert(QStringLiteral("watch_folder"), settings.watchFolder.value_or(QString()));
+    preferences->values.insert(QStringLiteral("include_subfolders"), settings.includeSubfolders);
+    preferences->values.insert(QStringLiteral("include_photos"), settings.includePhotos);
+    preferences->values.insert(QStringLiteral("include_videos"), settings.includeVideos);
+    preferences->values.insert(QStringLiteral("link_id"), settings.linkId.value_or(QString()));
+    preferences->values.insert(QStringLiteral("album_id"), settings.albumId.value_or(QString()));
+    preferences->values.insert(QStringLiteral("language_code"), settings.languageCode.value_or(QString()));
+    if (settings.apiKey) {
+        credentials->entries.insert(QStringLiteral("quillmora_api_key_v1"), *settings.apiKey);
+    }
+}
+
+void AppFixture::start() {
+    PlatformRegistry registry;
+    registry.registerFolderPicker(picker);
+    AppControllerServices services;
+    services.preferences = preferences;
+    services.credentials = credentials;
+    services.apiBaseUrl = serviceUrl_.value_or(QUrl(QStringLiteral("http://127.0.0.1:1")));
+    app = std::make_unique<QuillmoraApp>(registry, nullptr, services, languages_);
+    app->resize(900, 700);
+    app->show();
+}
+
+bool AppFixture::startAndWait() {
+    start();
+    return QTest::qWaitFor([&] { return app->controller().initialized(); }, 5000);
+}
+
+}  // namespace quillmora::test

@@ -1,0 +1,287 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include "StandInServer.h"
+#include "app/HomeScreen.h"
+#include "features/settings/SettingsPage.h"
+#include "features/settings/SetupSettingsPage.h"
+#include "features/setup/SetupScreen.h"
+#include "support/AppFixture.h"
+#include "support/Screenshots.h"
+#include "support/TaskResult.h"
+#include "ui/Navigator.h"
+#include "ui/ProgressIndicator.h"
+#include "ui/Theme.h"
+
+using namespace quillmora;
+using namespace quillmora::test;
+using namespace quillmora::standin;
+
+class TestSetupScreen : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<StandInServer> service;
+    std::unique_ptr<AppFixture> fixture;
+
+    QUrl serviceUrl() const { return QUrl(QString::fromStdString(service->baseUrl())); }
+
+    SetupScreen* open(const AppSettings& stored, const QString& language = QStringLiteral("en")) {
+        fixture = std::make_unique<AppFixture>(QStringList{language}, serviceUrl());
+        fixture->store(stored);
+        if (!fixture->startAndWait()) {
+            return nullptr;
+        }
+        SettingsPage::openSetup(PageContext{fixture->app->controller(), fixture->app->localizer(),
+                                            fixture->app->navigator(), fixture->picker,
+                                            [this](const QString& text) { fixture->app->showMessage(text); }});
+        auto* page = qobject_cast<SetupSettingsPage*>(fixture->app->navigator().top());
+        return page ? page->form() : nullptr;
+    }
+
+    static AppSettings withKey(const QString& key = QStringLiteral("demo-key")) {
+        AppSettings s;
+        s.apiKey = key;
+        return s;
+    }
+
+    template <typename T>
+    static T* child(QWidget* root, const char* name) {
+        return root->findChild<T*>(QLatin1StringView(name));
+    }
+
+    static QString errorLine(SetupScreen* form) {
+        auto* line = child<QLabel>(form, "errorLine");
+        return line->isVisible() ? line->text() : QString();
+    }
+
+private Q_SLOTS:
+    void initTestCase() { Theme::apply(*qApp); }
+    void init() {
+        service = std::make_unique<StandInServer>(StandInServer::Options{});
+        QVERIFY(service->start() > 0);
+    }
+    void cleanup() {
+        fixture.reset();
+        service.reset();
+    }
+
+    void storedKeyLoadsAtOnceWithSpinner() {
+        StandInRule slow;
+        slow.pathPrefix = "/geteventsandalbums";
+        slow.stallBeforeMs = 400;
+        service->addRule(slow);
+        SetupScreen* form = open(withKey());
+        QVERIFY(form);
+        QVERIFY(form->loadingEvents());
+        QVERIFY(!child<QPushButton>(form, "loadEventsButton")->isEnabled());
+        QVERIFY(child<ProgressIndicator>(form, "loadEventsSpinner")->isVisible());
+        Screenshots::save(fixture->app.get(), QStringLiteral("setup_loading_en"));
+        QTRY_VERIFY(!form->loadingEvents());
+        QVERIFY(child<QPushButton>(form, "loadEventsButton")->isEnabled());
+        QCOMPARE(form->loadedEvents().size(), 3);
+        QCOMPARE(form->linkIdText(), QStringLiteral("summer-gala-2026"));  // none stored: the first event
+        QVERIFY(!form->albumId());
+    }
+
+    void emptyKeyWithNoneStoredDoesNothing() {
+        SetupScreen* form = open(AppSettings{});
+        QTest::mouseClick(child<QPushButton>(form, "loadEventsButton"), Qt::LeftButton);
+        QTest::qWait(100);
+        QVERIFY(!form->loadingEvents());
+        QVERIFY(service->requests().empty());
+        QCOMPARE(errorLine(form), QString());
+        QVERIFY(!child<QComboBox>(form, "eventChoice")->isEnabled());
+        QCOMPARE(child<QComboBox>(form, "eventChoice")->placeholderText(), QStringLiteral("Load events"));
+        QCOMPARE(child<QLabel>(form, "folderPath")->text(), QStringLiteral("-"));
+        Screenshots::save(fixture->app.get(), QStringLiteral("setup_empty_en"));
+    }
+
+    void selectionAfterALoad_data() {
+        QTest::addColumn<QString>("storedLink");
+        QTest::addColumn<QString>("storedAlbum");
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("album");  // "" = none
+        QTest::newRow("both kept") << "conference-day-1" << "booths" << "conference-day-1" << "booths";
+        QTest::newRow("album gone") << "conference-day-1" << "nope" << "conference-day-1" << "";
+        QTest::newRow("event gone: first, album of the first kept")
+            << "old-event" << "party" << "summer-gala-2026" << "party";
+        QTest::newRow("event gone: first, album dropped") << "old-event" << "keynote" << "summer-gala-2026" << "";
+    }
+    void selectionAfterALoad() {
+        QFETCH(QString, storedLink);
+        QFETCH(QString, storedAlbum);
+        QFETCH(QString, link);
+        QFETCH(QString, album);
+        AppSettings stored = withKey();
+        stored.linkId = storedLink;
+        stored.albumId = storedAlbum;
+        SetupScreen* form = open(stored);
+        QTRY_VERIFY(!form->loadingEvents() && !form->loadedEvents().isEmpty());
+        QCOMPARE(form->linkIdText(), link);
+        QCOMPARE(form->albumId().value_or(QString()), album);
+        auto* albums = child<QComboBox>(form, "albumChoice");
+        QCOMPARE(albums->currentText(), album.isEmpty() ? QStringLiteral("-") : albums->currentText());
+    }
+
+    void loadedFormScreenshotsAndChoosingAnotherEventResetsTheAlbum_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("en") << "en";
+        QTest::newRow("de") << "de";
+    }
+    void loadedFormScreenshotsAndChoosingAnotherEventResetsTheAlbum() {
+        QFETCH(QString, language);
+        AppSettings stored = withKey();
+        stored.linkId = QStringLiteral("summer-gala-2026");
+        stored.albumId = QStringLiteral("party");
+        stored.watchFolder = QStringLiteral("/media/EOS_DIGITAL/DCIM/100CANON");
+        SetupScreen* form = open(stored, language);
+        QTRY_VERIFY(!form->loadingEvents() && !form->loadedEvents().isEmpty());
+        QCOMPARE(child<QComboBox>(form, "albumChoice")->currentText(), QStringLiteral("Party"));
+        QCOMPARE(child<QCheckBox>(form, "videosCheckBox")->text(), QStringLiteral("Videos"));
+        Screenshots::save(fixture->app.get(), QStringLiteral("setup_loaded_%1").arg(language));
+        auto* events = child<QComboBox>(form, "eventChoice");
+        events->setCurrentIndex(1);
+        Q_EMIT events->activated(1);
+        QCOMPARE(form->linkIdText(), QStringLiteral("conference-day-1"));
+        QVERIFY(!form->albumId());
+        QCOMPARE(child<QComboBox>(form, "albumChoice")->currentText(), QStringLiteral("-"));
+        QCOMPARE(child<QComboBox>(form, "albumChoice")->count(), 3);
+    }
+
+    void emptyEventListDisablesTheChoice() {
+        StandInRule none;
+        none.pathPrefix = "/geteventsandalbums";
+        none.status = 200;
+        none.body = R"({"events":[]})";
+        service->addRule(none);
+        AppSettings stored = withKey();
+        stored.linkId = QStringLiteral("x");
+        stored.albumId = QStringLiteral("y");
+        SetupScreen* form = open(stored);
+        QTRY_VERIFY(!form->loadingEvents());
+        QCOMPARE(form->linkIdText(), QString());
+        QVERIFY(!form->albumId());
+        QVERIFY(!child<QComboBox>(form, "eventChoice")->isEnabled());
+    }
+
+    void errorLines_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("contentType");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("401 disabled in any case") << 401 << R"({"error":"Key DISABLED by admin"})" << "application/json"
+                                                  << "Error: The API key is disabled.";
+        QTest::newRow("403 without disabled") << 403 << R"({"message":"Forbidden"})" << "application/json"
+                                              << "Error: Invalid API key. Please check your key.";
+        QTest::newRow("401 without body") << 401 << "" << "text/plain"
+                                          << "Error: Invalid API key. Please check your key.";
+        QTest::newRow("400") << 400 << "" << "text/plain" << "Error: Missing API key. Please enter your API key.";
+        QTest::newRow("404") << 404 << "" << "text/plain" << "Error: Could not load events. Please check your input.";
+        QTest::newRow("429") << 429 << "" << "text/plain" << "Error: Too many requests. Please wait and try again.";
+        QTest::newRow("502") << 502 << "" << "text/plain" << "Error: QuillMora server error. Please try again later.";
+        QTest::newRow("plain text with disabled") << 403 << "account disabled" << "text/plain"
+                                                  << "Error: The API key is disabled.";
+    }
+    void errorLines() {
+        QFETCH(int, status);
+        QFETCH(QString, body);
+        QFETCH(QString, contentType);
+        QFETCH(QString, expected);
+        StandInRule answer;
+        answer.pathPrefix = "/geteventsandalbums";
+        answer.status = status;
+        answer.body = body.toStdString();
+        answer.contentType = contentType.toStdString();
+        answer.times = 2;  // a 401 is asked twice
+        service->addRule(answer);
+        SetupScreen* form = open(withKey());
+        QTRY_VERIFY(!form->loadingEvents());
+        QCOMPARE(errorLine(form), expected);
+        QVERIFY(form->loadedEvents().isEmpty());
+    }
+
+    void refusedConnectionAndScreenshotOfTheErrorLine() {
+        AppSettings stored = withKey();
+        fixture = std::make_unique<AppFixture>(QStringList{QStringLiteral("de")}, QUrl(QStringLiteral("http://127.0.0.1:1")));
+        fixture->store(stored);
+        QVERIFY(fixture->startAndWait());
+        SettingsPage::openSetup(PageContext{fixture->app->controller(), fixture->app->localizer(),
+                                            fixture->app->navigator(), fixture->picker, {}});
+        SetupScreen* form = qobject_cast<SetupSettingsPage*>(fixture->app->navigator().top())->form();
+        QTRY_VERIFY(!form->loadingEvents());
+        QCOMPARE(errorLine(form),
+                 QStringLiteral("Fehler: Keine Verbindung zur API. Bitte Internetverbindung prüfen."));
+        Screenshots::save(fixture->app.get(), QStringLiteral("setup_error_de"));
+    }
+
+    void failedLoadKeepsEventsAndSelection() {
+        AppSettings stored = withKey();
+        stored.linkId = QStringLiteral("team-offsite");
+        SetupScreen* form = open(stored);
+        QTRY_VERIFY(!form->loadingEvents() && !form->loadedEvents().isEmpty());
+        StandInRule down;
+        down.pathPrefix = "/geteventsandalbums";
+        down.status = 500;
+        service->addRule(down);
+        QTest::mouseClick(child<QPushButton>(form, "loadEventsButton"), Qt::LeftButton);
+        QTRY_VERIFY(!errorLine(form).isEmpty());
+        QCOMPARE(form->loadedEvents().size(), 3);
+        QCOMPARE(form->linkIdText(), QStringLiteral("team-offsite"));
+    }
+
+    void folderChoice() {
+        SetupScreen* form = open(AppSettings{});
+        fixture->picker->fail = true;
+        QTest::mouseClick(child<QPushButton>(form, "chooseFolderButton"), Qt::LeftButton);
+        QTRY_COMPARE(errorLine(form), QStringLiteral("Error: Folder selection failed: dialog crashed"));
+        fixture->picker->fail = false;
+        fixture->picker->answer.reset();  // cancel: folder and error line stay
+        QTest::mouseClick(child<QPushButton>(form, "chooseFolderButton"), Qt::LeftButton);
+        QTest::qWait(50);
+        QCOMPARE(errorLine(form), QStringLiteral("Error: Folder selection failed: dialog crashed"));
+        QVERIFY(!form->watchFolder());
+        fixture->picker->answer = QStringLiteral("/photos/event");
+        QTest::mouseClick(child<QPushButton>(form, "chooseFolderButton"), Qt::LeftButton);
+        QTRY_COMPARE(child<QLabel>(form, "folderPath")->text(), QStringLiteral("/photos/event"));
+        QCOMPARE(errorLine(form), QString());
+    }
+
+    void savingWithAnEmptyKeyFieldKeepsTheStoredKey() {
+        SetupScreen* form = open(withKey(QStringLiteral("stored-key")));
+        QTRY_VERIFY(!form->loadingEvents());
+        auto* field = child<QLineEdit>(form, "apiKeyField");
+        QCOMPARE(field->echoMode(), QLineEdit::Password);
+        field->clear();
+        child<QCheckBox>(form, "photosCheckBox")->setChecked(false);
+        child<QCheckBox>(form, "videosCheckBox")->setChecked(false);
+        QVERIFY(wait(form->saveSettings()).ok());
+        QCOMPARE(fixture->credentials->entries.value(QStringLiteral("quillmora_api_key_v1")), QStringLiteral("stored-key"));
+        QCOMPARE(field->text(), QStringLiteral("stored-key"));
+        QCOMPARE(fixture->preferences->values.value(QStringLiteral("include_photos")).toBool(), false);
+        QCOMPARE(fixture->app->findChild<QLabel*>(QStringLiteral("transientMessage"))->text(),
+                 QStringLiteral("Settings saved"));
+        // Both kinds off is accepted here; starting is what refuses it.
+        auto started = wait(fixture->app->controller().startWatching());
+        QVERIFY(started.ok() && !*started.value);
+    }
+
+    void closingThePageWhileLoadingIsSafe() {
+        StandInRule slow;
+        slow.pathPrefix = "/geteventsandalbums";
+        slow.stallBeforeMs = 300;
+        service->addRule(slow);
+        SetupScreen* form = open(withKey());
+        QVERIFY(form->loadingEvents());
+        fixture->app->navigator().pop();
+        QTest::qWait(600);  // the answer arrives for a page that is gone
+        QCOMPARE(service->requests().size(), 1u);
+    }
+};
+
+QTEST_MAIN(TestSetupScreen)
+#include "tst_setup_screen.moc"

@@ -6,6 +6,11 @@
 #include <functional>
 
 #include "app/AppEntry.h"
+#include "app/HomeScreen.h"
+#include "app/QuillmoraApp.h"
+#include "l10n/Localizer.h"
+#include "ui/Navigator.h"
+#include "host/HostIdentity.h"
 #include "host/QFileDialogFolderPicker.h"
 #include "host/QSettingsPreferencesStore.h"
 #include "host/QtKeychainCredentialStore.h"
@@ -14,8 +19,6 @@
 namespace quillmora {
 
 namespace {
-
-const QString kKeychainService = QStringLiteral("QuillMora Folder Uploader");
 
 void registerOne(const char* name, const std::function<void()>& registration) {
     try {
@@ -37,8 +40,24 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui_(std::make_uni
     // Installing the content may resize the window; the interface file's frame wins.
     const QRect frame = geometry();
     registerGeneratedPlugins();
-    setCentralWidget(createAppRoot(registry_, this));
+    app_ = static_cast<QuillmoraApp*>(createAppRoot(registry_, this));
+    setCentralWidget(app_);
     setGeometry(frame);
+
+    connect(ui_->actionSettings, &QAction::triggered, this, [this] {
+        if (app_->controller().initialized() && app_->navigator().depth() == 1) {
+            app_->home().openSettings();
+        }
+    });
+    connect(&app_->localizer(), &Localizer::changed, this, &MainWindow::retranslate);
+    retranslate();
+}
+
+void MainWindow::retranslate() {
+    const Localizer& l = app_->localizer();
+    ui_->menuFile->setTitle(l.text(MessageKey::fileMenuTitle));
+    ui_->actionSettings->setText(l.text(MessageKey::settingsMenuAction));
+    ui_->actionQuit->setText(l.text(MessageKey::quitMenuAction));
 }
 
 MainWindow::~MainWindow() = default;
@@ -47,7 +66,7 @@ void MainWindow::registerGeneratedPlugins() {
     registerOne("folder picker",
                 [this] { registry_.registerFolderPicker(std::make_shared<QFileDialogFolderPicker>(this)); });
     registerOne("credential store", [this] {
-        registry_.registerCredentialStore(std::make_shared<QtKeychainCredentialStore>(kKeychainService));
+        registry_.registerCredentialStore(std::make_shared<QtKeychainCredentialStore>(host::kKeychainService));
     });
     registerOne("preferences store",
                 [this] { registry_.registerPreferencesStore(std::make_shared<QSettingsPreferencesStore>()); });

@@ -21,9 +21,11 @@ public:
 
 private:
     void registerGeneratedPlugins();
+    void retranslate();
 
     std::unique_ptr<Ui::MainWindow> ui_;
     PlatformRegistry registry_;
+    class QuillmoraApp* app_ = nullptr;
 };
 
 }  // namespace quillmora

@@ -1,13 +1,14 @@
 #include <QApplication>
 
+#include "host/HostIdentity.h"
 #include "host/MainWindow.h"
 #include "ui/Theme.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("QuillMora"));
-    QApplication::setOrganizationDomain(QStringLiteral("quillmora.com"));
-    QApplication::setApplicationName(QStringLiteral("Folder Uploader"));
+    QApplication::setOrganizationName(quillmora::host::kOrganization);
+    QApplication::setOrganizationDomain(quillmora::host::kOrganizationDomain);
+    QApplication::setApplicationName(quillmora::host::kApplication);
     QApplication::setQuitOnLastWindowClosed(true);
     quillmora::Theme::apply(application);
 

@@ -11,7 +11,7 @@ cd "$root"
 build="${QUILLMORA_TEST_BUILD_DIR:-$root/build-test}"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DQUILLMORA_SANITIZE=ON -DQUILLMORA_WERROR=ON -DQUILLMORA_BUILD_TESTS=ON \
-    -DQUILLMORA_API_BASE_URL=http://127.0.0.1:1 >/dev/null
+    -DQUILLMORA_API_BASE_URL=http://127.0.0.1:18765 >/dev/null
 cmake --build "$build" -j "$(nproc)"
 
 # A throwaway home and runtime folder, so tests never touch the user's settings or keyring.

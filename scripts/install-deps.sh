@@ -13,7 +13,7 @@ PACKAGES=(
   libcpp-httplib-dev libssl-dev
   fonts-material-design-icons-iconfont fonts-dejavu-core
   xvfb xauth x11-apps x11-utils imagemagick xdotool libx11-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev bc
 )
 
 missing=()

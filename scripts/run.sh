@@ -1,13 +1,42 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the app and starts it.
+#   ./scripts/run.sh          the app, talking to the QuillMora service
+#   ./scripts/run.sh --demo   the app built against a local stand-in of the service, which this script
+#                             starts with demo events and stops when the app quits
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 
 ./scripts/install-deps.sh
 
-build="$root/build"
+if [ "${1:-}" != "--demo" ]; then
+    build="$root/build"
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMORA_BUILD_TESTS=OFF \
+        -DQUILLMORA_BUILD_BENCH=OFF >/dev/null
+    cmake --build "$build" -j "$(nproc)"
+    exec "$build/host/QuillMora_Folder_Uploader"
+fi
+
+port="${QUILLMORA_DEMO_PORT:-8765}"
+store="${QUILLMORA_DEMO_STORE:-$HOME/QuillMora Demo Uploads}"
+build="$root/build-demo"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMORA_BUILD_TESTS=OFF \
-    -DQUILLMORA_BUILD_BENCH=OFF >/dev/null
+    -DQUILLMORA_BUILD_BENCH=OFF -DQUILLMORA_API_BASE_URL="http://127.0.0.1:$port" >/dev/null
 cmake --build "$build" -j "$(nproc)"
-exec "$build/host/QuillMora_Folder_Uploader" "$@"
+
+mkdir -p "$store"
+"$build/tools/stand-in-service/quillmora-stand-in" --port "$port" --store "$store" &
+standin=$!
+trap 'kill "$standin" 2>/dev/null || true' EXIT
+sleep 0.5
+cat <<INFO
+
+  Demo: a stand-in of the QuillMora service runs on 127.0.0.1:$port.
+  1. Open the setup (drawer > Settings > Setup, or "Setup" on the start page).
+  2. API key: demo-key   then "Load events", pick an event and, if you like, an album.
+  3. Choose a folder, save, go back and press Start.
+  4. Drop photos (.jpg .jpeg .png .svg) or videos (.mp4 .mov) into that folder.
+  Uploaded files appear in: $store/<event>/<album>
+
+INFO
+"$build/host/QuillMora_Folder_Uploader"

@@ -162,6 +162,12 @@ QCoro::Task<void> AppController::pauseWatching() {
     if (!isWatching_) {
         co_return;
     }
+    stopWatchingServices();
+    isWatching_ = false;
+    notify();
+}
+
+void AppController::stopWatchingServices() {
     scanner_->stop();
     if (processTimer_) {
         processTimer_->stop();
@@ -172,8 +178,6 @@ QCoro::Task<void> AppController::pauseWatching() {
         disconnect(connection);
     }
     candidateSubscription_.clear();
-    isWatching_ = false;
-    notify();
 }
 
 void AppController::onCandidateFound(const ScanCandidate& candidate) {
@@ -304,16 +308,7 @@ void AppController::dispose() {
     }
     disposed_ = true;
     disconnect(queue_, &UploadQueueRepository::changed, this, &AppController::notify);
-    scanner_->stop();
-    if (processTimer_) {
-        processTimer_->stop();
-        processTimer_->deleteLater();
-        processTimer_ = nullptr;
-    }
-    for (const auto& connection : std::as_const(candidateSubscription_)) {
-        disconnect(connection);
-    }
-    candidateSubscription_.clear();
+    stopWatchingServices();
     scanner_->dispose();
     disconnect(this, &AppController::changed, nullptr, nullptr);
     disconnect(this, &AppController::uploadProgressChanged, nullptr, nullptr);

@@ -90,6 +90,8 @@ Q_SIGNALS:
 private:
     void notify() { Q_EMIT changed(); }
     void refuse(QLatin1StringView code);
+    // Scanner stopped, timer and subscription gone; a running upload loop goes on.
+    void stopWatchingServices();
     void onCandidateFound(const ScanCandidate& candidate);
     void onScannerError(const QString& text);
     void triggerProcessingDetached();

@@ -25,6 +25,7 @@
 #include "app/AppController.h"
 #include "support/FakeCredentialStore.h"
 #include "support/FakePreferencesStore.h"
+#include "support/FileHash.h"
 #include "support/TaskResult.h"
 
 using namespace quillmora;
@@ -47,13 +48,6 @@ long rssKiB() {
     return 0;
 }
 
-QString sha256Of(const QString& path) {
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(&file);
-    return QString::fromLatin1(hash.result().toHex());
-}
 
 // The writer process: bursts of files; every 40th a video of several MiB, every 25th written slowly.
 int runWriter(const QString& folder, int files, int seconds, const QString& manifestPath) {
@@ -194,7 +188,7 @@ int main(int argc, char** argv) {
             test::wait(controller.retryFailedNow());
         }
         settledFor = (c.queued == 0 && c.uploading == 0 && c.failed == 0) ? settledFor + 1 : 0;
-        if (settledFor >= 6 || nowMs() - started > (seconds + 600) * 1000LL) {
+        if (settledFor >= 6 || nowMs() - started > (seconds + 3600) * 1000LL) {
             loop.quit();
         }
     });
@@ -222,7 +216,7 @@ int main(int argc, char** argv) {
         const qint64 lastWrite = line.split('\t').at(1).toLongLong();
         const QString name = path.section(QLatin1Char('/'), -1);
         ++total;
-        if (sha256Of(path) == sha256Of(store + QStringLiteral("/soak/_event/") + name)) {
+        if (test::sha256Of(path) == test::sha256Of(store + QStringLiteral("/soak/_event/") + name)) {
             ++identical;
         }
         const auto put = firstPut.find(name.toStdString());

@@ -118,14 +118,6 @@ qint64 FolderListing::floorMillis(qint64 seconds, qint64 nanoseconds) {
     return seconds * 1000 + nanoseconds / 1'000'000;
 }
 
-QString FolderListing::extensionOf(const QString& fileName) {
-    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-    if (dot <= 0) {
-        return {};
-    }
-    return fileName.mid(dot).toLower();
-}
-
 QString FolderListing::listingErrorText(const QString& path, int errorNumber) {
     return FileSystemError::fromErrno(QStringLiteral("Directory listing failed"), path, errorNumber).text();
 }

@@ -45,8 +45,6 @@ public:
 
     // Last-modification time in whole milliseconds since the epoch, floored.
     static qint64 floorMillis(qint64 seconds, qint64 nanoseconds);
-    // The extension of a file name, lower-cased with its dot; empty when the name has none.
-    static QString extensionOf(const QString& fileName);
     // Error text in the platform's wording, which the status screen's access test relies on.
     static QString listingErrorText(const QString& path, int errorNumber);
 };

@@ -13,6 +13,7 @@
 #include "support/FakePreferencesStore.h"
 #include "support/FakeSleeper.h"
 #include "support/ManualClock.h"
+#include "support/FileHash.h"
 #include "support/TaskResult.h"
 #include "support/TempTree.h"
 
@@ -23,13 +24,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QString sha256Of(const QString& path) {
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(&file);
-    return QString::fromLatin1(hash.result().toHex());
-}
 
 }  // namespace
 

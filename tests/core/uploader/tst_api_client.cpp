@@ -10,6 +10,7 @@
 #include "uploader/QuillmoraApiClient.h"
 #include "uploader/ServiceReadError.h"
 #include "uploader/ServiceRequestError.h"
+#include "support/FileHash.h"
 #include "support/TaskResult.h"
 #include "support/TempTree.h"
 
@@ -20,13 +21,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QString sha256Of(const QString& path) {
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(&file);
-    return QString::fromLatin1(hash.result().toHex());
-}
 
 template <typename T>
 const ServiceRequestError* serviceError(const TaskResult<T>& result, std::optional<ServiceRequestError>& holder) {

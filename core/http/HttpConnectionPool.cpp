@@ -6,10 +6,7 @@
 
 namespace quillmora {
 
-HttpConnectionPool::HttpConnectionPool() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+HttpConnectionPool::HttpConnectionPool() = default;
 
 HttpConnectionPool::~HttpConnectionPool() {
     for (CURL* handle : idle_) {
@@ -18,6 +15,9 @@ HttpConnectionPool::~HttpConnectionPool() {
 }
 
 CURL* HttpConnectionPool::acquire() {
+    // Loading the TLS library costs memory and start-up time: only once the first exchange runs.
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     {
         std::lock_guard lock(mutex_);
         if (!idle_.empty()) {

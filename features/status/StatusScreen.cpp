@@ -10,7 +10,6 @@
 #include "features/status/ItemCard.h"
 #include "features/status/StatusTexts.h"
 #include "l10n/Localizer.h"
-#include "queue/UploadQueueRepository.h"
 #include "ui/ActionButton.h"
 #include "ui/Card.h"
 #include "ui/CounterChip.h"
@@ -130,12 +129,6 @@ StatusScreen::StatusScreen(AppController& controller, Localizer& localizer, std:
     itemsLayout_ = new QVBoxLayout();
     itemsLayout_->setSpacing(8);
     layout->addLayout(itemsLayout_);
-    for (int i = 0; i < UploadQueueRepository::kRecentItemsLimit; ++i) {
-        auto* card = new ItemCard(this);
-        card->hide();
-        itemsLayout_->addWidget(card);
-        itemCards_ << card;
-    }
     layout->addStretch();
 
     connect(chooseFolderButton_, &QPushButton::clicked, this, &StatusScreen::chooseFolder);
@@ -203,6 +196,12 @@ void StatusScreen::redraw() {
     emptyCard_->setVisible(recent.isEmpty());
     emptyText_->setText(l10n.text(MessageKey::noUploadsYetMessage));
     const std::optional<UploadProgress> progress = controller_.currentUpload();
+    // Cards are made as the list first needs them and reused from then on.
+    while (itemCards_.size() < recent.size()) {
+        auto* card = new ItemCard(this);
+        itemsLayout_->addWidget(card);
+        itemCards_ << card;
+    }
     for (int i = 0; i < itemCards_.size(); ++i) {
         ItemCard* card = itemCards_[i];
         if (i < recent.size()) {

@@ -3,7 +3,7 @@
 // a few percent of requests (5xx, dropped connections) and stalls a handful. At the end every file
 // must be on the stand-in exactly as on disk, with nothing stuck uploading. Prints RSS over time and
 // the latency from a file's last write to the start of its PUT.
-//   bench_soak [files] [seconds]
+//   bench_soak [files] [seconds] [files per burst]
 #include <sys/stat.h>
 
 #include <QCoreApplication>
@@ -50,17 +50,17 @@ long rssKiB() {
 
 
 // The writer process: bursts of files; every 40th a video of several MiB, every 25th written slowly.
-int runWriter(const QString& folder, int files, int seconds, const QString& manifestPath) {
+int runWriter(const QString& folder, int files, int seconds, int perBurst, const QString& manifestPath) {
     QFile manifest(manifestPath);
     manifest.open(QIODevice::WriteOnly | QIODevice::Truncate);
     QTextStream out(&manifest);
     auto* random = QRandomGenerator::global();
-    const int bursts = std::max(1, files / 20);
+    const int bursts = std::max(1, files / perBurst);
     const double gap = static_cast<double>(seconds) / bursts;
     int written = 0;
     for (int burst = 0; burst < bursts && written < files; ++burst) {
         const qint64 burstStart = nowMs();
-        for (int i = 0; i < 20 && written < files; ++i, ++written) {
+        for (int i = 0; i < perBurst && written < files; ++i, ++written) {
             const bool video = written % 40 == 39;
             const QString name = QStringLiteral("%1/%2_%3.%4")
                                      .arg(folder, burst % 3 == 0 ? QStringLiteral("cam-a") : QStringLiteral("cam-b"))
@@ -102,12 +102,13 @@ int runWriter(const QString& folder, int files, int seconds, const QString& mani
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    if (argc >= 6 && QByteArray(argv[1]) == "--writer") {
-        return runWriter(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]),
-                         QString::fromLocal8Bit(argv[5]));
+    if (argc >= 7 && QByteArray(argv[1]) == "--writer") {
+        return runWriter(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),
+                         QString::fromLocal8Bit(argv[6]));
     }
     const int files = argc > 1 ? std::atoi(argv[1]) : 2000;
     const int seconds = argc > 2 ? std::atoi(argv[2]) : 300;
+    const int perBurst = argc > 3 ? std::max(1, std::atoi(argv[3])) : 20;
 
     QTemporaryDir dir;
     const QString watch = dir.filePath(QStringLiteral("watch"));
@@ -158,7 +159,8 @@ int main(int argc, char** argv) {
     QProcess writer;
     writer.setProcessChannelMode(QProcess::ForwardedChannels);
     writer.start(QCoreApplication::applicationFilePath(),
-                 {QStringLiteral("--writer"), watch, QString::number(files), QString::number(seconds), manifest});
+                 {QStringLiteral("--writer"), watch, QString::number(files), QString::number(seconds),
+                  QString::number(perBurst), manifest});
 
     const qint64 started = nowMs();
     std::printf("%8s %10s %8s %8s %8s %8s\n", "seconds", "RSS MiB", "queued", "upload", "done", "failed");

@@ -138,6 +138,8 @@ QCoro::Task<void> PollingScanner::scanOnce() {
         }
     }
 
+    // Freeing a huge listing takes milliseconds: let a worker do it.
+    QThreadPool::globalInstance()->start([files = std::move(result.files)]() mutable { files.clear(); });
     if (result.error) {
         post([this, text = *result.error] { Q_EMIT scanFailed(text); });
         finish();

@@ -46,7 +46,7 @@ private:
     // A free-standing coroutine, not a lambda: g++ 12 frees lambda coroutine state too early.
     static QCoro::Task<void> scanDetached(QPointer<PollingScanner> self);
 
-    static constexpr int kEntriesPerSlice = 2000;  // keeps the UI responsive on huge folders
+    static constexpr int kEntriesPerSlice = 1000;  // keeps the UI responsive on huge folders
 
     SeenFiles seen_;
     QTimer* timer_ = nullptr;

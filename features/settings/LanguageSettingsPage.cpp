@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/AppController.h"
+#include "features/settings/PageFrame.h"
 #include "l10n/Localizer.h"
 #include "ui/AppBar.h"
 #include "ui/Card.h"
@@ -20,12 +21,7 @@ LanguageSettingsPage::LanguageSettingsPage(PageContext context, QWidget* parent)
       context_(std::move(context)),
       selectedLanguageCode_(context_.controller.settings().languageCode),
       appBar_(new AppBar(AppBar::Leading::Back, this)) {
-    setObjectName(QStringLiteral("languageSettingsPage"));
-    setProperty("page", true);
-    setAttribute(Qt::WA_StyledBackground);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(appBar_);
+    QVBoxLayout* layout = PageFrame::install(this, QStringLiteral("languageSettingsPage"), appBar_, context_.navigator);
     auto* centre = new QHBoxLayout();
     centre->setContentsMargins(16, 16, 16, 16);
     auto* card = new Card(this);
@@ -46,7 +42,6 @@ LanguageSettingsPage::LanguageSettingsPage(PageContext context, QWidget* parent)
     layout->addLayout(centre);
     layout->addStretch();
 
-    connect(appBar_, &AppBar::leadingTriggered, &context_.navigator, &Navigator::pop);
     connect(english_, &QRadioButton::clicked, this,
             [this] { Detached::run(saveLanguage(QStringLiteral("en")), "Saving the language"); });
     connect(german_, &QRadioButton::clicked, this,

@@ -8,6 +8,7 @@
 
 #include "features/settings/LanguageSettingsPage.h"
 #include "features/settings/SetupSettingsPage.h"
+#include "features/settings/PageFrame.h"
 #include "l10n/Localizer.h"
 #include "ui/AppBar.h"
 #include "ui/Navigator.h"
@@ -46,12 +47,7 @@ QPushButton* listEntry(QWidget* parent, char16_t symbol, QLabel*& title, QLabel*
 
 SettingsPage::SettingsPage(PageContext context, QWidget* parent)
     : QWidget(parent), context_(std::move(context)), appBar_(new AppBar(AppBar::Leading::Back, this)) {
-    setObjectName(QStringLiteral("settingsPage"));
-    setProperty("page", true);
-    setAttribute(Qt::WA_StyledBackground);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(appBar_);
+    QVBoxLayout* layout = PageFrame::install(this, QStringLiteral("settingsPage"), appBar_, context_.navigator);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -79,7 +75,6 @@ SettingsPage::SettingsPage(PageContext context, QWidget* parent)
     scroll->setWidget(holder);
     layout->addWidget(scroll, 1);
 
-    connect(appBar_, &AppBar::leadingTriggered, &context_.navigator, &Navigator::pop);
     connect(languageEntry_, &QPushButton::clicked, this,
             [this] { context_.navigator.push(new LanguageSettingsPage(context_)); });
     connect(setupEntry_, &QPushButton::clicked, this, [this] { openSetup(context_); });

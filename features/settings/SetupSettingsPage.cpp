@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "features/setup/SetupScreen.h"
+#include "features/settings/PageFrame.h"
 #include "l10n/Localizer.h"
 #include "ui/AppBar.h"
 #include "ui/Navigator.h"
@@ -12,12 +13,7 @@ namespace quillmora {
 
 SetupSettingsPage::SetupSettingsPage(PageContext context, QWidget* parent)
     : QWidget(parent), context_(std::move(context)), appBar_(new AppBar(AppBar::Leading::Back, this)) {
-    setObjectName(QStringLiteral("setupSettingsPage"));
-    setProperty("page", true);
-    setAttribute(Qt::WA_StyledBackground);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(appBar_);
+    QVBoxLayout* layout = PageFrame::install(this, QStringLiteral("setupSettingsPage"), appBar_, context_.navigator);
     auto* centre = new QHBoxLayout();
     form_ = new SetupScreen(context_.controller, context_.localizer, context_.folderPicker, context_.showMessage, this);
     form_->setMaximumWidth(500);
@@ -25,7 +21,6 @@ SetupSettingsPage::SetupSettingsPage(PageContext context, QWidget* parent)
     centre->addWidget(form_, 100);
     centre->addStretch();
     layout->addLayout(centre, 1);
-    connect(appBar_, &AppBar::leadingTriggered, &context_.navigator, &Navigator::pop);
     connect(&context_.localizer, &Localizer::changed, this, &SetupSettingsPage::retranslate);
     retranslate();
 }

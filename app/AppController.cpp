@@ -1,10 +1,10 @@
 #include "app/AppController.h"
 
+#include <qcoro/qcorofuture.h>
 #include <QDebug>
 #include <QPointer>
 #include <QTimer>
 #include <QtConcurrent>
-#include <qcoro/qcorofuture.h>
 
 #include "app/ControllerErrors.h"
 #include "common/SystemClock.h"
@@ -42,8 +42,9 @@ AppController::AppController(AppControllerServices services, QObject* parent)
           services.apiBaseUrl.value_or(QuillmoraApiClient::defaultBaseUrl()), services.httpOptions)),
       queue_(new UploadQueueRepository(orSystemClock(services.clock), this)),
       scanner_(new PollingScanner(this)),
-      readinessChecker_(orSystemClock(services.readinessClock),
-                        services.readinessSleeper ? services.readinessSleeper : std::make_shared<TimerSleeper>()),
+      readinessChecker_(orSystemClock(services.readinessClock), services.readinessSleeper
+                                                                    ? services.readinessSleeper
+                                                                    : std::make_shared<TimerSleeper>()),
       apiBaseUrl_(services.apiBaseUrl.value_or(QuillmoraApiClient::defaultBaseUrl())),
       httpOptions_(services.httpOptions),
       pollInterval_(services.pollInterval),
@@ -144,8 +145,10 @@ QCoro::Task<bool> AppController::startWatching() {
         co_return true;
     }
     lastError_.reset();
-    candidateSubscription_ << connect(scanner_, &PollingScanner::candidateFound, this, &AppController::onCandidateFound)
-                           << connect(scanner_, &PollingScanner::scanFailed, this, &AppController::onScannerError);
+    candidateSubscription_ << connect(scanner_, &PollingScanner::candidateFound, this,
+                                      &AppController::onCandidateFound)
+                           << connect(scanner_, &PollingScanner::scanFailed, this,
+                                      &AppController::onScannerError);
     config.minSizeBytes = 1024;
     config.pollInterval = pollInterval_;
     scanner_->start(config);
@@ -238,7 +241,8 @@ QCoro::Task<void> AppController::processPendingUploads() {
 
 QCoro::Task<void> AppController::uploadItem(UploadQueueItem item) {
     QPointer<AppController> self(this);
-    const bool ready = co_await readinessChecker_.waitUntilReady(item.path, mediaTypeForFileName(item.fileName));
+    const bool ready =
+        co_await readinessChecker_.waitUntilReady(item.path, mediaTypeForFileName(item.fileName));
     if (!self || disposed_) {
         co_return;
     }
@@ -261,8 +265,8 @@ QCoro::Task<void> AppController::uploadItem(UploadQueueItem item) {
             }
         };
         try {
-            auto upload = apiClient_->uploadLocalFile(*settings.apiKey, *settings.linkId, settings.albumId, item.path,
-                                                      item.modifiedMs, std::move(progress));
+            auto upload = apiClient_->uploadLocalFile(*settings.apiKey, *settings.linkId, settings.albumId,
+                                                      item.path, item.modifiedMs, std::move(progress));
             co_await std::move(upload);
         } catch (const std::exception& error) {
             failure = QString::fromUtf8(error.what());

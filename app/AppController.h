@@ -1,5 +1,6 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
@@ -9,7 +10,6 @@
 #include <chrono>
 #include <memory>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 #include "app/UploadProgress.h"
 #include "common/Clock.h"

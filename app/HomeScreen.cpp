@@ -88,8 +88,9 @@ HomeScreen::HomeScreen(PageContext context, QWidget* parent)
     auto* holder = new QWidget(scroll);
     auto* centre = new QHBoxLayout(holder);
     centre->setContentsMargins(0, 0, 0, 0);
-    statusScreen_ = new StatusScreen(context_.controller, context_.localizer, context_.folderPicker,
-                                     [this] { SettingsPage::openSetup(context_); }, holder);
+    statusScreen_ = new StatusScreen(
+        context_.controller, context_.localizer, context_.folderPicker,
+        [this] { SettingsPage::openSetup(context_); }, holder);
     statusScreen_->setMaximumWidth(800);
     centre->addStretch();
     centre->addWidget(statusScreen_, 100, Qt::AlignTop);
@@ -143,8 +144,9 @@ void HomeScreen::openSettings() {
 void HomeScreen::startInitialize() {
     states_->setCurrentWidget(loading_);
     QPointer<HomeScreen> self(this);
-    initializeThen(&context_.controller, self, [self] { self->onInitialized(); },
-                   [self] { self->onInitializeFailed(); });
+    initializeThen(
+        &context_.controller, self, [self] { self->onInitialized(); },
+        [self] { self->onInitializeFailed(); });
 }
 
 void HomeScreen::onInitialized() {

@@ -11,7 +11,8 @@ namespace quillmora {
 
 namespace {
 
-AppControllerServices servicesFrom(const PlatformRegistry& registry, std::optional<AppControllerServices> given) {
+AppControllerServices servicesFrom(const PlatformRegistry& registry,
+                                   std::optional<AppControllerServices> given) {
     AppControllerServices services = given.value_or(AppControllerServices{});
     if (!services.preferences) {
         services.preferences = registry.preferencesStore();
@@ -25,7 +26,8 @@ AppControllerServices servicesFrom(const PlatformRegistry& registry, std::option
 }  // namespace
 
 QuillmoraApp::QuillmoraApp(const PlatformRegistry& registry, QWidget* parent,
-                           std::optional<AppControllerServices> services, std::optional<QStringList> preferredLanguages)
+                           std::optional<AppControllerServices> services,
+                           std::optional<QStringList> preferredLanguages)
     : QWidget(parent),
       localizer_(new Localizer(std::move(preferredLanguages), this)),
       controller_(new AppController(servicesFrom(registry, std::move(services)), this)),

@@ -56,7 +56,8 @@ void buildTree(const std::string& root, int files) {
                 name += ".tmp";
             }
             if (made % 97 == 0 && made > 0) {
-                symlink((dir + "/IMG_0.jpg").c_str(), (dir + "/link_" + std::to_string(made) + ".jpg").c_str());
+                symlink((dir + "/IMG_0.jpg").c_str(),
+                        (dir + "/link_" + std::to_string(made) + ".jpg").c_str());
             }
             writeFile(dir + "/" + name, 2048);
         }
@@ -68,7 +69,8 @@ long floorScan(int dirFd) {
     DIR* dir = fdopendir(dirFd);
     long count = 0;
     while (dirent* entry = readdir(dir)) {
-        if (entry->d_name[0] == '.' && (entry->d_name[1] == 0 || (entry->d_name[1] == '.' && entry->d_name[2] == 0))) {
+        if (entry->d_name[0] == '.' &&
+            (entry->d_name[1] == 0 || (entry->d_name[1] == '.' && entry->d_name[2] == 0))) {
             continue;
         }
         if (entry->d_type == DT_DIR) {
@@ -76,7 +78,8 @@ long floorScan(int dirFd) {
             continue;
         }
         struct stat status {};
-        if (fstatat(dirfd(dir), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode)) {
+        if (fstatat(dirfd(dir), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(status.st_mode)) {
             count += status.st_size > 0;
         }
     }
@@ -85,7 +88,7 @@ long floorScan(int dirFd) {
 }
 
 double cpuSeconds() {
-    rusage usage {};
+    rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
@@ -101,7 +104,7 @@ ScanConfig configFor(const QString& root) {
     config.folderPath = root;
     config.recursive = true;
     config.extensions = {QStringLiteral(".jpg"), QStringLiteral(".jpeg"), QStringLiteral(".png"),
-                         QStringLiteral(".svg"), QStringLiteral(".mp4"), QStringLiteral(".mov")};
+                         QStringLiteral(".svg"), QStringLiteral(".mp4"),  QStringLiteral(".mov")};
     config.minSizeBytes = 1024;
     config.pollInterval = hours(1);
     return config;
@@ -138,8 +141,8 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTemporaryDir base;
     const int runs = 7;
-    std::printf("%-8s %16s %16s %16s %12s %12s\n", "files", "scanner us/file", "floor us/file", "find us/file",
-                "vs floor", "vs find");
+    std::printf("%-8s %16s %16s %16s %12s %12s\n", "files", "scanner us/file", "floor us/file",
+                "find us/file", "vs floor", "vs find");
     double stall100k = 0;
     for (const int files : {1'000, 10'000, 100'000}) {
         const QString root = base.filePath(QString::number(files));
@@ -168,11 +171,13 @@ int main(int argc, char** argv) {
             t.restart();
             QProcess find;
             find.setStandardOutputFile(QProcess::nullDevice());
-            find.start(QStringLiteral("find"), {root, QStringLiteral("-printf"), QStringLiteral("%p|%s|%T@\\n")});
+            find.start(QStringLiteral("find"),
+                       {root, QStringLiteral("-printf"), QStringLiteral("%p|%s|%T@\\n")});
             find.waitForFinished(-1);
             findTimes.push_back(static_cast<double>(t.nsecsElapsed()) / 1e3);
         }
-        const double s = median(scannerTimes) / files, f = median(floorTimes) / files, p = median(findTimes) / files;
+        const double s = median(scannerTimes) / files, f = median(floorTimes) / files,
+                     p = median(findTimes) / files;
         std::printf("%-8d %16.2f %16.2f %16.2f %11.2fx %11.2fx\n", files, s, f, p, s / f, s / p);
     }
     std::printf("\nlongest UI-thread stall during a 100,000-file scan: %.1f ms\n", stall100k);
@@ -203,8 +208,9 @@ int main(int argc, char** argv) {
         QTimer::singleShot(seconds60 * 1000, &loop, &QEventLoop::quit);
         loop.exec();
         const double floorCpu = cpuSeconds() - cpu1;
-        std::printf("CPU watching 10,000 unchanged files for %d s: scanner %.3f s, floor %.3f s, ratio %.2fx\n",
-                    seconds60, scannerCpu, floorCpu, scannerCpu / floorCpu);
+        std::printf(
+            "CPU watching 10,000 unchanged files for %d s: scanner %.3f s, floor %.3f s, ratio %.2fx\n",
+            seconds60, scannerCpu, floorCpu, scannerCpu / floorCpu);
     }
     return 0;
 }

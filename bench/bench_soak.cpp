@@ -48,7 +48,6 @@ long rssKiB() {
     return 0;
 }
 
-
 // The writer process: bursts of files; every 40th a video of several MiB, every 25th written slowly.
 int runWriter(const QString& folder, int files, int seconds, int perBurst, const QString& manifestPath) {
     QFile manifest(manifestPath);
@@ -62,10 +61,11 @@ int runWriter(const QString& folder, int files, int seconds, int perBurst, const
         const qint64 burstStart = nowMs();
         for (int i = 0; i < perBurst && written < files; ++i, ++written) {
             const bool video = written % 40 == 39;
-            const QString name = QStringLiteral("%1/%2_%3.%4")
-                                     .arg(folder, burst % 3 == 0 ? QStringLiteral("cam-a") : QStringLiteral("cam-b"))
-                                     .arg(written, 5, 10, QLatin1Char('0'))
-                                     .arg(video ? QStringLiteral("mp4") : QStringLiteral("jpg"));
+            const QString name =
+                QStringLiteral("%1/%2_%3.%4")
+                    .arg(folder, burst % 3 == 0 ? QStringLiteral("cam-a") : QStringLiteral("cam-b"))
+                    .arg(written, 5, 10, QLatin1Char('0'))
+                    .arg(video ? QStringLiteral("mp4") : QStringLiteral("jpg"));
             QDir().mkpath(name.section(QLatin1Char('/'), 0, -2));
             const qint64 size = video ? 3 * 1024 * 1024 + random->bounded(3 * 1024 * 1024)
                                       : 50'000 + random->bounded(400'000);
@@ -103,8 +103,8 @@ int runWriter(const QString& folder, int files, int seconds, int perBurst, const
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (argc >= 7 && QByteArray(argv[1]) == "--writer") {
-        return runWriter(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),
-                         QString::fromLocal8Bit(argv[6]));
+        return runWriter(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]),
+                         std::atoi(argv[5]), QString::fromLocal8Bit(argv[6]));
     }
     const int files = argc > 1 ? std::atoi(argv[1]) : 2000;
     const int seconds = argc > 2 ? std::atoi(argv[2]) : 300;
@@ -228,8 +228,8 @@ int main(int argc, char** argv) {
     }
     std::sort(latencies.begin(), latencies.end());
     const UploadCounters c = controller.counters();
-    std::printf("\nfiles written %d, identical on the stand-in %d, stuck uploading %d, still failed %d\n", total,
-                identical, c.uploading, c.failed);
+    std::printf("\nfiles written %d, identical on the stand-in %d, stuck uploading %d, still failed %d\n",
+                total, identical, c.uploading, c.failed);
     if (!latencies.empty()) {
         std::printf("last write -> start of PUT: median %.2f s, max %.2f s (first PUT per file; %zu files)\n",
                     latencies[latencies.size() / 2], latencies.back(), latencies.size());

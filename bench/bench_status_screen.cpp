@@ -22,7 +22,8 @@ int main(int argc, char** argv) {
     UploadQueueRepository& queue = fixture.app->controller().queue();
     for (int i = 0; i < 10'000; ++i) {
         const QString id = QStringLiteral("/media/card/DCIM/IMG_%1.JPG|4000000|%1").arg(i);
-        queue.enqueue(id, id.section(QLatin1Char('|'), 0, 0), QStringLiteral("IMG_%1.JPG").arg(i), 4'000'000, i);
+        queue.enqueue(id, id.section(QLatin1Char('|'), 0, 0), QStringLiteral("IMG_%1.JPG").arg(i), 4'000'000,
+                      i);
         if (i % 3 == 0) {
             queue.markUploading(id);
             queue.markDone(id);
@@ -76,9 +77,10 @@ int main(int argc, char** argv) {
     loop.exec();
     const int redraws = screen->redrawCount() - redrawsBefore - 1;
     redrawMs = redraws * singleRedraw;
-    std::printf("10,000 items, 1,000 changes in %.0f ms: %d redraws (coalesced), one redraw %.2f ms, "
-                "about %.0f ms redrawing in all\n",
-                static_cast<double>(total.nsecsElapsed()) / 1e6, redraws, singleRedraw, redrawMs);
+    std::printf(
+        "10,000 items, 1,000 changes in %.0f ms: %d redraws (coalesced), one redraw %.2f ms, "
+        "about %.0f ms redrawing in all\n",
+        static_cast<double>(total.nsecsElapsed()) / 1e6, redraws, singleRedraw, redrawMs);
     std::printf("longest event-loop stall during the burst: %.1f ms (goal: at most 16 ms)\n", longestStall);
     return 0;
 }

@@ -65,8 +65,8 @@ int main(int argc, char** argv) {
     std::printf("sink: %s\n", qPrintable(base));
 
     QuillmoraApiClient client{QUrl(base)};
-    const auto target = wait(client.getUploadUrl(QStringLiteral("demo-key"), QStringLiteral("bench"), std::nullopt,
-                                                 QStringLiteral("one-gib.mov"), 0));
+    const auto target = wait(client.getUploadUrl(QStringLiteral("demo-key"), QStringLiteral("bench"),
+                                                 std::nullopt, QStringLiteral("one-gib.mov"), 0));
     if (!target.ok()) {
         std::printf("no upload URL: %s\n", target.errorText().c_str());
         return 1;
@@ -90,13 +90,15 @@ int main(int argc, char** argv) {
         const double child0 = cpu(RUSAGE_CHILDREN);
         t.restart();
         QProcess curl;
-        curl.start(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
-                                            QStringLiteral("-T"), file, url.toString()});
+        curl.start(QStringLiteral("curl"),
+                   {QStringLiteral("-s"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
+                    QStringLiteral("-T"), file, url.toString()});
         curl.waitForFinished(-1);
         curlSpeed.push_back(1.0 / (static_cast<double>(t.nsecsElapsed()) / 1e9));
         curlCpu.push_back(cpu(RUSAGE_CHILDREN) - child0);
     }
-    const double cs = median(clientSpeed), cc = median(clientCpu), rs = median(curlSpeed), rc = median(curlCpu);
+    const double cs = median(clientSpeed), cc = median(clientCpu), rs = median(curlSpeed),
+                 rc = median(curlCpu);
     std::printf("1 GiB PUT, median of 5 alternating rounds:\n");
     std::printf("  client  %6.2f GiB/s  %5.2f CPU-s/GiB\n", cs, cc);
     std::printf("  curl -T %6.2f GiB/s  %5.2f CPU-s/GiB\n", rs, rc);
@@ -121,8 +123,8 @@ int main(int argc, char** argv) {
     }
     rusage before{};
     getrusage(RUSAGE_SELF, &before);
-    const auto big = wait(local.uploadLocalFile(QStringLiteral("demo-key"), QStringLiteral("bench"), std::nullopt,
-                                                sparse, 0));
+    const auto big = wait(
+        local.uploadLocalFile(QStringLiteral("demo-key"), QStringLiteral("bench"), std::nullopt, sparse, 0));
     rusage after{};
     getrusage(RUSAGE_SELF, &after);
     QFile f(sparse);
@@ -134,6 +136,7 @@ int main(int argc, char** argv) {
     std::printf("2 GiB sparse PUT: %s, %llu bytes arrived, SHA-256 %s, peak memory grew by %.1f MiB\n",
                 big.ok() ? "ok" : big.errorText().c_str(),
                 puts.empty() ? 0ULL : static_cast<unsigned long long>(puts.back().bodyLength),
-                same ? "identical" : "DIFFERENT", static_cast<double>(after.ru_maxrss - before.ru_maxrss) / 1024.0);
+                same ? "identical" : "DIFFERENT",
+                static_cast<double>(after.ru_maxrss - before.ru_maxrss) / 1024.0);
     return 0;
 }

@@ -45,8 +45,8 @@ template <typename Queue>
 void fill(Queue& queue, ManualClock& clock, int count, std::mt19937& random) {
     for (int i = 0; i < count; ++i) {
         const QString id = idFor(i);
-        queue.enqueue(id, id.section(QLatin1Char('|'), 0, 0), QStringLiteral("IMG_%1.JPG").arg(i), 4'000'000 + i,
-                      1'765'000'000'000LL + i);
+        queue.enqueue(id, id.section(QLatin1Char('|'), 0, 0), QStringLiteral("IMG_%1.JPG").arg(i),
+                      4'000'000 + i, 1'765'000'000'000LL + i);
         clock.advance(microseconds(random() % 3000));
         const int roll = static_cast<int>(random() % 100);
         if (roll < 80) {
@@ -69,7 +69,8 @@ double allocatedBytes() {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    std::printf("%-8s %-20s %14s %14s %10s\n", "items", "operation", "indexed (ns)", "reference (ns)", "ratio");
+    std::printf("%-8s %-20s %14s %14s %10s\n", "items", "operation", "indexed (ns)", "reference (ns)",
+                "ratio");
     for (const int count : {1'000, 10'000, 100'000}) {
         std::mt19937 random(7);
         auto clock = std::make_shared<ManualClock>();
@@ -87,19 +88,24 @@ int main(int argc, char** argv) {
 
         const int refRuns = count >= 100'000 ? 5 : 11;
         const int refLoops = count >= 100'000 ? 1 : 5;
-        auto row = [&](const char* name, const std::function<void()>& indexed, const std::function<void()>& literal) {
+        auto row = [&](const char* name, const std::function<void()>& indexed,
+                       const std::function<void()>& literal) {
             const double a = medianNanos(31, 200, indexed);
             const double b = medianNanos(refRuns, refLoops, literal);
             std::printf("%-8d %-20s %14.0f %14.0f %9.0fx\n", count, name, a, b, b / a);
         };
         volatile int sink = 0;
-        row("counters", [&] { sink = sink + queue.counters().done; },
+        row(
+            "counters", [&] { sink = sink + queue.counters().done; },
             [&] { sink = sink + reference.counters().done; });
-        row("hasFailedItems", [&] { sink = sink + queue.hasFailedItems(); },
+        row(
+            "hasFailedItems", [&] { sink = sink + queue.hasFailedItems(); },
             [&] { sink = sink + reference.hasFailedItems(); });
-        row("nextProcessableItem", [&] { sink = sink + queue.nextProcessableItem().has_value(); },
+        row(
+            "nextProcessableItem", [&] { sink = sink + queue.nextProcessableItem().has_value(); },
             [&] { sink = sink + reference.nextProcessableItem().has_value(); });
-        row("recentItems", [&] { sink = sink + static_cast<int>(queue.recentItems().size()); },
+        row(
+            "recentItems", [&] { sink = sink + static_cast<int>(queue.recentItems().size()); },
             [&] { sink = sink + static_cast<int>(reference.recentItems().size()); });
 
         // Updates on the indexed queue alone: enqueue a fresh item and move it through its states.
@@ -113,13 +119,15 @@ int main(int argc, char** argv) {
             queue.enqueue(id, id, id, 1, 1);
         });
         std::size_t marked = 0;
-        const double markNs = medianNanos(31, 200, [&] {
-            const QString& id = fresh[marked++];
-            queue.markUploading(id);
-            queue.markFailed(id, QStringLiteral("x"));
-            queue.markUploading(id);
-            queue.markDone(id);
-        }) / 4;
+        const double markNs = medianNanos(31, 200,
+                                          [&] {
+                                              const QString& id = fresh[marked++];
+                                              queue.markUploading(id);
+                                              queue.markFailed(id, QStringLiteral("x"));
+                                              queue.markUploading(id);
+                                              queue.markDone(id);
+                                          }) /
+                              4;
         std::printf("%-8d %-20s %14.0f\n", count, "enqueue", enqueueNs);
         std::printf("%-8d %-20s %14.0f   (mean of uploading/failed/uploading/done)\n", count, "mark", markNs);
         std::printf("%-8d %-20s %14.1f MiB (%.0f bytes per item)\n\n", count, "memory of items",

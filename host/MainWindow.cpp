@@ -8,12 +8,12 @@
 #include "app/AppEntry.h"
 #include "app/HomeScreen.h"
 #include "app/QuillmoraApp.h"
-#include "l10n/Localizer.h"
-#include "ui/Navigator.h"
 #include "host/HostIdentity.h"
 #include "host/QFileDialogFolderPicker.h"
 #include "host/QSettingsPreferencesStore.h"
 #include "host/QtKeychainCredentialStore.h"
+#include "l10n/Localizer.h"
+#include "ui/Navigator.h"
 #include "ui_MainWindow.h"
 
 namespace quillmora {
@@ -66,10 +66,12 @@ void MainWindow::registerGeneratedPlugins() {
     registerOne("folder picker",
                 [this] { registry_.registerFolderPicker(std::make_shared<QFileDialogFolderPicker>(this)); });
     registerOne("credential store", [this] {
-        registry_.registerCredentialStore(std::make_shared<QtKeychainCredentialStore>(host::kKeychainService));
+        registry_.registerCredentialStore(
+            std::make_shared<QtKeychainCredentialStore>(host::kKeychainService));
     });
-    registerOne("preferences store",
-                [this] { registry_.registerPreferencesStore(std::make_shared<QSettingsPreferencesStore>()); });
+    registerOne("preferences store", [this] {
+        registry_.registerPreferencesStore(std::make_shared<QSettingsPreferencesStore>());
+    });
 }
 
 }  // namespace quillmora

@@ -1,7 +1,7 @@
 #include "host/QFileDialogFolderPicker.h"
 
-#include <QFileDialog>
 #include <qcoro/qcorosignal.h>
+#include <QFileDialog>
 
 #include "app/FolderPickerError.h"
 

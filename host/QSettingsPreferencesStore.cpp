@@ -19,7 +19,8 @@ QString prefixed(const QString& key) {
 
 QSettingsPreferencesStore::QSettingsPreferencesStore() = default;
 
-QSettingsPreferencesStore::QSettingsPreferencesStore(const QString& iniFilePath) : iniFilePath_(iniFilePath) {}
+QSettingsPreferencesStore::QSettingsPreferencesStore(const QString& iniFilePath)
+    : iniFilePath_(iniFilePath) {}
 
 QSettingsPreferencesStore::~QSettingsPreferencesStore() = default;
 

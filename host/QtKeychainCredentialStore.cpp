@@ -1,9 +1,9 @@
 #include "host/QtKeychainCredentialStore.h"
 
-#include <QPointer>
-#include <memory>
 #include <qcoro/qcorosignal.h>
 #include <qt6keychain/keychain.h>
+#include <QPointer>
+#include <memory>
 
 #include "settings/CredentialStoreError.h"
 

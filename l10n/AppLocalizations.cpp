@@ -15,7 +15,8 @@ QString languageOf(const QString& localeName) {
 
 }  // namespace
 
-AppLocalizations::AppLocalizations(const QString& catalogueFile) : translator_(std::make_unique<QTranslator>()) {
+AppLocalizations::AppLocalizations(const QString& catalogueFile)
+    : translator_(std::make_unique<QTranslator>()) {
     if (!translator_->load(catalogueFile)) {
         throw std::runtime_error("the message catalogue " + catalogueFile.toStdString() + " is missing");
     }
@@ -47,16 +48,18 @@ std::unique_ptr<AppLocalizations> AppLocalizations::lookup(const QLocale& locale
     if (language == QLatin1StringView("en")) {
         return std::make_unique<AppLocalizationsEn>();
     }
-    throw std::invalid_argument("AppLocalizations.delegate failed to load unsupported locale \"" +
-                                locale.name().toStdString() +
-                                "\". This is likely an issue with the localizations generation tool. Please file an "
-                                "issue on GitHub with a reproducible sample app and the gen-l10n configuration that "
-                                "was used.");
+    throw std::invalid_argument(
+        "AppLocalizations.delegate failed to load unsupported locale \"" + locale.name().toStdString() +
+        "\". This is likely an issue with the localizations generation tool. Please file an "
+        "issue on GitHub with a reproducible sample app and the gen-l10n configuration that "
+        "was used.");
 }
 
-QString AppLocalizations::resolveLanguage(const std::optional<QString>& explicitCode, const QStringList& preferred) {
+QString AppLocalizations::resolveLanguage(const std::optional<QString>& explicitCode,
+                                          const QStringList& preferred) {
     const QStringList supported = supportedLanguages();
-    const QStringList candidates = explicitCode && !explicitCode->isEmpty() ? QStringList{*explicitCode} : preferred;
+    const QStringList candidates =
+        explicitCode && !explicitCode->isEmpty() ? QStringList{*explicitCode} : preferred;
     for (const QString& candidate : candidates) {
         const QString language = languageOf(candidate);
         if (supported.contains(language)) {

@@ -32,7 +32,8 @@ void Localizer::activate(const QString& languageCode) {
     }
     if (languageCode == QLatin1StringView("de")) {
         auto translator = std::make_unique<QTranslator>();
-        if (translator->load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        if (translator->load(QStringLiteral("qtbase_de"),
+                             QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
             QCoreApplication::installTranslator(translator.get());
             qtTexts_ = std::move(translator);
         }

@@ -17,7 +17,8 @@ class Localizer : public QObject {
 
 public:
     // Starts with the system's preferred languages (or the given ones, for tests).
-    explicit Localizer(std::optional<QStringList> preferredLanguages = std::nullopt, QObject* parent = nullptr);
+    explicit Localizer(std::optional<QStringList> preferredLanguages = std::nullopt,
+                       QObject* parent = nullptr);
     ~Localizer() override;
 
     const AppLocalizations& l10n() const { return *catalogue_; }

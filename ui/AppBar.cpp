@@ -16,8 +16,10 @@ AppBar::AppBar(Leading leading, QWidget* parent)
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 0, 16, 0);
     layout->setSpacing(12);
-    leading_->setObjectName(leading == Leading::Menu ? QStringLiteral("menuButton") : QStringLiteral("backButton"));
-    leading_->setIcon(Symbols::icon(leading == Leading::Menu ? Symbols::kMenu : Symbols::kArrowBack, Qt::white));
+    leading_->setObjectName(leading == Leading::Menu ? QStringLiteral("menuButton")
+                                                     : QStringLiteral("backButton"));
+    leading_->setIcon(
+        Symbols::icon(leading == Leading::Menu ? Symbols::kMenu : Symbols::kArrowBack, Qt::white));
     leading_->setIconSize(QSize(24, 24));
     leading_->setFocusPolicy(Qt::StrongFocus);
     leading_->setCursor(Qt::PointingHandCursor);

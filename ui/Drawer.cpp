@@ -7,7 +7,8 @@
 
 namespace quillmora {
 
-Drawer::Drawer(QWidget* parent) : QWidget(parent), panel_(new QWidget(this)), panelLayout_(new QVBoxLayout(panel_)) {
+Drawer::Drawer(QWidget* parent)
+    : QWidget(parent), panel_(new QWidget(this)), panelLayout_(new QVBoxLayout(panel_)) {
     setObjectName(QStringLiteral("drawer"));
     panel_->setObjectName(QStringLiteral("drawerPanel"));
     panel_->setAttribute(Qt::WA_StyledBackground);

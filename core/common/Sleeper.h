@@ -1,7 +1,7 @@
 #pragma once
 
-#include <chrono>
 #include <qcoro/qcorotask.h>
+#include <chrono>
 
 namespace quillmora {
 

@@ -1,7 +1,7 @@
 #include "common/TimerSleeper.h"
 
-#include <QTimer>
 #include <qcoro/qcorotimer.h>
+#include <QTimer>
 
 namespace quillmora {
 

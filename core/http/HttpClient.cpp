@@ -1,9 +1,9 @@
 #include "http/HttpClient.h"
 
-#include <QThreadPool>
-#include <QtConcurrent>
 #include <curl/curl.h>
 #include <qcoro/qcorofuture.h>
+#include <QThreadPool>
+#include <QtConcurrent>
 
 #include "common/BuildConfig.h"
 #include "http/HttpConnectionPool.h"
@@ -46,7 +46,8 @@ bool HttpClient::isCredentialHeader(const QByteArray& lowerCaseName) {
 }
 
 QByteArray HttpClient::defaultUserAgent() {
-    return QByteArray("QuillMoraFolderUploader/") + build::kVersion + " libcurl/" + curl_version_info(CURLVERSION_NOW)->version;
+    return QByteArray("QuillMoraFolderUploader/") + build::kVersion + " libcurl/" +
+           curl_version_info(CURLVERSION_NOW)->version;
 }
 
 QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, Progress progress) {

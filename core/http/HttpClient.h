@@ -1,9 +1,9 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <qcoro/qcorotask.h>
 
 #include "http/HttpClientOptions.h"
 #include "http/HttpRequest.h"

@@ -77,7 +77,8 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t uploadTotal, curl_
 }
 
 QString describe(CURLcode code, const char* errorBuffer) {
-    return errorBuffer[0] ? QString::fromUtf8(errorBuffer).trimmed() : QString::fromUtf8(curl_easy_strerror(code));
+    return errorBuffer[0] ? QString::fromUtf8(errorBuffer).trimmed()
+                          : QString::fromUtf8(curl_easy_strerror(code));
 }
 
 bool isRedirect(long status) {
@@ -104,12 +105,14 @@ bool HttpTransfer::sameOrigin(const QUrl& a, const QUrl& b) {
            a.port(defaultA) == b.port(defaultB);
 }
 
-HttpOutcome HttpTransfer::run(const std::shared_ptr<HttpConnectionPool>& pool, const HttpClientOptions& options,
-                              HttpRequest request, const ProgressSink& progress) {
+HttpOutcome HttpTransfer::run(const std::shared_ptr<HttpConnectionPool>& pool,
+                              const HttpClientOptions& options, HttpRequest request,
+                              const ProgressSink& progress) {
     HttpOutcome outcome;
     CURL* curl = pool->acquire();
     if (!curl) {
-        outcome.error = HttpTransportError(HttpTransportError::Kind::Other, QStringLiteral("libcurl is not usable"));
+        outcome.error =
+            HttpTransportError(HttpTransportError::Kind::Other, QStringLiteral("libcurl is not usable"));
         return outcome;
     }
     const QByteArray userAgent = options.userAgent;
@@ -141,7 +144,8 @@ HttpOutcome HttpTransfer::run(const std::shared_ptr<HttpConnectionPool>& pool, c
         curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connectTimeout.count()));
         curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, options.lowSpeedBytes);
         curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.lowSpeedTime.count()));
-        curl_easy_setopt(curl, CURLOPT_MAXAGE_CONN, static_cast<long>(options.idleConnectionLifetime.count()));
+        curl_easy_setopt(curl, CURLOPT_MAXAGE_CONN,
+                         static_cast<long>(options.idleConnectionLifetime.count()));
         curl_easy_setopt(curl, CURLOPT_USERAGENT, userAgent.constData());
         curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &onWrite);
@@ -188,14 +192,15 @@ HttpOutcome HttpTransfer::run(const std::shared_ptr<HttpConnectionPool>& pool, c
             } else if (code == CURLE_OPERATION_TIMEDOUT && connectTime == 0) {
                 outcome.error = HttpTransportError(Kind::ConnectTimedOut, describe(code, errorBuffer));
             } else if (code == CURLE_OPERATION_TIMEDOUT) {
-                outcome.error = HttpTransportError(
-                    Kind::Stalled,
-                    QStringLiteral("The server stopped responding: no data moved for %1 s")
-                        .arg(options.lowSpeedTime.count()),
-                    describe(code, errorBuffer));
+                outcome.error =
+                    HttpTransportError(Kind::Stalled,
+                                       QStringLiteral("The server stopped responding: no data moved for %1 s")
+                                           .arg(options.lowSpeedTime.count()),
+                                       describe(code, errorBuffer));
             } else if (!state.fileError.isEmpty()) {
-                outcome.error = HttpTransportError(Kind::BodyFileFailed,
-                                                   QStringLiteral("Reading the file to upload failed"), state.fileError);
+                outcome.error =
+                    HttpTransportError(Kind::BodyFileFailed,
+                                       QStringLiteral("Reading the file to upload failed"), state.fileError);
             } else if (state.bodyTooLarge) {
                 outcome.error = HttpTransportError(Kind::Other, QStringLiteral("The answer is too large"));
             } else if (pool->cancelled()) {
@@ -213,23 +218,26 @@ HttpOutcome HttpTransfer::run(const std::shared_ptr<HttpConnectionPool>& pool, c
         if (followsRedirect(request.method, static_cast<int>(status)) && redirectTarget) {
             const QUrl next = QUrl::fromEncoded(QByteArray(redirectTarget));
             if (redirects >= options.maxRedirects) {
-                outcome.error = HttpTransportError(HttpTransportError::Kind::RedirectRefused,
-                                                   QStringLiteral("Too many redirects (more than %1)")
-                                                       .arg(options.maxRedirects));
+                outcome.error = HttpTransportError(
+                    HttpTransportError::Kind::RedirectRefused,
+                    QStringLiteral("Too many redirects (more than %1)").arg(options.maxRedirects));
                 break;
             }
             if (next.scheme() != QLatin1StringView("http") && next.scheme() != QLatin1StringView("https")) {
-                outcome.error = HttpTransportError(HttpTransportError::Kind::RedirectRefused,
-                                                   QStringLiteral("Refused a redirect to a scheme other than http"));
+                outcome.error =
+                    HttpTransportError(HttpTransportError::Kind::RedirectRefused,
+                                       QStringLiteral("Refused a redirect to a scheme other than http"));
                 break;
             }
-            if (request.url.scheme() == QLatin1StringView("https") && next.scheme() == QLatin1StringView("http")) {
+            if (request.url.scheme() == QLatin1StringView("https") &&
+                next.scheme() == QLatin1StringView("http")) {
                 outcome.error = HttpTransportError(HttpTransportError::Kind::RedirectRefused,
                                                    QStringLiteral("Refused a redirect from https to http"));
                 break;
             }
             if (!sameOrigin(request.url, next)) {
-                request.headers.removeIf([](const auto& header) { return HttpClient::isCredentialHeader(header.first); });
+                request.headers.removeIf(
+                    [](const auto& header) { return HttpClient::isCredentialHeader(header.first); });
             }
             if (status == 303 && request.method != "GET" && request.method != "HEAD") {
                 request.method = "GET";

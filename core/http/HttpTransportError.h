@@ -9,11 +9,11 @@ namespace quillmora {
 class HttpTransportError : public std::runtime_error {
 public:
     enum class Kind {
-        ConnectFailed,     // resolving or connecting failed
-        ConnectTimedOut,   // no connection within the connect timeout
-        Stalled,           // connected, then no data moved for too long
-        BodyFileFailed,    // the file being sent could not be read
-        RedirectRefused,   // a redirect this client does not follow safely
+        ConnectFailed,    // resolving or connecting failed
+        ConnectTimedOut,  // no connection within the connect timeout
+        Stalled,          // connected, then no data moved for too long
+        BodyFileFailed,   // the file being sent could not be read
+        RedirectRefused,  // a redirect this client does not follow safely
         Other
     };
 

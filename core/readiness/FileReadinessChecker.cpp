@@ -1,8 +1,8 @@
 #include "readiness/FileReadinessChecker.h"
 
+#include <qcoro/qcorofuture.h>
 #include <QtConcurrent>
 #include <optional>
-#include <qcoro/qcorofuture.h>
 
 #include "readiness/FileObservation.h"
 
@@ -10,7 +10,8 @@ namespace quillmora {
 
 using namespace std::chrono;
 
-FileReadinessChecker::FileReadinessChecker(std::shared_ptr<const Clock> clock, std::shared_ptr<Sleeper> sleeper)
+FileReadinessChecker::FileReadinessChecker(std::shared_ptr<const Clock> clock,
+                                           std::shared_ptr<Sleeper> sleeper)
     : clock_(std::move(clock)), sleeper_(std::move(sleeper)) {}
 
 FileReadinessChecker::Parameters FileReadinessChecker::parametersFor(MediaType type) {
@@ -45,7 +46,8 @@ QCoro::Task<bool> FileReadinessChecker::waitUntilReady(QString path, MediaType t
             count = 1;
             runStart = clock->now();
         }
-        if (count >= parameters.equalObservationsNeeded && clock->now() - runStart >= parameters.minimumStableTime) {
+        if (count >= parameters.equalObservationsNeeded &&
+            clock->now() - runStart >= parameters.minimumStableTime) {
             co_return true;
         }
         co_await sleeper->sleep(kPause);

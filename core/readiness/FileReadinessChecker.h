@@ -1,9 +1,9 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
 #include <QString>
 #include <chrono>
 #include <memory>
-#include <qcoro/qcorotask.h>
 
 #include "common/Clock.h"
 #include "common/Sleeper.h"

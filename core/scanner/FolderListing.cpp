@@ -83,8 +83,8 @@ bool listFolder(int folderFd, const std::string& folderPath, ListingState& state
             errno = 0;
             continue;
         }
-        if (type != DT_REG || !hasAcceptedExtension(name, length, state.config.extensions) || name[0] == '.' ||
-            endsWithTmp(name, length)) {
+        if (type != DT_REG || !hasAcceptedExtension(name, length, state.config.extensions) ||
+            name[0] == '.' || endsWithTmp(name, length)) {
             errno = 0;
             continue;
         }

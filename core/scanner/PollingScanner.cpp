@@ -1,9 +1,9 @@
 #include "scanner/PollingScanner.h"
 
-#include <QDebug>
-#include <QtConcurrent>
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotimer.h>
+#include <QDebug>
+#include <QtConcurrent>
 
 namespace quillmora {
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 #include "scanner/FolderListing.h"
 #include "scanner/ScanCandidate.h"

@@ -3,7 +3,8 @@
 namespace quillmora {
 
 QString ScanCandidate::signatureOf(const QString& path, qint64 sizeBytes, qint64 modifiedMs) {
-    return path + QLatin1Char('|') + QString::number(sizeBytes) + QLatin1Char('|') + QString::number(modifiedMs);
+    return path + QLatin1Char('|') + QString::number(sizeBytes) + QLatin1Char('|') +
+           QString::number(modifiedMs);
 }
 
 }  // namespace quillmora

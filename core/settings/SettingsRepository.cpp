@@ -67,8 +67,8 @@ QCoro::Task<AppSettings> SettingsRepository::load() {
     co_return settings;
 }
 
-QCoro::Task<void> SettingsRepository::migrateLegacySettingsIfNeeded(PreferencesStore& preferences,
-                                                                  std::shared_ptr<CredentialStore> credentials) {
+QCoro::Task<void> SettingsRepository::migrateLegacySettingsIfNeeded(
+    PreferencesStore& preferences, std::shared_ptr<CredentialStore> credentials) {
     if (preferences.containsKey(keys::kWatchFolder)) {
         co_return;
     }
@@ -89,11 +89,14 @@ QCoro::Task<void> SettingsRepository::migrateLegacySettingsIfNeeded(PreferencesS
     co_await preferences.writeText(keys::kWatchFolder, legacyText(object, QLatin1StringView("watchFolder")));
     co_await preferences.writeBool(keys::kIncludeSubfolders,
                                    legacyBool(object, QLatin1StringView("includeSubfolders")));
-    co_await preferences.writeBool(keys::kIncludePhotos, legacyBool(object, QLatin1StringView("includePhotos")));
-    co_await preferences.writeBool(keys::kIncludeVideos, legacyBool(object, QLatin1StringView("includeVideos")));
+    co_await preferences.writeBool(keys::kIncludePhotos,
+                                   legacyBool(object, QLatin1StringView("includePhotos")));
+    co_await preferences.writeBool(keys::kIncludeVideos,
+                                   legacyBool(object, QLatin1StringView("includeVideos")));
     co_await preferences.writeText(keys::kLinkId, legacyText(object, QLatin1StringView("linkId")));
     co_await preferences.writeText(keys::kAlbumId, legacyText(object, QLatin1StringView("albumId")));
-    co_await preferences.writeText(keys::kLanguageCode, legacyText(object, QLatin1StringView("languageCode")));
+    co_await preferences.writeText(keys::kLanguageCode,
+                                   legacyText(object, QLatin1StringView("languageCode")));
 
     try {
         co_await credentials->remove(keys::kLegacySettings);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <memory>
 #include <qcoro/qcorotask.h>
+#include <memory>
 
 #include "settings/AppSettings.h"
 

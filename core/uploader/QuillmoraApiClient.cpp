@@ -2,13 +2,13 @@
 
 #include <sys/stat.h>
 
+#include <qcoro/qcorofuture.h>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMimeDatabase>
 #include <QtConcurrent>
 #include <cerrno>
-#include <qcoro/qcorofuture.h>
 
 #include "common/BuildConfig.h"
 #include "common/FileSystemError.h"
@@ -26,18 +26,20 @@ ServiceRequestError fromTransport(const HttpTransportError& error) {
         error.cause().isEmpty() ? std::nullopt : std::optional<QString>(error.cause());
     switch (error.kind()) {
         case Kind::ConnectFailed:
-            return ServiceRequestError(ServiceErrorKind::ConnectFailed, std::nullopt, std::nullopt, error.message());
+            return ServiceRequestError(ServiceErrorKind::ConnectFailed, std::nullopt, std::nullopt,
+                                       error.message());
         case Kind::ConnectTimedOut:
-            return ServiceRequestError(ServiceErrorKind::ConnectTimedOut, std::nullopt, std::nullopt, error.message());
+            return ServiceRequestError(ServiceErrorKind::ConnectTimedOut, std::nullopt, std::nullopt,
+                                       error.message());
         default:
-            return ServiceRequestError(ServiceErrorKind::Other, std::nullopt, std::nullopt, error.message(), cause);
+            return ServiceRequestError(ServiceErrorKind::Other, std::nullopt, std::nullopt, error.message(),
+                                       cause);
     }
 }
 
 // Sends the request; an answer outside 200–299 becomes a badStatus error with its decoded body.
-QCoro::Task<std::pair<HttpResponse, std::optional<ResponseBody>>> sendChecked(std::shared_ptr<HttpClient> http,
-                                                                              HttpRequest request,
-                                                                              HttpClient::Progress progress = {}) {
+QCoro::Task<std::pair<HttpResponse, std::optional<ResponseBody>>> sendChecked(
+    std::shared_ptr<HttpClient> http, HttpRequest request, HttpClient::Progress progress = {}) {
     HttpResponse response;
     try {
         response = co_await http->send(std::move(request), std::move(progress));
@@ -52,8 +54,9 @@ QCoro::Task<std::pair<HttpResponse, std::optional<ResponseBody>>> sendChecked(st
                                   QStringLiteral("The answer could not be decoded"), error.message());
     }
     if (response.statusCode < 200 || response.statusCode > 299) {
-        throw ServiceRequestError(ServiceErrorKind::BadStatus, response.statusCode, std::move(body),
-                                  QStringLiteral("The service answered with status code %1").arg(response.statusCode));
+        throw ServiceRequestError(
+            ServiceErrorKind::BadStatus, response.statusCode, std::move(body),
+            QStringLiteral("The service answered with status code %1").arg(response.statusCode));
     }
     co_return std::make_pair(std::move(response), std::move(body));
 }
@@ -89,7 +92,9 @@ QString formDecoded(QByteArray value) {
 }  // namespace
 
 QuillmoraApiClient::QuillmoraApiClient(QUrl baseUrl, HttpClientOptions options)
-    : baseUrl_(std::move(baseUrl)), options_(options), http_(std::make_shared<HttpClient>(std::move(options))) {}
+    : baseUrl_(std::move(baseUrl)),
+      options_(options),
+      http_(std::make_shared<HttpClient>(std::move(options))) {}
 
 QUrl QuillmoraApiClient::defaultBaseUrl() {
     return QUrl(QString::fromUtf8(build::kApiBaseUrl));
@@ -144,8 +149,8 @@ QCoro::Task<QList<QuillmoraEvent>> QuillmoraApiClient::fetchEventsAndAlbums(QStr
 }
 
 QCoro::Task<UploadUrlResponse> QuillmoraApiClient::getUploadUrl(QString apiKey, QString linkId,
-                                                                std::optional<QString> albumId, QString fileName,
-                                                                qint64 takenAt) {
+                                                                std::optional<QString> albumId,
+                                                                QString fileName, qint64 takenAt) {
     auto http = http_;
     // Members in this order, "albumId" last and only when there is one; QJsonObject would sort them.
     QByteArray json = "{\"apiKey\":" + jsonString(apiKey) + ",\"linkId\":" + jsonString(linkId) +
@@ -167,8 +172,9 @@ QCoro::Task<UploadUrlResponse> QuillmoraApiClient::getUploadUrl(QString apiKey, 
     co_return UploadUrlResponse::fromJson(*answer);
 }
 
-QCoro::Task<void> QuillmoraApiClient::uploadLocalFile(QString apiKey, QString linkId, std::optional<QString> albumId,
-                                                      QString file, qint64 takenAt, Progress progress) {
+QCoro::Task<void> QuillmoraApiClient::uploadLocalFile(QString apiKey, QString linkId,
+                                                      std::optional<QString> albumId, QString file,
+                                                      qint64 takenAt, Progress progress) {
     const HttpClientOptions options = options_;
     const QString fileName = file.mid(file.lastIndexOf(QLatin1Char('/')) + 1);
     const UploadUrlResponse target = co_await getUploadUrl(apiKey, linkId, albumId, fileName, takenAt);
@@ -179,7 +185,8 @@ QCoro::Task<void> QuillmoraApiClient::uploadFileToPresignedUrl(QString file, QUr
     co_await putFile(options_, std::move(file), std::move(url), std::move(progress));
 }
 
-QCoro::Task<void> QuillmoraApiClient::putFile(HttpClientOptions options, QString file, QUrl url, Progress progress) {
+QCoro::Task<void> QuillmoraApiClient::putFile(HttpClientOptions options, QString file, QUrl url,
+                                              Progress progress) {
     const QString contentType = chooseContentType(file, url);
     if (url.scheme() != QLatin1StringView("http") && url.scheme() != QLatin1StringView("https")) {
         throw ServiceRequestError(ServiceErrorKind::Other, std::nullopt, std::nullopt,
@@ -188,7 +195,8 @@ QCoro::Task<void> QuillmoraApiClient::putFile(HttpClientOptions options, QString
     auto measure = QtConcurrent::run(&lengthOf, file);
     const FileLength length = co_await measure;
     if (length.length < 0) {
-        throw FileSystemError::fromErrno(QStringLiteral("Cannot retrieve length of file"), file, length.errorNumber);
+        throw FileSystemError::fromErrno(QStringLiteral("Cannot retrieve length of file"), file,
+                                         length.errorNumber);
     }
 
     // A client of its own: the PUT goes to another host and must carry none of the service's state.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -7,7 +8,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 #include "http/HttpClient.h"
 #include "uploader/QuillmoraEvent.h"
@@ -27,10 +27,11 @@ public:
     static QUrl defaultBaseUrl();
 
     QCoro::Task<QList<QuillmoraEvent>> fetchEventsAndAlbums(QString apiKey);
-    QCoro::Task<UploadUrlResponse> getUploadUrl(QString apiKey, QString linkId, std::optional<QString> albumId,
-                                                QString fileName, qint64 takenAt);
-    QCoro::Task<void> uploadLocalFile(QString apiKey, QString linkId, std::optional<QString> albumId, QString file,
-                                      qint64 takenAt, Progress progress = {});
+    QCoro::Task<UploadUrlResponse> getUploadUrl(QString apiKey, QString linkId,
+                                                std::optional<QString> albumId, QString fileName,
+                                                qint64 takenAt);
+    QCoro::Task<void> uploadLocalFile(QString apiKey, QString linkId, std::optional<QString> albumId,
+                                      QString file, qint64 takenAt, Progress progress = {});
     QCoro::Task<void> uploadFileToPresignedUrl(QString file, QUrl url, Progress progress = {});
 
     static std::optional<QString> contentTypeFromExtension(const QString& path);
@@ -43,7 +44,8 @@ private:
     // Static, with everything it needs as values: a PUT may outlive the client that started it.
     static QCoro::Task<void> putFile(HttpClientOptions options, QString file, QUrl url, Progress progress);
     // Sends a service request; yields the decoded JSON object or absent. Throws ServiceRequestError.
-    static QCoro::Task<std::optional<QJsonObject>> exchange(std::shared_ptr<HttpClient> http, HttpRequest request);
+    static QCoro::Task<std::optional<QJsonObject>> exchange(std::shared_ptr<HttpClient> http,
+                                                            HttpRequest request);
 
     QUrl baseUrl_;
     HttpClientOptions options_;

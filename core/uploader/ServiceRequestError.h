@@ -12,8 +12,9 @@ namespace quillmora {
 // An HTTP exchange with the service that gave no usable answer.
 class ServiceRequestError : public std::runtime_error {
 public:
-    ServiceRequestError(ServiceErrorKind kind, std::optional<int> statusCode, std::optional<ResponseBody> responseBody,
-                        QString message, std::optional<QString> cause = std::nullopt);
+    ServiceRequestError(ServiceErrorKind kind, std::optional<int> statusCode,
+                        std::optional<ResponseBody> responseBody, QString message,
+                        std::optional<QString> cause = std::nullopt);
 
     ServiceErrorKind kind() const { return kind_; }
     std::optional<int> statusCode() const { return statusCode_; }

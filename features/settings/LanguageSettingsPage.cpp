@@ -21,7 +21,8 @@ LanguageSettingsPage::LanguageSettingsPage(PageContext context, QWidget* parent)
       context_(std::move(context)),
       selectedLanguageCode_(context_.controller.settings().languageCode),
       appBar_(new AppBar(AppBar::Leading::Back, this)) {
-    QVBoxLayout* layout = PageFrame::install(this, QStringLiteral("languageSettingsPage"), appBar_, context_.navigator);
+    QVBoxLayout* layout =
+        PageFrame::install(this, QStringLiteral("languageSettingsPage"), appBar_, context_.navigator);
     auto* centre = new QHBoxLayout();
     centre->setContentsMargins(16, 16, 16, 16);
     auto* card = new Card(this);
@@ -54,7 +55,8 @@ QCoro::Task<void> LanguageSettingsPage::saveLanguage(QString code) {
     QPointer<LanguageSettingsPage> self(this);
     showSelection();  // until stored, the previous choice stays marked
     Localizer& localizer = context_.localizer;
-    auto saving = context_.controller.saveSettings(context_.controller.settings().copyWith({.languageCode = code}));
+    auto saving =
+        context_.controller.saveSettings(context_.controller.settings().copyWith({.languageCode = code}));
     co_await std::move(saving);
     localizer.setLocale(code);
     if (!self) {

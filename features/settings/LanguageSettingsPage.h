@@ -1,8 +1,8 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
 #include <QWidget>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 #include "features/settings/PageContext.h"
 

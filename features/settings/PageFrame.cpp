@@ -7,7 +7,8 @@
 
 namespace quillmora {
 
-QVBoxLayout* PageFrame::install(QWidget* page, const QString& objectName, AppBar* appBar, Navigator& navigator) {
+QVBoxLayout* PageFrame::install(QWidget* page, const QString& objectName, AppBar* appBar,
+                                Navigator& navigator) {
     page->setObjectName(objectName);
     page->setProperty("page", true);
     page->setAttribute(Qt::WA_StyledBackground);

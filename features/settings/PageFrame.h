@@ -14,7 +14,8 @@ class Navigator;
 class PageFrame {
 public:
     // Yields the page's column, with the app bar already in it.
-    static QVBoxLayout* install(QWidget* page, const QString& objectName, AppBar* appBar, Navigator& navigator);
+    static QVBoxLayout* install(QWidget* page, const QString& objectName, AppBar* appBar,
+                                Navigator& navigator);
 };
 
 }  // namespace quillmora

@@ -7,8 +7,8 @@
 #include <QVBoxLayout>
 
 #include "features/settings/LanguageSettingsPage.h"
-#include "features/settings/SetupSettingsPage.h"
 #include "features/settings/PageFrame.h"
+#include "features/settings/SetupSettingsPage.h"
 #include "l10n/Localizer.h"
 #include "ui/AppBar.h"
 #include "ui/Navigator.h"
@@ -47,7 +47,8 @@ QPushButton* listEntry(QWidget* parent, char16_t symbol, QLabel*& title, QLabel*
 
 SettingsPage::SettingsPage(PageContext context, QWidget* parent)
     : QWidget(parent), context_(std::move(context)), appBar_(new AppBar(AppBar::Leading::Back, this)) {
-    QVBoxLayout* layout = PageFrame::install(this, QStringLiteral("settingsPage"), appBar_, context_.navigator);
+    QVBoxLayout* layout =
+        PageFrame::install(this, QStringLiteral("settingsPage"), appBar_, context_.navigator);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

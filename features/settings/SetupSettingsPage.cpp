@@ -3,8 +3,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "features/setup/SetupScreen.h"
 #include "features/settings/PageFrame.h"
+#include "features/setup/SetupScreen.h"
 #include "l10n/Localizer.h"
 #include "ui/AppBar.h"
 #include "ui/Navigator.h"
@@ -13,9 +13,11 @@ namespace quillmora {
 
 SetupSettingsPage::SetupSettingsPage(PageContext context, QWidget* parent)
     : QWidget(parent), context_(std::move(context)), appBar_(new AppBar(AppBar::Leading::Back, this)) {
-    QVBoxLayout* layout = PageFrame::install(this, QStringLiteral("setupSettingsPage"), appBar_, context_.navigator);
+    QVBoxLayout* layout =
+        PageFrame::install(this, QStringLiteral("setupSettingsPage"), appBar_, context_.navigator);
     auto* centre = new QHBoxLayout();
-    form_ = new SetupScreen(context_.controller, context_.localizer, context_.folderPicker, context_.showMessage, this);
+    form_ = new SetupScreen(context_.controller, context_.localizer, context_.folderPicker,
+                            context_.showMessage, this);
     form_->setMaximumWidth(500);
     centre->addStretch();
     centre->addWidget(form_, 100);

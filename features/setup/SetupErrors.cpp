@@ -25,7 +25,8 @@ QString SetupErrors::extractApiError(const std::optional<ResponseBody>& body) {
     return JsonText::of(body->json);
 }
 
-QString SetupErrors::friendlyFetchEventsError(const std::exception_ptr& failure, const AppLocalizations& l10n) {
+QString SetupErrors::friendlyFetchEventsError(const std::exception_ptr& failure,
+                                              const AppLocalizations& l10n) {
     try {
         std::rethrow_exception(failure);
     } catch (const ServiceRequestError& error) {
@@ -35,8 +36,9 @@ QString SetupErrors::friendlyFetchEventsError(const std::exception_ptr& failure,
             return l10n.text(MessageKey::missingApiKeyMessage);
         }
         if (status == 401 || status == 403) {
-            return l10n.text(serviceMessage.contains(QLatin1StringView("disabled")) ? MessageKey::apiKeyDisabledMessage
-                                                                                    : MessageKey::invalidApiKeyMessage);
+            return l10n.text(serviceMessage.contains(QLatin1StringView("disabled"))
+                                 ? MessageKey::apiKeyDisabledMessage
+                                 : MessageKey::invalidApiKeyMessage);
         }
         if (status == 429) {
             return l10n.text(MessageKey::tooManyRequestsMessage);
@@ -44,7 +46,8 @@ QString SetupErrors::friendlyFetchEventsError(const std::exception_ptr& failure,
         if (status && *status >= 500) {
             return l10n.text(MessageKey::serverErrorMessage);
         }
-        if (error.kind() == ServiceErrorKind::ConnectFailed || error.kind() == ServiceErrorKind::ConnectTimedOut) {
+        if (error.kind() == ServiceErrorKind::ConnectFailed ||
+            error.kind() == ServiceErrorKind::ConnectTimedOut) {
             return l10n.text(MessageKey::apiUnreachableMessage);
         }
         return l10n.text(MessageKey::loadEventsFailedMessage);

@@ -33,7 +33,8 @@ const QString kNone = QStringLiteral("-");
 
 }  // namespace
 
-SetupScreen::SetupScreen(AppController& controller, Localizer& localizer, std::shared_ptr<FolderPicker> folderPicker,
+SetupScreen::SetupScreen(AppController& controller, Localizer& localizer,
+                         std::shared_ptr<FolderPicker> folderPicker,
                          std::function<void(const QString&)> showMessage, QWidget* parent)
     : QWidget(parent),
       controller_(controller),
@@ -131,8 +132,10 @@ SetupScreen::SetupScreen(AppController& controller, Localizer& localizer, std::s
 
     connect(chooseFolderButton_, &QPushButton::clicked, this,
             [this] { Detached::run(chooseFolder(), "Choosing a folder"); });
-    connect(loadButton_, &QPushButton::clicked, this, [this] { Detached::run(fetchEvents(), "Loading events"); });
-    connect(saveButton_, &QPushButton::clicked, this, [this] { Detached::run(saveSettings(), "Saving settings"); });
+    connect(loadButton_, &QPushButton::clicked, this,
+            [this] { Detached::run(fetchEvents(), "Loading events"); });
+    connect(saveButton_, &QPushButton::clicked, this,
+            [this] { Detached::run(saveSettings(), "Saving settings"); });
     connect(eventChoice_, &QComboBox::activated, this, &SetupScreen::onEventChosen);
     connect(albumChoice_, &QComboBox::activated, this, &SetupScreen::onAlbumChosen);
     connect(&localizer_, &Localizer::changed, this, &SetupScreen::retranslate);
@@ -285,8 +288,9 @@ QCoro::Task<void> SetupScreen::fetchEvents() {
             }
             const QuillmoraEvent* target = selectedEvent();
             const QuillmoraEvent& event = target ? *target : loadedEvents_.first();
-            const bool albumKept = albumId_ && std::any_of(event.albums.begin(), event.albums.end(),
-                                                           [&](const QuillmoraAlbum& a) { return a.id == *albumId_; });
+            const bool albumKept =
+                albumId_ && std::any_of(event.albums.begin(), event.albums.end(),
+                                        [&](const QuillmoraAlbum& a) { return a.id == *albumId_; });
             if (!albumKept) {
                 albumId_.reset();
             }
@@ -326,7 +330,8 @@ QCoro::Task<void> SetupScreen::chooseFolder() {
 QCoro::Task<void> SetupScreen::saveSettings() {
     QPointer<SetupScreen> self(this);
     const QString typed = apiKeyField_->text().trimmed();
-    const std::optional<QString> key = typed.isEmpty() ? controller_.settings().apiKey : std::optional<QString>(typed);
+    const std::optional<QString> key =
+        typed.isEmpty() ? controller_.settings().apiKey : std::optional<QString>(typed);
     AppSettings settings;
     settings.watchFolder = watchFolder_;
     settings.includeSubfolders = subfoldersSwitch_->isChecked();

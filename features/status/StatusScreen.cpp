@@ -47,8 +47,9 @@ QCoro::Task<void> startWatching(QPointer<AppController> controller) {
 
 }  // namespace
 
-StatusScreen::StatusScreen(AppController& controller, Localizer& localizer, std::shared_ptr<FolderPicker> folderPicker,
-                           std::function<void()> openSetup, QWidget* parent)
+StatusScreen::StatusScreen(AppController& controller, Localizer& localizer,
+                           std::shared_ptr<FolderPicker> folderPicker, std::function<void()> openSetup,
+                           QWidget* parent)
     : QWidget(parent),
       controller_(controller),
       localizer_(localizer),

@@ -23,7 +23,8 @@ bool StatusTexts::isPermissionError(const std::optional<QString>& lastError) {
            lower.contains(QLatin1StringView("pathaccessexception"));
 }
 
-QString StatusTexts::localizedControllerError(const std::optional<QString>& lastError, const AppLocalizations& l10n) {
+QString StatusTexts::localizedControllerError(const std::optional<QString>& lastError,
+                                              const AppLocalizations& l10n) {
     if (!lastError || lastError->isEmpty()) {
         return {};
     }
@@ -61,8 +62,8 @@ QString StatusTexts::statusLabel(const UploadQueueItem& item, const AppLocalizat
     const bool hasError = item.lastError && !item.lastError->isEmpty();
     const QString errorSuffix = hasError ? QStringLiteral(": ") + *item.lastError : QString();
     if (item.status == UploadStatus::Failed && item.nextRetryAt) {
-        return state + QStringLiteral(" (") + l10n.autoRetryAt(clockTime(*item.nextRetryAt)) + QStringLiteral(")") +
-               errorSuffix;
+        return state + QStringLiteral(" (") + l10n.autoRetryAt(clockTime(*item.nextRetryAt)) +
+               QStringLiteral(")") + errorSuffix;
     }
     if (item.status == UploadStatus::Failed && item.attempts >= UploadQueueRepository::kMaxAttempts) {
         return state + QStringLiteral(" (") + l10n.text(MessageKey::maxRetriesReached) + QStringLiteral(")") +

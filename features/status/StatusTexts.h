@@ -16,7 +16,8 @@ public:
     // Whether the controller's last error means the watch folder cannot be read.
     static bool isPermissionError(const std::optional<QString>& lastError);
     // A code's catalogue text, any other text unchanged, nothing for nothing.
-    static QString localizedControllerError(const std::optional<QString>& lastError, const AppLocalizations& l10n);
+    static QString localizedControllerError(const std::optional<QString>& lastError,
+                                            const AppLocalizations& l10n);
     // "Failed (auto retry at 09:05): File not ready (timeout)." and the like.
     static QString statusLabel(const UploadQueueItem& item, const AppLocalizations& l10n);
     static QString stateName(UploadStatus status, const AppLocalizations& l10n);

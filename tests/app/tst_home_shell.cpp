@@ -52,7 +52,8 @@ private Q_SLOTS:
         QTRY_VERIFY(fixture.app->findChild<QWidget*>(QStringLiteral("startupFailed"))->isVisible());
         Screenshots::save(fixture.app.get(), QStringLiteral("home_load_failed_en"));
         fixture.preferences->failOpen = false;
-        QTest::mouseClick(fixture.app->findChild<QPushButton*>(QStringLiteral("retryStartupButton")), Qt::LeftButton);
+        QTest::mouseClick(fixture.app->findChild<QPushButton*>(QStringLiteral("retryStartupButton")),
+                          Qt::LeftButton);
         QTRY_VERIFY(fixture.app->findChild<QWidget*>(QStringLiteral("homeFrame"))->isVisible());
     }
 
@@ -75,20 +76,22 @@ private Q_SLOTS:
         QVERIFY(!drawer->isOpen());
 
         drawer->open();
-        QTest::mouseClick(fixture.app->findChild<QPushButton*>(QStringLiteral("drawerSettingsEntry")), Qt::LeftButton);
+        QTest::mouseClick(fixture.app->findChild<QPushButton*>(QStringLiteral("drawerSettingsEntry")),
+                          Qt::LeftButton);
         QVERIFY(!drawer->isOpen());
         QTRY_VERIFY(qobject_cast<SettingsPage*>(fixture.app->navigator().top()));
         QWidget* page = fixture.app->navigator().top();
         QCOMPARE(text(page, "setupSubtitle"), QStringLiteral("Setup"));
-        QCOMPARE(text(page, "languageSubtitle"),
-                 language == QLatin1StringView("de") ? QStringLiteral("Englisch / Deutsch")
+        QCOMPARE(text(page, "languageSubtitle"), language == QLatin1StringView("de")
+                                                     ? QStringLiteral("Englisch / Deutsch")
                                                      : QStringLiteral("English / German"));
         Screenshots::save(fixture.app.get(), QStringLiteral("settings_%1").arg(language));
         QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("languageEntry")), Qt::LeftButton);
         QTRY_VERIFY(qobject_cast<LanguageSettingsPage*>(fixture.app->navigator().top()));
         Screenshots::save(fixture.app.get(), QStringLiteral("language_%1").arg(language));
-        QTest::mouseClick(fixture.app->navigator().top()->findChild<QToolButton*>(QStringLiteral("backButton")),
-                          Qt::LeftButton);
+        QTest::mouseClick(
+            fixture.app->navigator().top()->findChild<QToolButton*>(QStringLiteral("backButton")),
+            Qt::LeftButton);
         QTRY_VERIFY(qobject_cast<SettingsPage*>(fixture.app->navigator().top()));
     }
 
@@ -104,7 +107,8 @@ private Q_SLOTS:
         auto* english = page->findChild<QRadioButton*>(QStringLiteral("englishOption"));
         QVERIFY(!german->isChecked() && !english->isChecked());
         QTest::mouseClick(german, Qt::LeftButton, {}, QPoint(8, german->height() / 2));
-        QTRY_COMPARE(fixture.preferences->values.value(QStringLiteral("language_code")).toString(), QStringLiteral("de"));
+        QTRY_COMPARE(fixture.preferences->values.value(QStringLiteral("language_code")).toString(),
+                     QStringLiteral("de"));
         QTRY_VERIFY(german->isChecked());
         QVERIFY(!english->isChecked());
         QCOMPARE(german->text(), QStringLiteral("Deutsch"));
@@ -116,8 +120,9 @@ private Q_SLOTS:
         AppFixture fixture({QStringLiteral("en-US")});
         QVERIFY(fixture.startAndWait());
         fixture.app->home().openSettings();
-        QTest::mouseClick(fixture.app->navigator().top()->findChild<QPushButton*>(QStringLiteral("languageEntry")),
-                          Qt::LeftButton);
+        QTest::mouseClick(
+            fixture.app->navigator().top()->findChild<QPushButton*>(QStringLiteral("languageEntry")),
+            Qt::LeftButton);
         auto* page = qobject_cast<LanguageSettingsPage*>(fixture.app->navigator().top());
         fixture.preferences->failWriteOfKey = QStringLiteral("language_code");
         auto* german = page->findChild<QRadioButton*>(QStringLiteral("germanOption"));

@@ -12,8 +12,8 @@
 #include "support/FakeCredentialStore.h"
 #include "support/FakePreferencesStore.h"
 #include "support/FakeSleeper.h"
-#include "support/ManualClock.h"
 #include "support/FileHash.h"
+#include "support/ManualClock.h"
 #include "support/TaskResult.h"
 #include "support/TempTree.h"
 
@@ -22,10 +22,7 @@ using namespace quillmora::test;
 using namespace quillmora::standin;
 using namespace std::chrono_literals;
 
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 // The real scanner, readiness check and client against the stand-in service, on real folders. Scans
 // and ticks run every 100 ms; the queue's clock is a manual one so retry delays are stepped over.
@@ -175,7 +172,8 @@ private Q_SLOTS:
         QCOMPARE(puts().size(), 4u);
         for (const QString& path : std::as_const(paths)) {
             const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-            QCOMPARE(sha256Of(tree->filePath(QStringLiteral("store/summer-gala-2026/party/") + name)), sha256Of(path));
+            QCOMPARE(sha256Of(tree->filePath(QStringLiteral("store/summer-gala-2026/party/") + name)),
+                     sha256Of(path));
         }
     }
 
@@ -217,7 +215,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("setup");
         QTest::addColumn<QString>("code");
         QTest::newRow("missing setup") << "no-link" << QString(controller_errors::kMissingSetup);
-        QTest::newRow("missing folder") << "missing-folder" << QString(controller_errors::kWatchFolderMissing);
+        QTest::newRow("missing folder")
+            << "missing-folder" << QString(controller_errors::kWatchFolderMissing);
         QTest::newRow("a file as folder") << "file-folder" << QString(controller_errors::kWatchFolderMissing);
         QTest::newRow("no file kinds") << "no-kinds" << QString(controller_errors::kNoFileTypesSelected);
         QTest::newRow("missing folder before no kinds")
@@ -236,7 +235,9 @@ private Q_SLOTS:
             s.watchFolder = tree->write(QStringLiteral("plain.txt"), 10);
         } else if (setup == QLatin1StringView("no-access")) {
             if (geteuid() == 0) {
-                QSKIP("permissions do not apply to root; the scanner's unprivileged test covers listing errors");
+                QSKIP(
+                    "permissions do not apply to root; the scanner's unprivileged test covers listing "
+                    "errors");
             }
             ::chmod(QFile::encodeName(watch()).constData(), 0);
         }
@@ -279,7 +280,8 @@ private Q_SLOTS:
         QVERIFY(start());
         settle();
         ::chmod(QFile::encodeName(tree->filePath(QStringLiteral("watch/locked"))).constData(), 0);
-        QTRY_VERIFY(controller->lastError().value_or(QString()).startsWith(QStringLiteral("Scanner error: ")));
+        QTRY_VERIFY(
+            controller->lastError().value_or(QString()).startsWith(QStringLiteral("Scanner error: ")));
         QVERIFY(controller->isWatching());
         ::chmod(QFile::encodeName(tree->filePath(QStringLiteral("watch/locked"))).constData(), 0755);
     }

@@ -36,9 +36,9 @@ class TestSetupScreen : public QObject {
         if (!fixture->startAndWait()) {
             return nullptr;
         }
-        SettingsPage::openSetup(PageContext{fixture->app->controller(), fixture->app->localizer(),
-                                            fixture->app->navigator(), fixture->picker,
-                                            [this](const QString& text) { fixture->app->showMessage(text); }});
+        SettingsPage::openSetup(
+            PageContext{fixture->app->controller(), fixture->app->localizer(), fixture->app->navigator(),
+                        fixture->picker, [this](const QString& text) { fixture->app->showMessage(text); }});
         auto* page = qobject_cast<SetupSettingsPage*>(fixture->app->navigator().top());
         return page ? page->form() : nullptr;
     }
@@ -106,11 +106,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("storedAlbum");
         QTest::addColumn<QString>("link");
         QTest::addColumn<QString>("album");  // "" = none
-        QTest::newRow("both kept") << "conference-day-1" << "booths" << "conference-day-1" << "booths";
-        QTest::newRow("album gone") << "conference-day-1" << "nope" << "conference-day-1" << "";
-        QTest::newRow("event gone: first, album of the first kept")
-            << "old-event" << "party" << "summer-gala-2026" << "party";
-        QTest::newRow("event gone: first, album dropped") << "old-event" << "keynote" << "summer-gala-2026" << "";
+        QTest::newRow("both kept") << "conference-day-1"
+                                   << "booths"
+                                   << "conference-day-1"
+                                   << "booths";
+        QTest::newRow("album gone") << "conference-day-1"
+                                    << "nope"
+                                    << "conference-day-1"
+                                    << "";
+        QTest::newRow("event gone: first, album of the first kept") << "old-event"
+                                                                    << "party"
+                                                                    << "summer-gala-2026"
+                                                                    << "party";
+        QTest::newRow("event gone: first, album dropped") << "old-event"
+                                                          << "keynote"
+                                                          << "summer-gala-2026"
+                                                          << "";
     }
     void selectionAfterALoad() {
         QFETCH(QString, storedLink);
@@ -174,17 +185,29 @@ private Q_SLOTS:
         QTest::addColumn<QString>("body");
         QTest::addColumn<QString>("contentType");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("401 disabled in any case") << 401 << R"({"error":"Key DISABLED by admin"})" << "application/json"
+        QTest::newRow("401 disabled in any case") << 401 << R"({"error":"Key DISABLED by admin"})"
+                                                  << "application/json"
                                                   << "Error: The API key is disabled.";
-        QTest::newRow("403 without disabled") << 403 << R"({"message":"Forbidden"})" << "application/json"
+        QTest::newRow("403 without disabled") << 403 << R"({"message":"Forbidden"})"
+                                              << "application/json"
                                               << "Error: Invalid API key. Please check your key.";
-        QTest::newRow("401 without body") << 401 << "" << "text/plain"
+        QTest::newRow("401 without body") << 401 << ""
+                                          << "text/plain"
                                           << "Error: Invalid API key. Please check your key.";
-        QTest::newRow("400") << 400 << "" << "text/plain" << "Error: Missing API key. Please enter your API key.";
-        QTest::newRow("404") << 404 << "" << "text/plain" << "Error: Could not load events. Please check your input.";
-        QTest::newRow("429") << 429 << "" << "text/plain" << "Error: Too many requests. Please wait and try again.";
-        QTest::newRow("502") << 502 << "" << "text/plain" << "Error: QuillMora server error. Please try again later.";
-        QTest::newRow("plain text with disabled") << 403 << "account disabled" << "text/plain"
+        QTest::newRow("400") << 400 << ""
+                             << "text/plain"
+                             << "Error: Missing API key. Please enter your API key.";
+        QTest::newRow("404") << 404 << ""
+                             << "text/plain"
+                             << "Error: Could not load events. Please check your input.";
+        QTest::newRow("429") << 429 << ""
+                             << "text/plain"
+                             << "Error: Too many requests. Please wait and try again.";
+        QTest::newRow("502") << 502 << ""
+                             << "text/plain"
+                             << "Error: QuillMora server error. Please try again later.";
+        QTest::newRow("plain text with disabled") << 403 << "account disabled"
+                                                  << "text/plain"
                                                   << "Error: The API key is disabled.";
     }
     void errorLines() {
@@ -207,11 +230,15 @@ private Q_SLOTS:
 
     void refusedConnectionAndScreenshotOfTheErrorLine() {
         AppSettings stored = withKey();
-        fixture = std::make_unique<AppFixture>(QStringList{QStringLiteral("de")}, QUrl(QStringLiteral("http://127.0.0.1:1")));
+        fixture = std::make_unique<AppFixture>(QStringList{QStringLiteral("de")},
+                                               QUrl(QStringLiteral("http://127.0.0.1:1")));
         fixture->store(stored);
         QVERIFY(fixture->startAndWait());
-        SettingsPage::openSetup(PageContext{fixture->app->controller(), fixture->app->localizer(),
-                                            fixture->app->navigator(), fixture->picker, {}});
+        SettingsPage::openSetup(PageContext{fixture->app->controller(),
+                                            fixture->app->localizer(),
+                                            fixture->app->navigator(),
+                                            fixture->picker,
+                                            {}});
         SetupScreen* form = qobject_cast<SetupSettingsPage*>(fixture->app->navigator().top())->form();
         QTRY_VERIFY(!form->loadingEvents());
         QCOMPARE(errorLine(form),
@@ -260,7 +287,8 @@ private Q_SLOTS:
         child<QCheckBox>(form, "photosCheckBox")->setChecked(false);
         child<QCheckBox>(form, "videosCheckBox")->setChecked(false);
         QVERIFY(wait(form->saveSettings()).ok());
-        QCOMPARE(fixture->credentials->entries.value(QStringLiteral("quillmora_api_key_v1")), QStringLiteral("stored-key"));
+        QCOMPARE(fixture->credentials->entries.value(QStringLiteral("quillmora_api_key_v1")),
+                 QStringLiteral("stored-key"));
         QCOMPARE(field->text(), QStringLiteral("stored-key"));
         QCOMPARE(fixture->preferences->values.value(QStringLiteral("include_photos")).toBool(), false);
         QCOMPARE(fixture->app->findChild<QLabel*>(QStringLiteral("transientMessage"))->text(),

@@ -3,6 +3,7 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include "StandInServer.h"
 #include "app/ControllerErrors.h"
 #include "app/HomeScreen.h"
 #include "features/settings/SetupSettingsPage.h"
@@ -11,7 +12,6 @@
 #include "features/status/StatusTexts.h"
 #include "l10n/AppLocalizations.h"
 #include "l10n/Localizer.h"
-#include "StandInServer.h"
 #include "queue/UploadQueueRepository.h"
 #include "support/AppFixture.h"
 #include "support/Screenshots.h"
@@ -52,8 +52,12 @@ Q_DECLARE_METATYPE(quillmora::UploadQueueItem)
 class TestStatusScreen : public QObject {
     Q_OBJECT
 
-    static QLabel* label(QWidget* root, const char* name) { return root->findChild<QLabel*>(QLatin1StringView(name)); }
-    static QWidget* widget(QWidget* root, const char* name) { return root->findChild<QWidget*>(QLatin1StringView(name)); }
+    static QLabel* label(QWidget* root, const char* name) {
+        return root->findChild<QLabel*>(QLatin1StringView(name));
+    }
+    static QWidget* widget(QWidget* root, const char* name) {
+        return root->findChild<QWidget*>(QLatin1StringView(name));
+    }
 
     static AppSettings complete(const QString& folder) {
         AppSettings s;
@@ -72,8 +76,9 @@ private Q_SLOTS:
         QTest::newRow("auto retry with the not-ready text")
             << item(UploadStatus::Failed, 0, localTime(9, 5), kNotReady)
             << QStringLiteral("Failed (auto retry at 09:05): File not ready (timeout).");
-        QTest::newRow("max retries with error") << item(UploadStatus::Failed, 10, std::nullopt, QStringLiteral("boom"))
-                                                << QStringLiteral("Failed (max retries reached): boom");
+        QTest::newRow("max retries with error")
+            << item(UploadStatus::Failed, 10, std::nullopt, QStringLiteral("boom"))
+            << QStringLiteral("Failed (max retries reached): boom");
         QTest::newRow("max retries without error")
             << item(UploadStatus::Failed, 10) << QStringLiteral("Failed (max retries reached)");
         QTest::newRow("queued with kept error") << item(UploadStatus::Queued, 0, std::nullopt, kNotReady)
@@ -89,7 +94,8 @@ private Q_SLOTS:
     }
 
     void germanStatusLabel() {
-        QCOMPARE(StatusTexts::statusLabel(item(UploadStatus::Failed, 0, localTime(9, 5), kNotReady), AppLocalizationsDe()),
+        QCOMPARE(StatusTexts::statusLabel(item(UploadStatus::Failed, 0, localTime(9, 5), kNotReady),
+                                          AppLocalizationsDe()),
                  QStringLiteral("Fehlgeschlagen (Auto-Retry um 09:05): File not ready (timeout)."));
     }
 
@@ -99,12 +105,15 @@ private Q_SLOTS:
         QTest::newRow("absent") << std::optional<QString>() << false;
         QTest::newRow("empty") << std::optional<QString>(QString()) << false;
         QTest::newRow("code") << std::optional<QString>(QStringLiteral("err_watch_folder_no_access")) << true;
-        QTest::newRow("capitals") << std::optional<QString>(QStringLiteral("Scanner error: OPERATION NOT PERMITTED"))
+        QTest::newRow("capitals") << std::optional<QString>(
+                                         QStringLiteral("Scanner error: OPERATION NOT PERMITTED"))
                                   << true;
         QTest::newRow("exception name")
-            << std::optional<QString>(QStringLiteral("PathAccessException: Directory listing failed")) << true;
+            << std::optional<QString>(QStringLiteral("PathAccessException: Directory listing failed"))
+            << true;
         QTest::newRow("other code") << std::optional<QString>(QStringLiteral("err_missing_setup")) << false;
-        QTest::newRow("other text") << std::optional<QString>(QStringLiteral("ServiceRequestError [bad response]"))
+        QTest::newRow("other text") << std::optional<QString>(
+                                           QStringLiteral("ServiceRequestError [bad response]"))
                                     << false;
     }
     void isPermissionError() {
@@ -118,7 +127,8 @@ private Q_SLOTS:
         QCOMPARE(StatusTexts::localizedControllerError(std::nullopt, en), QString());
         QCOMPARE(StatusTexts::localizedControllerError(QStringLiteral("err_watch_folder_no_access"), en),
                  QStringLiteral("No access to watch folder. Please reselect the folder."));
-        QCOMPARE(StatusTexts::localizedControllerError(QStringLiteral("err_no_file_types_selected"), AppLocalizationsDe()),
+        QCOMPARE(StatusTexts::localizedControllerError(QStringLiteral("err_no_file_types_selected"),
+                                                       AppLocalizationsDe()),
                  QStringLiteral("Keine Dateitypen ausgewählt."));
         QCOMPARE(StatusTexts::localizedControllerError(QStringLiteral("Scanner error: x"), en),
                  QStringLiteral("Scanner error: x"));
@@ -139,7 +149,8 @@ private Q_SLOTS:
         QVERIFY(!widget(screen, "watchingCard")->isVisible());
         QVERIFY(widget(screen, "noUploadsCard")->isVisible());
         QVERIFY(!widget(screen, "retryFailedButton")->isVisible());
-        const QString zero = language == QLatin1StringView("de") ? QStringLiteral("Eingereiht: 0") : QStringLiteral("Queued: 0");
+        const QString zero = language == QLatin1StringView("de") ? QStringLiteral("Eingereiht: 0")
+                                                                 : QStringLiteral("Queued: 0");
         QCOMPARE(label(screen, "counterChip0")->text(), zero);
         QCOMPARE(label(screen, "counterChip3")->text().right(3), QStringLiteral(": 0"));
         Screenshots::save(fixture.app.get(), QStringLiteral("status_setup_card_%1").arg(language));
@@ -155,7 +166,8 @@ private Q_SLOTS:
         AppController& controller = fixture.app->controller();
         // A start refused for lack of access: set the code as the controller would.
         QVERIFY(wait(controller.saveSettings(controller.settings())).ok());
-        const_cast<std::optional<QString>&>(controller.lastError()) = QString(controller_errors::kWatchFolderNoAccess);
+        const_cast<std::optional<QString>&>(controller.lastError()) =
+            QString(controller_errors::kWatchFolderNoAccess);
         StatusScreen* screen = fixture.app->home().statusScreen();
         screen->redraw();
         QVERIFY(widget(screen, "accessErrorCard")->isVisible());

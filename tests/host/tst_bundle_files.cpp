@@ -24,8 +24,9 @@ class TestBundleFiles : public QObject {
                     key = xml.readElementText();
                     --depth;
                 } else if (depth == 3 && !key.isEmpty()) {
-                    entries.insert(key, xml.name().toString() == QLatin1StringView("string") ? xml.readElementText()
-                                                                                             : xml.name().toString());
+                    entries.insert(key, xml.name().toString() == QLatin1StringView("string")
+                                            ? xml.readElementText()
+                                            : xml.name().toString());
                     if (xml.isEndElement()) {
                         --depth;
                     }
@@ -56,7 +57,8 @@ private Q_SLOTS:
 
     void infoPlistIsWellFormed() {
         const auto entries = plistEntries(source + QStringLiteral("/host/macos/Info.plist.in"));
-        QCOMPARE(entries.value(QStringLiteral("CFBundleDisplayName")), QStringLiteral("QuillMora Folder Uploader"));
+        QCOMPARE(entries.value(QStringLiteral("CFBundleDisplayName")),
+                 QStringLiteral("QuillMora Folder Uploader"));
         QCOMPARE(entries.value(QStringLiteral("CFBundlePackageType")), QStringLiteral("APPL"));
     }
 };

@@ -48,7 +48,8 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
         QVERIFY(wait(store.read(QStringLiteral("k"))).failedWith<CredentialStoreError>());
-        QVERIFY(wait(store.write(QStringLiteral("k"), QStringLiteral("v"))).failedWith<CredentialStoreError>());
+        QVERIFY(
+            wait(store.write(QStringLiteral("k"), QStringLiteral("v"))).failedWith<CredentialStoreError>());
         QVERIFY(wait(store.remove(QStringLiteral("k"))).failedWith<CredentialStoreError>());
         qInfo("three calls failed after %lld ms", static_cast<long long>(clock.elapsed()));
     }

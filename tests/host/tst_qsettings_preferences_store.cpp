@@ -57,8 +57,9 @@ private Q_SLOTS:
     void handEditedBooleansLoadAsUsableValues() {
         QFile file(path());
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write("[preferences]\nwatch_folder=/w\ninclude_subfolders=maybe\ninclude_photos=false\n"
-                   "include_videos=42\nlink_id=true\n");
+        file.write(
+            "[preferences]\nwatch_folder=/w\ninclude_subfolders=maybe\ninclude_photos=false\n"
+            "include_videos=42\nlink_id=true\n");
         file.close();
         auto prefs = std::make_shared<QSettingsPreferencesStore>(path());
         SettingsRepository repo(prefs, std::make_shared<FakeCredentialStore>());

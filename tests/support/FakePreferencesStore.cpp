@@ -1,7 +1,7 @@
 #include "support/FakePreferencesStore.h"
 
-#include <QTimer>
 #include <qcoro/qcorotimer.h>
+#include <QTimer>
 
 #include "settings/PreferencesStoreError.h"
 

@@ -1,7 +1,7 @@
 #include "support/FakeSleeper.h"
 
-#include <QTimer>
 #include <qcoro/qcorotimer.h>
+#include <QTimer>
 
 namespace quillmora::test {
 

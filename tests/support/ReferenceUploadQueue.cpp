@@ -15,8 +15,8 @@ int ReferenceUploadQueue::find(const QString& id) const {
     return -1;
 }
 
-void ReferenceUploadQueue::enqueue(const QString& id, const QString& path, const QString& fileName, qint64 size,
-                                   qint64 modified) {
+void ReferenceUploadQueue::enqueue(const QString& id, const QString& path, const QString& fileName,
+                                   qint64 size, qint64 modified) {
     if (find(id) >= 0) {
         return;
     }
@@ -49,8 +49,10 @@ void ReferenceUploadQueue::markDone(const QString& id) {
     if (i < 0) {
         return;
     }
-    items_[i] = items_[i].copyWith(
-        {.status = UploadStatus::Done, .updatedAt = clock_->now(), .clearNextRetryAt = true, .clearLastError = true});
+    items_[i] = items_[i].copyWith({.status = UploadStatus::Done,
+                                    .updatedAt = clock_->now(),
+                                    .clearNextRetryAt = true,
+                                    .clearLastError = true});
     ++notifications;
 }
 
@@ -122,8 +124,9 @@ std::optional<UploadQueueItem> ReferenceUploadQueue::nextProcessableItem() const
 
 QList<UploadQueueItem> ReferenceUploadQueue::recentItems() const {
     QList<UploadQueueItem> copy = items_;
-    std::stable_sort(copy.begin(), copy.end(),
-                     [](const UploadQueueItem& a, const UploadQueueItem& b) { return a.updatedAt > b.updatedAt; });
+    std::stable_sort(copy.begin(), copy.end(), [](const UploadQueueItem& a, const UploadQueueItem& b) {
+        return a.updatedAt > b.updatedAt;
+    });
     return copy.mid(0, 20);
 }
 

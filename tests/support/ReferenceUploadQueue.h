@@ -17,7 +17,8 @@ public:
 
     int notifications = 0;
 
-    void enqueue(const QString& id, const QString& path, const QString& fileName, qint64 size, qint64 modified);
+    void enqueue(const QString& id, const QString& path, const QString& fileName, qint64 size,
+                 qint64 modified);
     void markUploading(const QString& id);
     void markDone(const QString& id);
     void markFailed(const QString& id, const QString& error);

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
 #include <QCoreApplication>
 #include <exception>
 #include <optional>
-#include <qcoro/qcorotask.h>
 #include <string>
 #include <type_traits>
 

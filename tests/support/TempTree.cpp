@@ -43,7 +43,8 @@ void TempTree::setModified(const QString& relative, qint64 secondsSinceEpoch, qi
     times[0].tv_sec = secondsSinceEpoch;
     times[0].tv_nsec = nanoseconds;
     times[1] = times[0];
-    if (utimensat(AT_FDCWD, QFile::encodeName(filePath(relative)).constData(), times, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (utimensat(AT_FDCWD, QFile::encodeName(filePath(relative)).constData(), times, AT_SYMLINK_NOFOLLOW) !=
+        0) {
         throw std::runtime_error("cannot set the modification time");
     }
 }
@@ -53,8 +54,8 @@ void TempTree::mkdir(const QString& relative) const {
 }
 
 void TempTree::symlink(const QString& target, const QString& linkRelative) const {
-    if (::symlink(QFile::encodeName(target).constData(), QFile::encodeName(filePath(linkRelative)).constData()) !=
-        0) {
+    if (::symlink(QFile::encodeName(target).constData(),
+                  QFile::encodeName(filePath(linkRelative)).constData()) != 0) {
         throw std::runtime_error("cannot create symlink");
     }
 }

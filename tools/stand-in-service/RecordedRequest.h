@@ -13,9 +13,9 @@ struct RecordedRequest {
     std::map<std::string, std::string> headers;  // lower-case names
     std::string body;                            // service requests only; PUT bodies are not kept
     uint64_t bodyLength = 0;
-    std::string sha256;                          // of the body, hex
-    std::string storedPath;                      // where a PUT body was written
-    int64_t receivedAtMs = 0;                    // wall clock, when the request's head arrived
+    std::string sha256;        // of the body, hex
+    std::string storedPath;    // where a PUT body was written
+    int64_t receivedAtMs = 0;  // wall clock, when the request's head arrived
 
     bool hasHeader(const std::string& lowerCaseName) const { return headers.count(lowerCaseName) > 0; }
     std::string header(const std::string& lowerCaseName) const {

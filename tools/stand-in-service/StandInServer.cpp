@@ -65,10 +65,10 @@ std::string percentEncode(const std::string& text) {
     return QByteArray::fromStdString(text).toPercentEncoding().toStdString();
 }
 
-
 }  // namespace
 
-StandInServer::StandInServer(Options options) : options_(std::move(options)), server_(std::make_unique<httplib::Server>()) {
+StandInServer::StandInServer(Options options)
+    : options_(std::move(options)), server_(std::make_unique<httplib::Server>()) {
     if (options_.eventsJson.empty()) {
         options_.eventsJson = demoEventsJson();
     }
@@ -223,26 +223,28 @@ void StandInServer::installHandlers() {
         return true;
     };
 
-    server_->Get("/geteventsandalbums", [this, scripted](const httplib::Request& request, httplib::Response& response) {
-        RecordedRequest recorded = recordOf(request);
-        record(recorded);
-        if (scripted(request, response, takeRule("GET", request.path))) {
-            return;
-        }
-        const std::string bearer = bearerKey(request);
-        const std::string headerKey = request.get_header_value("X-API-Key");
-        const bool ok = (!bearer.empty() && options_.bearerKeys.count(bearer)) ||
-                        (!headerKey.empty() && (options_.bearerKeys.count(headerKey) ||
-                                                options_.headerOnlyKeys.count(headerKey)));
-        if (!ok) {
-            response.status = 401;
-            response.set_content(R"({"error":"Invalid API key"})", "application/json");
-            return;
-        }
-        response.set_content(options_.eventsJson, "application/json; charset=utf-8");
-    });
+    server_->Get("/geteventsandalbums",
+                 [this, scripted](const httplib::Request& request, httplib::Response& response) {
+                     RecordedRequest recorded = recordOf(request);
+                     record(recorded);
+                     if (scripted(request, response, takeRule("GET", request.path))) {
+                         return;
+                     }
+                     const std::string bearer = bearerKey(request);
+                     const std::string headerKey = request.get_header_value("X-API-Key");
+                     const bool ok = (!bearer.empty() && options_.bearerKeys.count(bearer)) ||
+                                     (!headerKey.empty() && (options_.bearerKeys.count(headerKey) ||
+                                                             options_.headerOnlyKeys.count(headerKey)));
+                     if (!ok) {
+                         response.status = 401;
+                         response.set_content(R"({"error":"Invalid API key"})", "application/json");
+                         return;
+                     }
+                     response.set_content(options_.eventsJson, "application/json; charset=utf-8");
+                 });
 
-    server_->Post("/getuploadurl", [this, scripted](const httplib::Request& request, httplib::Response& response) {
+    server_->Post("/getuploadurl", [this, scripted](const httplib::Request& request,
+                                                    httplib::Response& response) {
         RecordedRequest recorded = recordOf(request);
         recorded.body = request.body;
         recorded.bodyLength = request.body.size();
@@ -295,8 +297,9 @@ void StandInServer::installHandlers() {
         std::ofstream out;
         std::string storedPath;
         if (known && !options_.discard && !options_.storeDir.empty() && !(rule && rule->status)) {
-            const std::filesystem::path folder = std::filesystem::path(options_.storeDir) / safeFileName(target.linkId) /
-                                                 (target.albumId.empty() ? "_event" : safeFileName(target.albumId));
+            const std::filesystem::path folder =
+                std::filesystem::path(options_.storeDir) / safeFileName(target.linkId) /
+                (target.albumId.empty() ? "_event" : safeFileName(target.albumId));
             std::filesystem::create_directories(folder);
             storedPath = (folder / target.fileName).string();
             out.open(storedPath, std::ios::binary | std::ios::trunc);
@@ -318,12 +321,14 @@ void StandInServer::installHandlers() {
                 dropped = true;
                 return false;
             }
-            if (rule && !stalled && rule->stallAfterBytes >= 0 && length >= static_cast<uint64_t>(rule->stallAfterBytes)) {
+            if (rule && !stalled && rule->stallAfterBytes >= 0 &&
+                length >= static_cast<uint64_t>(rule->stallAfterBytes)) {
                 stalled = true;
                 sleepMs(rule->stallMs);
             }
             if (rule && rule->throttleBytesPerSecond > 0) {
-                const auto due = started + std::chrono::microseconds(length * 1'000'000 / rule->throttleBytesPerSecond);
+                const auto due =
+                    started + std::chrono::microseconds(length * 1'000'000 / rule->throttleBytesPerSecond);
                 std::this_thread::sleep_until(due);
             }
             return true;
@@ -341,8 +346,8 @@ void StandInServer::installHandlers() {
             recorded.storedPath.clear();
             record(recorded);
             // Headers, then nothing: the client sees the connection end mid-answer.
-            response.set_content_provider(
-                1024, "text/plain", [](size_t, size_t, httplib::DataSink&) { return false; });
+            response.set_content_provider(1024, "text/plain",
+                                          [](size_t, size_t, httplib::DataSink&) { return false; });
             return;
         }
         record(recorded);

@@ -27,14 +27,14 @@ namespace quillmora::standin {
 class StandInServer {
 public:
     struct Options {
-        std::string storeDir;               // where uploads land; empty with discard
-        bool discard = false;               // drop upload bodies after hashing them
-        bool hashUploads = true;            // off for throughput benchmarks: hashing is slower than loopback
+        std::string storeDir;     // where uploads land; empty with discard
+        bool discard = false;     // drop upload bodies after hashing them
+        bool hashUploads = true;  // off for throughput benchmarks: hashing is slower than loopback
         std::set<std::string> bearerKeys = {"demo-key"};
         std::set<std::string> headerOnlyKeys;  // accepted only as X-API-Key
-        std::string eventsJson;             // the events answer; demo events when empty
-        int randomErrorPercent = 0;         // share of upload-URL requests and PUTs answered with 503
-        int randomDropPercent = 0;          // share of PUTs whose connection is dropped mid-body
+        std::string eventsJson;                // the events answer; demo events when empty
+        int randomErrorPercent = 0;            // share of upload-URL requests and PUTs answered with 503
+        int randomDropPercent = 0;             // share of PUTs whose connection is dropped mid-body
     };
 
     explicit StandInServer(Options options);

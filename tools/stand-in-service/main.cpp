@@ -33,7 +33,9 @@ int main(int argc, char** argv) {
         } else if (arg == "--api-key" && hasValue) {
             options.bearerKeys.insert(argv[++i]);
         } else {
-            std::fprintf(stderr, "usage: %s [--port N] [--store DIR | --discard] [--no-hash] [--api-key KEY]\n", argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [--port N] [--store DIR | --discard] [--no-hash] [--api-key KEY]\n",
+                         argv[0]);
             return 2;
         }
     }

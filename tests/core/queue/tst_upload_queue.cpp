@@ -76,9 +76,8 @@ private Q_SLOTS:
     void retryDelayByAttempts_data() {
         QTest::addColumn<int>("attempts");
         QTest::addColumn<qint64>("delaySeconds");  // -1: none
-        const QList<std::pair<int, qint64>> table = {{0, 10},   {1, 10},   {2, 30},   {3, 120},
-                                                     {4, 600},  {5, 1800}, {9, 1800}, {10, -1},
-                                                     {11, -1}};
+        const QList<std::pair<int, qint64>> table = {{0, 10},   {1, 10},   {2, 30},  {3, 120}, {4, 600},
+                                                     {5, 1800}, {9, 1800}, {10, -1}, {11, -1}};
         for (const auto& [attempts, delay] : table) {
             QTest::addRow("%d attempts", attempts) << attempts << delay;
         }

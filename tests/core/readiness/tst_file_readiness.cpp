@@ -68,7 +68,9 @@ private Q_SLOTS:
         QCOMPARE(sleeper->sleeps, sleeps);
     }
 
-    void emptyStableFileIsReady() { QVERIFY(ready(tree->write(QStringLiteral("empty.jpg"), 0), MediaType::Photo)); }
+    void emptyStableFileIsReady() {
+        QVERIFY(ready(tree->write(QStringLiteral("empty.jpg"), 0), MediaType::Photo));
+    }
 
     void growingFileTimesOut_data() {
         QTest::addColumn<MediaType>("type");
@@ -84,7 +86,8 @@ private Q_SLOTS:
         const TimePoint start = clock->now();
         QVERIFY(!ready(tree->filePath(QStringLiteral("grow")), type));
         const auto waited = duration_cast<milliseconds>(clock->now() - start).count();
-        QVERIFY2(waited >= limitSeconds * 1000 && waited <= limitSeconds * 1000 + 400, qPrintable(QString::number(waited)));
+        QVERIFY2(waited >= limitSeconds * 1000 && waited <= limitSeconds * 1000 + 400,
+                 qPrintable(QString::number(waited)));
     }
 
     void deletedFileGivesFalseAtTheNextObservation() {

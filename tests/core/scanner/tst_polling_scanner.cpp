@@ -25,7 +25,7 @@ class TestPollingScanner : public QObject {
         c.folderPath = tree->path();
         c.recursive = recursive;
         c.extensions = {QStringLiteral(".jpg"), QStringLiteral(".jpeg"), QStringLiteral(".png"),
-                        QStringLiteral(".svg"), QStringLiteral(".mp4"), QStringLiteral(".mov")};
+                        QStringLiteral(".svg"), QStringLiteral(".mp4"),  QStringLiteral(".mov")};
         c.minSizeBytes = 1024;
         c.pollInterval = 1h;  // scans are driven by hand
         return c;

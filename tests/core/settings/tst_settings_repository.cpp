@@ -13,10 +13,10 @@ using namespace quillmora::test;
 
 namespace {
 const QString kWatchFolder = QStringLiteral("watch_folder");
-const QStringList kPreferenceOrder = {
-    QStringLiteral("watch_folder"), QStringLiteral("include_subfolders"), QStringLiteral("include_photos"),
-    QStringLiteral("include_videos"), QStringLiteral("link_id"), QStringLiteral("album_id"),
-    QStringLiteral("language_code")};
+const QStringList kPreferenceOrder = {QStringLiteral("watch_folder"),   QStringLiteral("include_subfolders"),
+                                      QStringLiteral("include_photos"), QStringLiteral("include_videos"),
+                                      QStringLiteral("link_id"),        QStringLiteral("album_id"),
+                                      QStringLiteral("language_code")};
 }  // namespace
 
 class TestSettingsRepository : public QObject {
@@ -60,7 +60,7 @@ private Q_SLOTS:
         QCOMPARE(s.includePhotos, false);
         QCOMPARE(s.includeSubfolders, true);
         QCOMPARE(s.linkId, QStringLiteral(" ev1 "));  // never trimmed
-        QVERIFY(!s.albumId);                           // "" reads as absent
+        QVERIFY(!s.albumId);                          // "" reads as absent
         QCOMPARE(s.languageCode, QStringLiteral("de"));
         QCOMPARE(s.apiKey, QStringLiteral("key-1"));
     }

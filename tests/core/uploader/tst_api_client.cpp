@@ -7,12 +7,12 @@
 
 #include "StandInServer.h"
 #include "common/FileSystemError.h"
-#include "uploader/QuillmoraApiClient.h"
-#include "uploader/ServiceReadError.h"
-#include "uploader/ServiceRequestError.h"
 #include "support/FileHash.h"
 #include "support/TaskResult.h"
 #include "support/TempTree.h"
+#include "uploader/QuillmoraApiClient.h"
+#include "uploader/ServiceReadError.h"
+#include "uploader/ServiceRequestError.h"
 
 using namespace quillmora;
 using namespace quillmora::test;
@@ -21,9 +21,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-
 template <typename T>
-const ServiceRequestError* serviceError(const TaskResult<T>& result, std::optional<ServiceRequestError>& holder) {
+const ServiceRequestError* serviceError(const TaskResult<T>& result,
+                                        std::optional<ServiceRequestError>& holder) {
     try {
         std::rethrow_exception(result.error);
     } catch (const ServiceRequestError& error) {
@@ -108,20 +108,23 @@ private Q_SLOTS:
         QTest::addColumn<int>("kind");
         QTest::addColumn<int>("requests");
         QTest::addColumn<QString>("decodedBody");  // compact JSON or text; "" when absent
-        QTest::newRow("403 without fallback") << 403 << R"({"message":"Key disabled"})" << "application/json"
-                                              << int(ServiceErrorKind::BadStatus) << 1
-                                              << R"({"message":"Key disabled"})";
-        QTest::newRow("500 with JSON") << 500 << R"({"error":"boom"})" << "application/json"
-                                       << int(ServiceErrorKind::BadStatus) << 1 << R"({"error":"boom"})";
-        QTest::newRow("502 plain text") << 502 << "Bad gateway" << "text/plain" << int(ServiceErrorKind::BadStatus) << 1
-                                        << "Bad gateway";
-        QTest::newRow("404 empty") << 404 << "" << "text/plain" << int(ServiceErrorKind::BadStatus) << 1 << "";
-        QTest::newRow("200 HTML page") << 200 << "<html><body>Login</body></html>" << "text/html"
-                                       << int(ServiceErrorKind::Other) << 1 << "";
-        QTest::newRow("200 JSON array") << 200 << "[1,2]" << "application/json" << int(ServiceErrorKind::Other) << 1
-                                        << "";
-        QTest::newRow("500 malformed JSON") << 500 << "{oops" << "application/json" << int(ServiceErrorKind::Other)
-                                            << 1 << "";
+        QTest::newRow("403 without fallback")
+            << 403 << R"({"message":"Key disabled"})"
+            << "application/json" << int(ServiceErrorKind::BadStatus) << 1 << R"({"message":"Key disabled"})";
+        QTest::newRow("500 with JSON")
+            << 500 << R"({"error":"boom"})"
+            << "application/json" << int(ServiceErrorKind::BadStatus) << 1 << R"({"error":"boom"})";
+        QTest::newRow("502 plain text")
+            << 502 << "Bad gateway"
+            << "text/plain" << int(ServiceErrorKind::BadStatus) << 1 << "Bad gateway";
+        QTest::newRow("404 empty") << 404 << ""
+                                   << "text/plain" << int(ServiceErrorKind::BadStatus) << 1 << "";
+        QTest::newRow("200 HTML page") << 200 << "<html><body>Login</body></html>"
+                                       << "text/html" << int(ServiceErrorKind::Other) << 1 << "";
+        QTest::newRow("200 JSON array") << 200 << "[1,2]"
+                                        << "application/json" << int(ServiceErrorKind::Other) << 1 << "";
+        QTest::newRow("500 malformed JSON") << 500 << "{oops"
+                                            << "application/json" << int(ServiceErrorKind::Other) << 1 << "";
     }
     void badAnswers() {
         QFETCH(int, status);
@@ -143,10 +146,12 @@ private Q_SLOTS:
         if (error->kind() == ServiceErrorKind::BadStatus) {
             QCOMPARE(error->statusCode(), status);
             const auto& decoded = error->responseBody();
-            const QString text = !decoded ? QString()
-                                 : decoded->isJson
-                                     ? QString::fromUtf8(QJsonDocument(decoded->json.toObject()).toJson(QJsonDocument::Compact))
-                                     : decoded->text;
+            const QString text =
+                !decoded ? QString()
+                : decoded->isJson
+                    ? QString::fromUtf8(
+                          QJsonDocument(decoded->json.toObject()).toJson(QJsonDocument::Compact))
+                    : decoded->text;
             QCOMPARE(text, decodedBody);
         } else {
             QVERIFY(!error->statusCode());
@@ -176,11 +181,12 @@ private Q_SLOTS:
     void uploadUrlRequestBody_data() {
         QTest::addColumn<std::optional<QString>>("albumId");
         QTest::addColumn<QString>("expected");
-        const QString head = QStringLiteral(R"({"apiKey":"demo-key","linkId":"ev","fileName":"Größe 1.jpg","takenAt":-2)");
+        const QString head =
+            QStringLiteral(R"({"apiKey":"demo-key","linkId":"ev","fileName":"Größe 1.jpg","takenAt":-2)");
         QTest::newRow("absent") << std::optional<QString>() << head + QStringLiteral("}");
         QTest::newRow("empty") << std::optional<QString>(QString()) << head + QStringLiteral("}");
-        QTest::newRow("present, last") << std::optional<QString>(QStringLiteral("al"))
-                                       << head + QStringLiteral(R"(,"albumId":"al"})");
+        QTest::newRow("present, last")
+            << std::optional<QString>(QStringLiteral("al")) << head + QStringLiteral(R"(,"albumId":"al"})");
     }
     void uploadUrlRequestBody() {
         QFETCH(std::optional<QString>, albumId);
@@ -201,8 +207,8 @@ private Q_SLOTS:
         rule.pathPrefix = "/getuploadurl";
         rule.status = 200;
         service->addRule(rule);
-        auto result = wait(client->getUploadUrl(QStringLiteral("demo-key"), QStringLiteral("ev"), std::nullopt,
-                                                QStringLiteral("a.jpg"), 1));
+        auto result = wait(client->getUploadUrl(QStringLiteral("demo-key"), QStringLiteral("ev"),
+                                                std::nullopt, QStringLiteral("a.jpg"), 1));
         QVERIFY(result.failedWith<ServiceReadError>());
     }
 
@@ -235,7 +241,8 @@ private Q_SLOTS:
         QUrl target = url.value->uploadUrl;
         target.setQuery(QStringLiteral("Content-Type=application%2Fx-custom"));
         QVERIFY(wait(client->uploadFileToPresignedUrl(path, target)).ok());
-        QCOMPARE(service->requestsTo("/upload/").at(0).header("content-type"), std::string("application/x-custom"));
+        QCOMPARE(service->requestsTo("/upload/").at(0).header("content-type"),
+                 std::string("application/x-custom"));
     }
 
     void fileDeletedBeforeThePutFailsWithoutAPut() {
@@ -245,7 +252,8 @@ private Q_SLOTS:
         slow.stallBeforeMs = 300;
         service->addRule(slow);
         QTimer::singleShot(100, [&] { QFile::remove(path); });
-        auto result = wait(client->uploadLocalFile(QStringLiteral("demo-key"), QStringLiteral("ev"), std::nullopt, path, 1));
+        auto result = wait(
+            client->uploadLocalFile(QStringLiteral("demo-key"), QStringLiteral("ev"), std::nullopt, path, 1));
         QVERIFY(result.failedWith<FileSystemError>());
         QVERIFY2(result.errorText().find("PathNotFoundException") == 0, result.errorText().c_str());
         QCOMPARE(service->requestsTo("/getuploadurl").size(), 1u);
@@ -324,7 +332,8 @@ private Q_SLOTS:
         redirect.status = status;
         redirect.location = service->baseUrl() + "/elsewhere";
         service->addRule(redirect);
-        auto result = wait(client->uploadLocalFile(QStringLiteral("demo-key"), QStringLiteral("ev"), std::nullopt, path, 1));
+        auto result = wait(
+            client->uploadLocalFile(QStringLiteral("demo-key"), QStringLiteral("ev"), std::nullopt, path, 1));
         std::optional<ServiceRequestError> holder;
         QVERIFY(serviceError(result, holder));
         QVERIFY(holder->kind() == ServiceErrorKind::BadStatus);
@@ -373,14 +382,16 @@ private Q_SLOTS:
         elapsed.start();
         std::optional<ServiceRequestError> holder;
         if (duringBody) {
-            auto result = wait(client->uploadLocalFile(QStringLiteral("demo-key"), QStringLiteral("ev"), std::nullopt, path, 1));
+            auto result = wait(client->uploadLocalFile(QStringLiteral("demo-key"), QStringLiteral("ev"),
+                                                       std::nullopt, path, 1));
             serviceError(result, holder);
         } else {
             holder = fetchFails();
         }
         QVERIFY(holder);
         QVERIFY(holder->kind() == ServiceErrorKind::Other);
-        QVERIFY2(holder->message().contains(QStringLiteral("stopped responding")), qPrintable(holder->message()));
+        QVERIFY2(holder->message().contains(QStringLiteral("stopped responding")),
+                 qPrintable(holder->message()));
         // libcurl averages the speed over a few seconds, so a stall after a burst is seen a little later.
         QVERIFY2(elapsed.elapsed() < 10000, qPrintable(QString::number(elapsed.elapsed())));
     }
@@ -392,7 +403,8 @@ private Q_SLOTS:
         drop.pathPrefix = "/upload/";
         drop.dropAfterBytes = 1024 * 1024;
         service->addRule(drop);
-        auto result = wait(client->uploadLocalFile(QStringLiteral("demo-key"), QStringLiteral("ev"), std::nullopt, path, 1));
+        auto result = wait(
+            client->uploadLocalFile(QStringLiteral("demo-key"), QStringLiteral("ev"), std::nullopt, path, 1));
         std::optional<ServiceRequestError> holder;
         QVERIFY(serviceError(result, holder));
         QVERIFY(holder->kind() == ServiceErrorKind::Other);
@@ -409,7 +421,8 @@ private Q_SLOTS:
         QVERIFY(error);
         QVERIFY(!error->toString().contains(key));
         QuillmoraApiClient nowhere(QUrl(QStringLiteral("http://127.0.0.1:1")));
-        auto refused = wait(nowhere.uploadLocalFile(key, QStringLiteral("ev"), std::nullopt, QStringLiteral("/x"), 1));
+        auto refused =
+            wait(nowhere.uploadLocalFile(key, QStringLiteral("ev"), std::nullopt, QStringLiteral("/x"), 1));
         QVERIFY(refused.errorText().find(key.toStdString()) == std::string::npos);
     }
 
@@ -428,7 +441,8 @@ private Q_SLOTS:
         }
         rusage before{};
         getrusage(RUSAGE_SELF, &before);
-        auto result = wait(client->uploadLocalFile(QStringLiteral("demo-key"), QStringLiteral("ev"), std::nullopt, path, 1));
+        auto result = wait(
+            client->uploadLocalFile(QStringLiteral("demo-key"), QStringLiteral("ev"), std::nullopt, path, 1));
         QVERIFY2(result.ok(), result.errorText().c_str());
         rusage after{};
         getrusage(RUSAGE_SELF, &after);

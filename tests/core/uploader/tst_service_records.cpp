@@ -21,8 +21,8 @@ QString summary(const QList<QuillmoraEvent>& events) {
         for (const QuillmoraAlbum& album : event.albums) {
             albums << album.id + QLatin1Char('=') + album.title;
         }
-        lines << event.linkId + QLatin1Char('=') + event.title + QLatin1Char('[') + albums.join(QLatin1Char(',')) +
-                     QLatin1Char(']');
+        lines << event.linkId + QLatin1Char('=') + event.title + QLatin1Char('[') +
+                     albums.join(QLatin1Char(',')) + QLatin1Char(']');
     }
     return lines.join(QLatin1Char('\n'));
 }
@@ -44,32 +44,42 @@ private Q_SLOTS:
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("expected");
         QTest::newRow("no body") << QString() << "";
-        QTest::newRow("no events member") << R"({"other":1})" << "";
-        QTest::newRow("events null") << R"({"events":null})" << "";
-        QTest::newRow("non-objects skipped, title falls back")
-            << R"({"events":[1,"x",{"linkId":"ev1"}]})" << "ev1=ev1[]";
-        QTest::newRow("integer link id") << R"({"events":[{"linkId":12345,"title":"T"}]})" << "12345=T[]";
-        QTest::newRow("blank title") << R"({"events":[{"linkId":" ev ","title":"   "}]})" << "ev=ev[]";
+        QTest::newRow("no events member") << R"({"other":1})"
+                                          << "";
+        QTest::newRow("events null") << R"({"events":null})"
+                                     << "";
+        QTest::newRow("non-objects skipped, title falls back") << R"({"events":[1,"x",{"linkId":"ev1"}]})"
+                                                               << "ev1=ev1[]";
+        QTest::newRow("integer link id") << R"({"events":[{"linkId":12345,"title":"T"}]})"
+                                         << "12345=T[]";
+        QTest::newRow("blank title") << R"({"events":[{"linkId":" ev ","title":"   "}]})"
+                                     << "ev=ev[]";
         QTest::newRow("empty albums wins over subAlbums")
-            << R"({"events":[{"linkId":"e","albums":[],"subAlbums":[{"id":"a"}]}]})" << "e=e[]";
+            << R"({"events":[{"linkId":"e","albums":[],"subAlbums":[{"id":"a"}]}]})"
+            << "e=e[]";
         QTest::newRow("albums null: subAlbums")
-            << R"({"events":[{"linkId":"e","albums":null,"subAlbums":[{"id":"a","title":"A"}]}]})" << "e=e[a=A]";
-        QTest::newRow("subalbums lower case")
-            << R"({"events":[{"linkId":"e","subalbums":[{"_id":"x"}]}]})" << "e=e[x=x]";
+            << R"({"events":[{"linkId":"e","albums":null,"subAlbums":[{"id":"a","title":"A"}]}]})"
+            << "e=e[a=A]";
+        QTest::newRow("subalbums lower case") << R"({"events":[{"linkId":"e","subalbums":[{"_id":"x"}]}]})"
+                                              << "e=e[x=x]";
         QTest::newRow("empty id, albumId used")
-            << R"({"events":[{"linkId":"e","albums":[{"id":"","albumId":"b2","name":"B"}]}]})" << "e=e[b2=B]";
+            << R"({"events":[{"linkId":"e","albums":[{"id":"","albumId":"b2","name":"B"}]}]})"
+            << "e=e[b2=B]";
         QTest::newRow("blank id wins and is dropped")
-            << R"({"events":[{"linkId":"e","albums":[{"id":"  ","albumId":"b2"}]}]})" << "e=e[]";
+            << R"({"events":[{"linkId":"e","albums":[{"id":"  ","albumId":"b2"}]}]})"
+            << "e=e[]";
         QTest::newRow("title from name, then id")
             << R"({"events":[{"linkId":"e","albums":[{"id":"a","title":"","name":"N"},{"id":"b"}]}]})"
             << "e=e[a=N,b=b]";
         QTest::newRow("blank link id dropped with its albums")
-            << R"({"events":[{"linkId":"  ","albums":[{"id":"a"}]},{"linkId":"k"}]})" << "k=k[]";
-        QTest::newRow("duplicates kept") << R"({"events":[{"linkId":"d"},{"linkId":"d"}]})" << "d=d[]\nd=d[]";
-        QTest::newRow("title not read from other names")
-            << R"({"events":[{"linkId":"e","name":"Name"}]})" << "e=e[]";
-        QTest::newRow("boolean and fraction as text")
-            << R"({"events":[{"linkId":true,"title":1.5}]})" << "true=1.5[]";
+            << R"({"events":[{"linkId":"  ","albums":[{"id":"a"}]},{"linkId":"k"}]})"
+            << "k=k[]";
+        QTest::newRow("duplicates kept") << R"({"events":[{"linkId":"d"},{"linkId":"d"}]})"
+                                         << "d=d[]\nd=d[]";
+        QTest::newRow("title not read from other names") << R"({"events":[{"linkId":"e","name":"Name"}]})"
+                                                         << "e=e[]";
+        QTest::newRow("boolean and fraction as text") << R"({"events":[{"linkId":true,"title":1.5}]})"
+                                                      << "true=1.5[]";
     }
     void mapEvents() {
         QFETCH(QString, answer);
@@ -114,17 +124,21 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("contentType");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("expected");  // "json:<compact>", "text:<text>", "absent", "fails"
-        QTest::newRow("json object") << QByteArray("application/json; charset=utf-8") << QByteArray(R"({"a":1})")
-                                     << R"(json:{"a":1})";
-        QTest::newRow("problem+json") << QByteArray("application/problem+json") << QByteArray("[1]") << "json:[1]";
+        QTest::newRow("json object") << QByteArray("application/json; charset=utf-8")
+                                     << QByteArray(R"({"a":1})") << R"(json:{"a":1})";
+        QTest::newRow("problem+json")
+            << QByteArray("application/problem+json") << QByteArray("[1]") << "json:[1]";
         QTest::newRow("text/json scalar") << QByteArray("text/json") << QByteArray("42") << "json:42";
         QTest::newRow("empty json") << QByteArray("application/json") << QByteArray() << "absent";
         QTest::newRow("malformed json") << QByteArray("application/json") << QByteArray("{nope") << "fails";
         QTest::newRow("two values") << QByteArray("application/json") << QByteArray("1,2") << "fails";
-        QTest::newRow("bad utf-8 in json") << QByteArray("application/json") << QByteArray("\"\xff\"") << "fails";
-        QTest::newRow("html") << QByteArray("text/html") << QByteArray("<html>hi</html>") << "text:<html>hi</html>";
+        QTest::newRow("bad utf-8 in json")
+            << QByteArray("application/json") << QByteArray("\"\xff\"") << "fails";
+        QTest::newRow("html") << QByteArray("text/html") << QByteArray("<html>hi</html>")
+                              << "text:<html>hi</html>";
         QTest::newRow("unparsable type") << QByteArray("json") << QByteArray("{}") << "text:{}";
-        QTest::newRow("bad utf-8 in text") << QByteArray("text/plain") << QByteArray("a\xff") << "text:a\uFFFD";
+        QTest::newRow("bad utf-8 in text")
+            << QByteArray("text/plain") << QByteArray("a\xff") << "text:a\uFFFD";
     }
     void decodingBodies() {
         QFETCH(QByteArray, contentType);
@@ -149,9 +163,10 @@ private Q_SLOTS:
     void errorTextForms() {
         const ServiceRequestError plain(ServiceErrorKind::ConnectFailed, std::nullopt, std::nullopt,
                                         QStringLiteral("Connection refused"));
-        QCOMPARE(plain.toString(), QStringLiteral("ServiceRequestError [connection error]: Connection refused"));
-        const ServiceRequestError withCause(ServiceErrorKind::Other, std::nullopt, std::nullopt, QStringLiteral("m"),
-                                            QStringLiteral("c"));
+        QCOMPARE(plain.toString(),
+                 QStringLiteral("ServiceRequestError [connection error]: Connection refused"));
+        const ServiceRequestError withCause(ServiceErrorKind::Other, std::nullopt, std::nullopt,
+                                            QStringLiteral("m"), QStringLiteral("c"));
         QCOMPARE(withCause.toString(), QStringLiteral("ServiceRequestError [unknown]: m\nError: c"));
         QCOMPARE(label(ServiceErrorKind::ConnectTimedOut), QStringLiteral("connection timeout"));
         QCOMPARE(label(ServiceErrorKind::BadStatus), QStringLiteral("bad response"));
@@ -161,16 +176,33 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("upper-case JPG") << "/p/IMG_1.JPG" << "https://s/k" << "image/jpeg";
-        QTest::newRow("query parameter wins") << "/p/a.jpg" << "https://s/k?Content-Type=video%2Fmp4" << "video/mp4";
-        QTest::newRow("last of several, form-decoded")
-            << "/p/a.jpg" << "https://s/k?Content-Type=a&Content-Type=image/x+y" << "image/x y";
-        QTest::newRow("empty parameter counts") << "/p/a.jpg" << "https://s/k?Content-Type=" << "";
-        QTest::newRow("name is case-sensitive") << "/p/a.png" << "https://s/k?content-type=x/y" << "image/png";
-        QTest::newRow("mov") << "/p/clip.mov" << "https://s/k" << "video/quicktime";
-        QTest::newRow("svg") << "/p/logo.svg" << "https://s/k" << "image/svg+xml";
-        QTest::newRow("unknown") << "/p/data.zzqq" << "https://s/k" << "application/octet-stream";
-        QTest::newRow("dot in folder only") << "/p.d/noext" << "https://s/k" << "application/octet-stream";
+        QTest::newRow("upper-case JPG") << "/p/IMG_1.JPG"
+                                        << "https://s/k"
+                                        << "image/jpeg";
+        QTest::newRow("query parameter wins") << "/p/a.jpg"
+                                              << "https://s/k?Content-Type=video%2Fmp4"
+                                              << "video/mp4";
+        QTest::newRow("last of several, form-decoded") << "/p/a.jpg"
+                                                       << "https://s/k?Content-Type=a&Content-Type=image/x+y"
+                                                       << "image/x y";
+        QTest::newRow("empty parameter counts") << "/p/a.jpg"
+                                                << "https://s/k?Content-Type="
+                                                << "";
+        QTest::newRow("name is case-sensitive") << "/p/a.png"
+                                                << "https://s/k?content-type=x/y"
+                                                << "image/png";
+        QTest::newRow("mov") << "/p/clip.mov"
+                             << "https://s/k"
+                             << "video/quicktime";
+        QTest::newRow("svg") << "/p/logo.svg"
+                             << "https://s/k"
+                             << "image/svg+xml";
+        QTest::newRow("unknown") << "/p/data.zzqq"
+                                 << "https://s/k"
+                                 << "application/octet-stream";
+        QTest::newRow("dot in folder only") << "/p.d/noext"
+                                            << "https://s/k"
+                                            << "application/octet-stream";
     }
     void contentTypes() {
         QFETCH(QString, path);
@@ -180,7 +212,8 @@ private Q_SLOTS:
     }
 
     void contentTypeFromExtension() {
-        QCOMPARE(QuillmoraApiClient::contentTypeFromExtension(QStringLiteral("/a/B.JPEG")), QStringLiteral("image/jpeg"));
+        QCOMPARE(QuillmoraApiClient::contentTypeFromExtension(QStringLiteral("/a/B.JPEG")),
+                 QStringLiteral("image/jpeg"));
         QVERIFY(!QuillmoraApiClient::contentTypeFromExtension(QStringLiteral("/a/.jpg")));
         QVERIFY(!QuillmoraApiClient::contentTypeFromExtension(QStringLiteral("/a.jpg/x")));
         QVERIFY(!QuillmoraApiClient::contentTypeFromExtension(QStringLiteral("/a/x.gif")));
@@ -191,7 +224,8 @@ private Q_SLOTS:
         QCOMPARE(client.serviceUrl(QStringLiteral("/getuploadurl")).toString(),
                  QStringLiteral("https://api.example.com/v1/getuploadurl"));
         const QuillmoraApiClient dots(QUrl(QStringLiteral("https://api.example.com/a/b/..")));
-        QCOMPARE(dots.serviceUrl(QStringLiteral("//x")).toString(), QStringLiteral("https://api.example.com/a/x"));
+        QCOMPARE(dots.serviceUrl(QStringLiteral("//x")).toString(),
+                 QStringLiteral("https://api.example.com/a/x"));
     }
 };
 

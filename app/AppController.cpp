@@ -5,8 +5,10 @@
 #include <QPointer>
 #include <QTimer>
 #include <QtConcurrent>
+#include <cerrno>
 
 #include "app/ControllerErrors.h"
+#include "common/FileSystemError.h"
 #include "common/SystemClock.h"
 #include "common/TimerSleeper.h"
 #include "queue/MediaType.h"
@@ -33,6 +35,69 @@ std::shared_ptr<const Clock> orSystemClock(std::shared_ptr<const Clock> clock) {
     return clock ? std::move(clock) : std::make_shared<SystemClock>();
 }
 
+bool isGone(int errorNumber) {
+    return errorNumber == ENOENT || errorNumber == ENOTDIR;
+}
+
+struct PathStatus {
+    int errorNumber = 0;
+    FileIdentity identity;
+};
+
+PathStatus statusOf(const QByteArray& localPath) {
+    PathStatus status;
+    status.errorNumber = OpenedFile::statPath(localPath, &status.identity);
+    return status;
+}
+
+struct OpenOutcome {
+    std::shared_ptr<OpenedFile> file;
+    int errorNumber = 0;
+};
+
+OpenOutcome openForUpload(const QByteArray& localPath) {
+    OpenOutcome outcome;
+    outcome.file = OpenedFile::open(localPath, &outcome.errorNumber);
+    return outcome;
+}
+
+// After the PUT: the descriptor's file and the path must both still be the version that was opened;
+// else the bytes sent may be a mix, or not what the folder now holds.
+struct AfterUpload {
+    bool unchanged = false;
+    std::optional<FileIdentity> pathNow;
+};
+
+AfterUpload checkAfterUpload(std::shared_ptr<const OpenedFile> file) {
+    AfterUpload after;
+    const PathStatus path = statusOf(file->localPath());
+    if (path.errorNumber == 0) {
+        after.pathNow = path.identity;
+    }
+    after.unchanged = file->current() == file->identity() && after.pathNow == file->identity();
+    return after;
+}
+
+struct RestoredQueue {
+    std::shared_ptr<UploadQueueRepository> queue;
+    std::optional<QString> problem;
+    std::optional<QString> setAside;
+    bool usable = false;
+};
+
+// On a worker: reads the file and builds the indexes there, so the UI thread only swaps them in.
+RestoredQueue loadQueue(QString path, std::shared_ptr<const Clock> clock, QThread* home) {
+    UploadQueueDatabase::Contents contents = UploadQueueDatabase::load(path, clock->now());
+    RestoredQueue restored;
+    restored.problem = contents.problem;
+    restored.setAside = contents.setAside;
+    restored.usable = contents.usable;
+    restored.queue = std::make_shared<UploadQueueRepository>(clock);
+    restored.queue->restore(std::move(contents.items), std::move(contents.ledger));
+    restored.queue->moveToThread(home);
+    return restored;
+}
+
 }  // namespace
 
 AppController::AppController(AppControllerServices services, QObject* parent)
@@ -40,7 +105,8 @@ AppController::AppController(AppControllerServices services, QObject* parent)
       settingsRepository_(std::move(services.preferences), std::move(services.credentials)),
       apiClient_(std::make_unique<QuillmoraApiClient>(
           services.apiBaseUrl.value_or(QuillmoraApiClient::defaultBaseUrl()), services.httpOptions)),
-      queue_(new UploadQueueRepository(orSystemClock(services.clock), this)),
+      queueClock_(orSystemClock(services.clock)),
+      queue_(new UploadQueueRepository(queueClock_, this)),
       scanner_(new PollingScanner(this)),
       readinessChecker_(orSystemClock(services.readinessClock), services.readinessSleeper
                                                                     ? services.readinessSleeper
@@ -48,8 +114,10 @@ AppController::AppController(AppControllerServices services, QObject* parent)
       apiBaseUrl_(services.apiBaseUrl.value_or(QuillmoraApiClient::defaultBaseUrl())),
       httpOptions_(services.httpOptions),
       pollInterval_(services.pollInterval),
-      processInterval_(services.processInterval) {
+      processInterval_(services.processInterval),
+      queueDatabasePath_(services.queueDatabasePath) {
     connect(queue_, &UploadQueueRepository::changed, this, &AppController::notify);
+    connect(scanner_, &PollingScanner::baselineRecorded, this, &AppController::onBaselineRecorded);
 }
 
 AppController::~AppController() {
@@ -76,9 +144,60 @@ bool AppController::hasFailedUploads() const {
     return queue_->hasFailedItems();
 }
 
+std::optional<QString> AppController::queueStorageProblem() const {
+    return queueStorageProblem_ ? queueStorageProblem_ : queue_->storageProblem();
+}
+
+bool AppController::queueStorageUsable() const {
+    return queue_->isStored() && !queue_->storageProblem();
+}
+
+bool AppController::hasUnfinishedWork() const {
+    const UploadCounters counters = queue_->counters();
+    return counters.queued > 0 || counters.uploading > 0;
+}
+
+QCoro::Task<void> AppController::restoreQueue() {
+    if (queueRestored_ || !queueDatabasePath_) {
+        co_return;
+    }
+    queueRestored_ = true;
+    QPointer<AppController> self(this);
+    auto loading = QtConcurrent::run(&loadQueue, *queueDatabasePath_, queueClock_, thread());
+    RestoredQueue restored = co_await loading;
+    if (!self || disposed_) {
+        co_return;
+    }
+    if (queue_->size() == 0) {
+        queue_->adoptContents(*restored.queue);
+    }
+    if (restored.usable) {
+        auto store = std::make_unique<UploadQueueDatabase>(*queueDatabasePath_);
+        if (store->isOpen()) {
+            queue_->attachStore(std::move(store));
+        } else {
+            restored.problem = store->lastError();
+            restored.usable = false;
+        }
+    }
+    if (restored.problem) {
+        qWarning("Upload queue file %s: %s%s", qPrintable(*queueDatabasePath_), qPrintable(*restored.problem),
+                 restored.setAside ? qPrintable(QStringLiteral(" (set aside as ") + *restored.setAside +
+                                                QStringLiteral(")"))
+                                   : "");
+        queueStorageProblem_ = restored.problem;
+        queueSetAside_ = restored.setAside.has_value();
+    }
+}
+
 QCoro::Task<void> AppController::initialize() {
     QPointer<AppController> self(this);
     AppSettings loaded = co_await settingsRepository_.load();
+    if (!self) {
+        co_return;
+    }
+    // The stored queue comes with the settings: the screen shows both at once.
+    co_await restoreQueue();
     if (!self) {
         co_return;
     }
@@ -185,7 +304,7 @@ void AppController::stopWatchingServices() {
 
 void AppController::onCandidateFound(const ScanCandidate& candidate) {
     queue_->enqueue(candidate.signature, candidate.path, candidate.fileName, candidate.sizeBytes,
-                    candidate.modifiedMs);
+                    candidate.modifiedMs, candidate.localPath);
     triggerProcessingDetached();
 }
 
@@ -239,23 +358,84 @@ QCoro::Task<void> AppController::processPendingUploads() {
     }
 }
 
+void AppController::supersede(const UploadQueueItem& item, const std::optional<FileIdentity>& now) {
+    queue_->markSuperseded(item.id);
+    if (now) {
+        // The scanner would report it at its next pass, unless watching stopped meanwhile.
+        queue_->enqueue(ScanCandidate::signatureOf(item.path, now->sizeBytes, now->modifiedMs), item.path,
+                        item.fileName, now->sizeBytes, now->modifiedMs, item.localPath);
+    }
+}
+
 QCoro::Task<void> AppController::uploadItem(UploadQueueItem item) {
     QPointer<AppController> self(this);
     const bool ready =
-        co_await readinessChecker_.waitUntilReady(item.path, mediaTypeForFileName(item.fileName));
+        co_await readinessChecker_.waitUntilReady(item.localPath, mediaTypeForFileName(item.fileName));
     if (!self || disposed_) {
         co_return;
     }
+    // A newer version of the file may have replaced the item while it was waited for.
+    const std::optional<UploadQueueItem> current = queue_->item(item.id);
+    if (!current || (current->status != UploadStatus::Queued && current->status != UploadStatus::Failed)) {
+        co_return;
+    }
     if (!ready) {
-        queue_->markFailed(item.id, QString(errors::kFileNotReady));
+        auto probing = QtConcurrent::run(&statusOf, item.localPath);
+        const PathStatus status = co_await probing;
+        if (!self || disposed_) {
+            co_return;
+        }
+        if (isGone(status.errorNumber)) {
+            queue_->markFailed(item.id, QString(errors::kFileGone), false);
+        } else {
+            queue_->markFailed(item.id, QString(errors::kFileNotReady));
+        }
+        co_return;
+    }
+
+    // From here on the bytes come from this descriptor only, checked against the item's version.
+    auto opening = QtConcurrent::run(&openForUpload, item.localPath);
+    const OpenOutcome opened = co_await opening;
+    if (!self || disposed_) {
+        co_return;
+    }
+    if (!opened.file) {
+        if (isGone(opened.errorNumber)) {
+            queue_->markFailed(item.id, QString(errors::kFileGone), false);
+            co_return;
+        }
+        if (opened.errorNumber == ELOOP || opened.errorNumber == EINVAL || opened.errorNumber == EISDIR) {
+            queue_->markFailed(item.id, QString(errors::kNotARegularFile), false);
+            co_return;
+        }
+    } else if (opened.file->identity().sizeBytes != item.sizeBytes ||
+               opened.file->identity().modifiedMs != item.modifiedMs) {
+        supersede(item, opened.file->identity());
+        co_return;
+    }
+
+    const AppSettings settings = settings_;  // the targets as they are now
+    std::optional<UploadTarget> target;
+    if (!isEmpty(settings.apiKey) && !isEmpty(settings.linkId)) {
+        target =
+            UploadTarget{*settings.linkId,
+                         settings.albumId && !settings.albumId->isEmpty() ? settings.albumId : std::nullopt};
+    }
+    if (target && queue_->wasUploaded(item.localPath, *target, item.sizeBytes, item.modifiedMs)) {
+        queue_->markDone(item.id);  // this very version is on the event already
         co_return;
     }
     queue_->markUploading(item.id);
 
     std::optional<QString> failure;
-    const AppSettings settings = settings_;  // the targets as they are now
-    if (isEmpty(settings.apiKey) || isEmpty(settings.linkId)) {
-        failure = QStringLiteral("Missing API key or target event.");
+    bool changedMeanwhile = false;
+    std::optional<FileIdentity> versionNow;
+    if (!opened.file) {
+        failure =
+            FileSystemError::fromErrno(QStringLiteral("Cannot open file"), item.path, opened.errorNumber)
+                .text();
+    } else if (!target) {
+        failure = QString(errors::kMissingUploadTarget);
     } else {
         setProgress(item.id, 0, item.sizeBytes);
         // Named locals, never temporaries, inside co_await: g++ 12 destroys such temporaries twice.
@@ -265,28 +445,73 @@ QCoro::Task<void> AppController::uploadItem(UploadQueueItem item) {
             }
         };
         try {
-            auto upload = apiClient_->uploadLocalFile(*settings.apiKey, *settings.linkId, settings.albumId,
-                                                      item.path, item.modifiedMs, std::move(progress));
+            auto upload =
+                apiClient_->uploadOpenedFile(*settings.apiKey, target->linkId, target->albumId, opened.file,
+                                             item.path, item.modifiedMs, std::move(progress));
             co_await std::move(upload);
         } catch (const std::exception& error) {
             failure = QString::fromUtf8(error.what());
+        } catch (...) {
+            failure = QStringLiteral("Unexpected failure");
         }
         if (!self) {
             co_return;
         }
         currentUpload_.reset();
         Q_EMIT uploadProgressChanged();
+        if (!failure) {
+            auto checking = QtConcurrent::run(&checkAfterUpload, opened.file);
+            const AfterUpload after = co_await checking;
+            if (!self) {
+                co_return;
+            }
+            changedMeanwhile = !after.unchanged;
+            versionNow = after.pathNow;
+        }
     }
     if (disposed_) {
         co_return;
     }
+    if (!failure && changedMeanwhile) {
+        // What was sent may mix two versions: it does not count; the version on disk goes instead.
+        supersede(item, versionNow);
+        co_return;
+    }
     if (!failure) {
-        queue_->markDone(item.id);
+        queue_->markDone(item.id, target);
         co_return;
     }
     queue_->markFailed(item.id, *failure);
     lastError_ = *failure;
     notify();
+}
+
+void AppController::onBaselineRecorded(const std::shared_ptr<const std::vector<ListedFile>>& files) {
+    skipped_.clear();
+    const AppSettings settings = settings_;
+    const UploadTarget target{
+        settings.linkId.value_or(QString()),
+        settings.albumId && !settings.albumId->isEmpty() ? settings.albumId : std::nullopt};
+    for (const ListedFile& file : *files) {
+        if (queue_->item(ScanCandidate::signatureOf(file.path, file.sizeBytes, file.modifiedMs)) ||
+            queue_->wasUploaded(file.localPath, target, file.sizeBytes, file.modifiedMs)) {
+            continue;
+        }
+        skipped_.push_back(file);
+    }
+    notify();
+}
+
+QCoro::Task<void> AppController::uploadSkippedFiles() {
+    std::vector<ListedFile> files;
+    files.swap(skipped_);
+    for (const ListedFile& file : files) {
+        queue_->enqueue(ScanCandidate::signatureOf(file.path, file.sizeBytes, file.modifiedMs), file.path,
+                        file.path.mid(file.path.lastIndexOf(QLatin1Char('/')) + 1), file.sizeBytes,
+                        file.modifiedMs, file.localPath);
+    }
+    notify();
+    co_await triggerProcessing();
 }
 
 void AppController::setProgress(const QString& itemId, qint64 sent, qint64 total) {

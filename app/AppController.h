@@ -10,14 +10,17 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "app/UploadProgress.h"
 #include "common/Clock.h"
+#include "common/OpenedFile.h"
 #include "common/Sleeper.h"
 #include "http/HttpClientOptions.h"
 #include "queue/UploadCounters.h"
 #include "queue/UploadQueueItem.h"
 #include "readiness/FileReadinessChecker.h"
+#include "scanner/FolderListing.h"
 #include "settings/AppSettings.h"
 #include "settings/SettingsRepository.h"
 
@@ -43,6 +46,8 @@ struct AppControllerServices {
     HttpClientOptions httpOptions;
     std::chrono::milliseconds pollInterval{2000};
     std::chrono::milliseconds processInterval{2000};
+    // Where the queue is kept across runs; in memory only when absent.
+    std::optional<QString> queueDatabasePath;
 };
 
 // The hub of the app: holds the settings and the app-wide status, owns every service and runs the
@@ -65,6 +70,17 @@ public:
     QList<UploadQueueItem> recentItems() const;
     bool hasFailedUploads() const;
     std::optional<UploadProgress> currentUpload() const { return currentUpload_; }
+    // Set when the queue cannot be kept on disk, or a broken queue file was set aside.
+    std::optional<QString> queueStorageProblem() const;
+    bool queueStorageUsable() const;
+    // A broken queue file was renamed aside at start (and a new one begun).
+    bool queueFileSetAside() const { return queueSetAside_; }
+    // Files found at the last start that were never uploaded (already there, or added while paused
+    // or while the app was closed); uploadSkippedFiles() takes them.
+    int skippedFileCount() const { return static_cast<int>(skipped_.size()); }
+    QCoro::Task<void> uploadSkippedFiles();
+    // Items that a quit would leave for the next start.
+    bool hasUnfinishedWork() const;
     // The queue itself, for the status screen's tests and benchmark; screens use the getters above.
     UploadQueueRepository& queue() { return *queue_; }
     // A service client set up like the controller's own (the setup screen lists events with one).
@@ -100,10 +116,16 @@ private:
     QCoro::Task<void> triggerProcessing();
     QCoro::Task<void> processPendingUploads();
     QCoro::Task<void> uploadItem(UploadQueueItem item);
+    // The queue as stored, read on a worker and taken over here; once.
+    QCoro::Task<void> restoreQueue();
+    void onBaselineRecorded(const std::shared_ptr<const std::vector<ListedFile>>& files);
+    // The item's file changed: the item ends, the version now on disk takes its place.
+    void supersede(const UploadQueueItem& item, const std::optional<FileIdentity>& now);
     void setProgress(const QString& itemId, qint64 sent, qint64 total);
 
     SettingsRepository settingsRepository_;
     std::unique_ptr<QuillmoraApiClient> apiClient_;
+    std::shared_ptr<const Clock> queueClock_;
     UploadQueueRepository* queue_;
     PollingScanner* scanner_;
     FileReadinessChecker readinessChecker_;
@@ -121,6 +143,11 @@ private:
     std::chrono::milliseconds pollInterval_;
     std::chrono::milliseconds processInterval_;
     std::optional<UploadProgress> currentUpload_;
+    std::optional<QString> queueDatabasePath_;
+    bool queueRestored_ = false;
+    std::optional<QString> queueStorageProblem_;
+    bool queueSetAside_ = false;
+    std::vector<ListedFile> skipped_;
     QElapsedTimer uploadClock_;
 };
 

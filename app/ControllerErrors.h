@@ -11,6 +11,11 @@ inline constexpr QLatin1StringView kWatchFolderNoAccess{"err_watch_folder_no_acc
 inline constexpr QLatin1StringView kNoFileTypesSelected{"err_no_file_types_selected"};
 
 inline constexpr QLatin1StringView kFileNotReady{"File not ready (timeout)."};
+// Texts the pipeline leaves on items; the screens show them from the catalogue.
+inline constexpr QLatin1StringView kFileGone{"The file is no longer in the folder."};
+inline constexpr QLatin1StringView kNotARegularFile{
+    "The file was replaced by a link or another kind of entry."};
+inline constexpr QLatin1StringView kMissingUploadTarget{"Missing API key or target event."};
 inline constexpr QLatin1StringView kScannerErrorPrefix{"Scanner error: "};
 
 }  // namespace quillmora::controller_errors

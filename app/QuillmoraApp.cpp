@@ -1,7 +1,11 @@
 #include "app/QuillmoraApp.h"
 
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
+#include "app/AppController.h"
 #include "app/HomeScreen.h"
 #include "l10n/Localizer.h"
 #include "ui/Navigator.h"
@@ -14,6 +18,11 @@ namespace {
 AppControllerServices servicesFrom(const PlatformRegistry& registry,
                                    std::optional<AppControllerServices> given) {
     AppControllerServices services = given.value_or(AppControllerServices{});
+    if (!given) {
+        // The app's own queue file; tests that pass their services choose their own (or none).
+        services.queueDatabasePath = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+                                     QStringLiteral("/upload-queue.sqlite");
+    }
     if (!services.preferences) {
         services.preferences = registry.preferencesStore();
     }
@@ -54,6 +63,26 @@ QuillmoraApp::~QuillmoraApp() {
 
 void QuillmoraApp::setLocale(const QString& languageCode) {
     localizer_->setLocale(languageCode);
+}
+
+bool QuillmoraApp::confirmQuit() {
+    if (!controller_->hasUnfinishedWork()) {
+        return true;
+    }
+    const UploadCounters counters = controller_->counters();
+    const Localizer& l = *localizer_;
+    QMessageBox box(QMessageBox::Question, l.text(MessageKey::quitConfirmTitle),
+                    l.text(MessageKey::quitConfirmText).arg(counters.queued + counters.uploading),
+                    QMessageBox::NoButton, this);
+    box.setObjectName(QStringLiteral("quitConfirmation"));
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* quit = box.addButton(l.text(MessageKey::quitButton), QMessageBox::AcceptRole);
+    quit->setObjectName(QStringLiteral("quitAnywayButton"));
+    QPushButton* keep = box.addButton(l.text(MessageKey::keepRunningButton), QMessageBox::RejectRole);
+    keep->setObjectName(QStringLiteral("keepRunningButton"));
+    box.setDefaultButton(keep);
+    box.exec();
+    return box.clickedButton() == quit;
 }
 
 void QuillmoraApp::showMessage(const QString& text) {

@@ -31,6 +31,9 @@ public:
     HomeScreen& home() { return *home_; }
     void setLocale(const QString& languageCode);
     void showMessage(const QString& text);
+    // Whether the app may quit now: with uploads waiting or running it asks first (they resume at the
+    // next start). The question box is objectName "quitConfirmation".
+    bool confirmQuit();
 
 private:
     Localizer* localizer_;

@@ -1,6 +1,7 @@
 #include "host/MainWindow.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <cstdio>
 #include <exception>
 #include <functional>
@@ -61,6 +62,14 @@ void MainWindow::retranslate() {
 }
 
 MainWindow::~MainWindow() = default;
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (app_ && !app_->confirmQuit()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
 
 void MainWindow::registerGeneratedPlugins() {
     registerOne("folder picker",

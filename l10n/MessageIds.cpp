@@ -109,6 +109,32 @@ const char* const kMessageIds[] = {
     QT_TRID_NOOP("loadSettingsFailedMessage"),
     //% "Try again"
     QT_TRID_NOOP("retryButton"),
+    //% "Replaced by a newer version"
+    QT_TRID_NOOP("statusReplaced"),
+    //% "File not ready (timeout)."
+    QT_TRID_NOOP("fileNotReadyMessage"),
+    //% "The file is no longer in the folder."
+    QT_TRID_NOOP("fileGoneMessage"),
+    //% "The file was replaced by a link or another kind of entry."
+    QT_TRID_NOOP("notRegularFileMessage"),
+    //% "Missing API key or target event."
+    QT_TRID_NOOP("missingUploadTargetMessage"),
+    //% "%1 files in the folder were not uploaded: they were there before Start or were added while paused."
+    QT_TRID_NOOP("skippedFilesMessage"),
+    //% "Upload %1 files"
+    QT_TRID_NOOP("uploadSkippedButton"),
+    //% "The upload queue cannot be saved on this computer; it is kept only until the app quits."
+    QT_TRID_NOOP("queueNotStoredMessage"),
+    //% "The saved upload queue was damaged and has been put aside; a new one was started."
+    QT_TRID_NOOP("queueSetAsideMessage"),
+    //% "Uploads are not finished"
+    QT_TRID_NOOP("quitConfirmTitle"),
+    //% "%1 files are still waiting or uploading. They will resume at the next start."
+    QT_TRID_NOOP("quitConfirmText"),
+    //% "Quit"
+    QT_TRID_NOOP("quitButton"),
+    //% "Keep running"
+    QT_TRID_NOOP("keepRunningButton"),
 };
 
 static_assert(sizeof(kMessageIds) / sizeof(kMessageIds[0]) == static_cast<int>(MessageKey::Count));

@@ -55,6 +55,19 @@ enum class MessageKey {
     uploadProgressLine,
     loadSettingsFailedMessage,
     retryButton,
+    statusReplaced,
+    fileNotReadyMessage,
+    fileGoneMessage,
+    notRegularFileMessage,
+    missingUploadTargetMessage,
+    skippedFilesMessage,
+    uploadSkippedButton,
+    queueNotStoredMessage,
+    queueSetAsideMessage,
+    quitConfirmTitle,
+    quitConfirmText,
+    quitButton,
+    keepRunningButton,
     Count
 };
 

@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   cmake ninja-build g++ make pkg-config dpkg-dev file
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n
-  libqt6svg6 qt6-svg-dev
+  libqt6svg6 qt6-svg-dev libqt6sql6-sqlite
   qtkeychain-qt6-dev libsecret-1-0 gnome-keyring libsecret-tools dbus dbus-x11
   qcoro-qt6-dev
   libcurl4-openssl-dev curl

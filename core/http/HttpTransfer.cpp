@@ -17,14 +17,18 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+constexpr qint64 kKeptOfDiscardedBody = 64 * 1024;
+
 struct TransferState {
     const HttpClientOptions* options = nullptr;
     HttpConnectionPool* pool = nullptr;
     const HttpTransfer::ProgressSink* progress = nullptr;
     QByteArray body;
     bool bodyTooLarge = false;
-    std::FILE* file = nullptr;
+    const OpenedFile* file = nullptr;
+    qint64 fileOffset = 0;
     qint64 fileRemaining = 0;
+    bool discardBody = false;
     QString fileError;
     Clock::time_point lastProgress{};
     curl_off_t lastSent = -1;
@@ -33,6 +37,12 @@ struct TransferState {
 size_t onWrite(char* data, size_t size, size_t count, void* user) {
     auto* state = static_cast<TransferState*>(user);
     const size_t bytes = size * count;
+    if (state->discardBody) {
+        // Keep the start for an error report; the rest of a long answer is dropped, never an error.
+        const qint64 room = std::max<qint64>(0, kKeptOfDiscardedBody - state->body.size());
+        state->body.append(data, static_cast<qsizetype>(std::min<qint64>(room, static_cast<qint64>(bytes))));
+        return bytes;
+    }
     if (state->body.size() + static_cast<qint64>(bytes) > state->options->maxResponseBytes) {
         state->bodyTooLarge = true;
         return 0;
@@ -47,8 +57,8 @@ size_t onRead(char* buffer, size_t size, size_t count, void* user) {
     if (wanted == 0) {
         return 0;
     }
-    const size_t got = std::fread(buffer, 1, wanted, state->file);
-    if (got < wanted && std::ferror(state->file)) {
+    const qint64 got = state->file->readAt(buffer, static_cast<qint64>(wanted), state->fileOffset);
+    if (got < 0) {
         state->fileError = QString::fromLocal8Bit(std::strerror(errno));
         return CURL_READFUNC_ABORT;
     }
@@ -56,8 +66,9 @@ size_t onRead(char* buffer, size_t size, size_t count, void* user) {
         state->fileError = QStringLiteral("the file ended before its announced length");
         return CURL_READFUNC_ABORT;
     }
-    state->fileRemaining -= static_cast<qint64>(got);
-    return got;
+    state->fileOffset += got;
+    state->fileRemaining -= got;
+    return static_cast<size_t>(got);
 }
 
 int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t uploadTotal, curl_off_t uploadNow) {
@@ -123,14 +134,9 @@ HttpOutcome HttpTransfer::run(const std::shared_ptr<HttpConnectionPool>& pool,
         state.progress = &progress;
         char errorBuffer[CURL_ERROR_SIZE] = {0};
 
+        state.discardBody = request.discardResponseBody;
         if (request.bodyFile) {
-            state.file = std::fopen(QFile::encodeName(*request.bodyFile).constData(), "rb");
-            if (!state.file) {
-                outcome.error = HttpTransportError(HttpTransportError::Kind::BodyFileFailed,
-                                                   QStringLiteral("The file to upload cannot be opened"),
-                                                   QString::fromLocal8Bit(std::strerror(errno)));
-                break;
-            }
+            state.file = request.bodyFile.get();
             state.fileRemaining = request.bodyLength;
         }
 
@@ -178,9 +184,6 @@ HttpOutcome HttpTransfer::run(const std::shared_ptr<HttpConnectionPool>& pool,
 
         const CURLcode code = curl_easy_perform(curl);
         curl_slist_free_all(headerList);
-        if (state.file) {
-            std::fclose(state.file);
-        }
 
         if (code != CURLE_OK) {
             using Kind = HttpTransportError::Kind;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <optional>
 
@@ -23,6 +24,7 @@ struct UploadQueueItemChanges {
 struct UploadQueueItem {
     QString id;
     QString path;
+    QByteArray localPath;  // the path's bytes as the file system has them; opened, never `path`
     QString fileName;
     qint64 sizeBytes = 0;
     qint64 modifiedMs = 0;

@@ -1,5 +1,7 @@
 #include "queue/UploadQueueRepository.h"
 
+#include <QFile>
+
 namespace quillmora {
 
 UploadQueueRepository::UploadQueueRepository(std::shared_ptr<const Clock> clock, QObject* parent)
@@ -46,6 +48,8 @@ void UploadQueueRepository::addToIndexes(std::size_t index) {
         case UploadStatus::Done:
             ++counters_.done;
             break;
+        case UploadStatus::Superseded:
+            break;
         case UploadStatus::Failed:
             ++counters_.failed;
             if (isRetryable(item)) {
@@ -68,6 +72,8 @@ void UploadQueueRepository::removeFromIndexes(std::size_t index) {
             break;
         case UploadStatus::Done:
             --counters_.done;
+            break;
+        case UploadStatus::Superseded:
             break;
         case UploadStatus::Failed:
             --counters_.failed;
@@ -103,15 +109,52 @@ void UploadQueueRepository::refreshDue(TimePoint now) const {
     }
 }
 
-void UploadQueueRepository::enqueue(const QString& id, const QString& path, const QString& fileName,
-                                    qint64 sizeBytes, qint64 modifiedMs) {
-    if (positions_.contains(id)) {
+void UploadQueueRepository::persist(const std::vector<std::size_t>& indexes) {
+    if (!store_) {
         return;
     }
+    std::vector<const UploadQueueItem*> changed;
+    changed.reserve(indexes.size());
+    for (const std::size_t index : indexes) {
+        changed.push_back(&items_[index]);
+    }
+    if (!store_->save(changed)) {
+        noteStorageFailure();
+    }
+}
+
+void UploadQueueRepository::noteStorageFailure() {
+    if (!storageProblem_) {
+        qWarning("The upload queue could not be stored: %s", qPrintable(store_->lastError()));
+    }
+    storageProblem_ = store_->lastError();
+}
+
+void UploadQueueRepository::enqueue(const QString& id, const QString& path, const QString& fileName,
+                                    qint64 sizeBytes, qint64 modifiedMs, const QByteArray& localPath) {
     const TimePoint now = clock_->now();
+    if (const auto found = positions_.constFind(id); found != positions_.constEnd()) {
+        const UploadQueueItem& old = items_[*found];
+        if (old.status != UploadStatus::Failed || old.nextRetryAt || old.attempts >= kMaxAttempts) {
+            return;
+        }
+        // Failed for good while its file was gone, and reported again: the file is back.
+        const std::size_t index = *found;
+        UploadQueueItem again = old;
+        again.status = UploadStatus::Queued;
+        again.attempts = 0;
+        again.updatedAt = now;
+        again.nextRetryAt.reset();
+        again.lastError.reset();
+        replace(index, std::move(again));
+        persist({index});
+        Q_EMIT changed();
+        return;
+    }
     UploadQueueItem item;
     item.id = id;
     item.path = path;
+    item.localPath = localPath.isEmpty() ? QFile::encodeName(path) : localPath;
     item.fileName = fileName;
     item.sizeBytes = sizeBytes;
     item.modifiedMs = modifiedMs;
@@ -120,9 +163,24 @@ void UploadQueueRepository::enqueue(const QString& id, const QString& path, cons
     item.createdAt = now;
     item.updatedAt = now;
     const std::size_t index = items_.size();
+    std::vector<std::size_t> touched{index};
+    std::vector<std::size_t>& samePath = byPath_[item.localPath];
+    // Older versions of this file that have not started uploading will never be sent.
+    for (const std::size_t older : samePath) {
+        const UploadQueueItem& previous = items_[older];
+        if (previous.status == UploadStatus::Queued || previous.status == UploadStatus::Failed) {
+            replace(older, previous.copyWith({.status = UploadStatus::Superseded,
+                                              .updatedAt = now,
+                                              .clearNextRetryAt = true,
+                                              .clearLastError = true}));
+            touched.push_back(older);
+        }
+    }
+    samePath.push_back(index);
     items_.push_back(std::move(item));
     positions_.insert(id, index);
     addToIndexes(index);
+    persist(touched);
     Q_EMIT changed();
 }
 
@@ -137,10 +195,11 @@ void UploadQueueRepository::markUploading(const QString& id) {
                                   .attempts = old.attempts + 1,
                                   .clearNextRetryAt = true,
                                   .clearLastError = true}));
+    persist({*found});
     Q_EMIT changed();
 }
 
-void UploadQueueRepository::markDone(const QString& id) {
+void UploadQueueRepository::markDone(const QString& id, const std::optional<UploadTarget>& target) {
     const auto found = positions_.constFind(id);
     if (found == positions_.constEnd()) {
         return;
@@ -149,10 +208,19 @@ void UploadQueueRepository::markDone(const QString& id) {
                                              .updatedAt = clock_->now(),
                                              .clearNextRetryAt = true,
                                              .clearLastError = true}));
+    const UploadQueueItem& done = items_[*found];
+    if (target) {
+        ledger_.record(done.localPath, *target, {done.sizeBytes, done.modifiedMs});
+        if (store_ && !store_->saveDone(done, *target)) {
+            noteStorageFailure();
+        }
+    } else {
+        persist({*found});
+    }
     Q_EMIT changed();
 }
 
-void UploadQueueRepository::markFailed(const QString& id, const QString& errorText) {
+void UploadQueueRepository::markFailed(const QString& id, const QString& errorText, bool retry) {
     const auto found = positions_.constFind(id);
     if (found == positions_.constEnd()) {
         return;
@@ -160,40 +228,99 @@ void UploadQueueRepository::markFailed(const QString& id, const QString& errorTe
     const UploadQueueItem& old = items_[*found];
     const TimePoint now = clock_->now();
     std::optional<TimePoint> retryAt;
-    if (const auto delay = retryDelay(old.attempts)) {
+    if (const auto delay = retryDelay(old.attempts); delay && retry) {
         retryAt = now + *delay;
     }
     replace(*found, old.copyWith({.status = UploadStatus::Failed,
                                   .updatedAt = now,
                                   .nextRetryAt = retryAt,
-                                  .lastError = errorText}));
+                                  .lastError = errorText,
+                                  .clearNextRetryAt = !retryAt}));
+    persist({*found});
+    Q_EMIT changed();
+}
+
+void UploadQueueRepository::markSuperseded(const QString& id) {
+    const auto found = positions_.constFind(id);
+    if (found == positions_.constEnd()) {
+        return;
+    }
+    replace(*found, items_[*found].copyWith({.status = UploadStatus::Superseded,
+                                             .updatedAt = clock_->now(),
+                                             .clearNextRetryAt = true,
+                                             .clearLastError = true}));
+    persist({*found});
     Q_EMIT changed();
 }
 
 void UploadQueueRepository::retryFailedNow() {
-    bool anyChanged = false;
+    std::vector<std::size_t> touched;
     for (std::size_t index = 0; index < items_.size(); ++index) {
         const UploadQueueItem& old = items_[index];
         if (old.status != UploadStatus::Failed) {
             continue;
         }
-        UploadQueueItem requeued;
-        requeued.id = old.id;
-        requeued.path = old.path;
-        requeued.fileName = old.fileName;
-        requeued.sizeBytes = old.sizeBytes;
-        requeued.modifiedMs = old.modifiedMs;
-        requeued.createdAt = old.createdAt;
+        UploadQueueItem requeued = old;
         requeued.status = UploadStatus::Queued;
         requeued.attempts = 0;
         requeued.updatedAt = clock_->now();
-        requeued.lastError = old.lastError;
+        requeued.nextRetryAt.reset();
         replace(index, std::move(requeued));
-        anyChanged = true;
+        touched.push_back(index);
     }
-    if (anyChanged) {
+    if (!touched.empty()) {
+        persist(touched);
         Q_EMIT changed();
     }
+}
+
+void UploadQueueRepository::attachStore(std::unique_ptr<UploadQueueDatabase> store) {
+    store_ = std::move(store);
+    storageProblem_.reset();
+}
+
+void UploadQueueRepository::restore(std::vector<UploadQueueItem> items, UploadLedger ledger) {
+    items_.clear();
+    positions_.clear();
+    byPath_.clear();
+    counters_ = {};
+    queuedByCreated_.clear();
+    allByUpdated_.clear();
+    waitingByRetry_.clear();
+    dueByRetry_.clear();
+    dueByUpdated_.clear();
+    items_ = std::move(items);
+    positions_.reserve(static_cast<qsizetype>(items_.size()));
+    for (std::size_t index = 0; index < items_.size(); ++index) {
+        UploadQueueItem& item = items_[index];
+        if (item.localPath.isEmpty()) {
+            item.localPath = QFile::encodeName(item.path);
+        }
+        positions_.insert(item.id, index);
+        byPath_[item.localPath].push_back(index);
+        addToIndexes(index);
+    }
+    ledger_ = std::move(ledger);
+    Q_EMIT changed();
+}
+
+void UploadQueueRepository::adoptContents(UploadQueueRepository& other) {
+    std::swap(items_, other.items_);
+    std::swap(positions_, other.positions_);
+    std::swap(counters_, other.counters_);
+    std::swap(queuedByCreated_, other.queuedByCreated_);
+    std::swap(allByUpdated_, other.allByUpdated_);
+    std::swap(waitingByRetry_, other.waitingByRetry_);
+    std::swap(dueByRetry_, other.dueByRetry_);
+    std::swap(dueByUpdated_, other.dueByUpdated_);
+    std::swap(byPath_, other.byPath_);
+    std::swap(ledger_, other.ledger_);
+    Q_EMIT changed();
+}
+
+bool UploadQueueRepository::wasUploaded(const QByteArray& localPath, const UploadTarget& target,
+                                        qint64 sizeBytes, qint64 modifiedMs) const {
+    return ledger_.contains(localPath, target, {sizeBytes, modifiedMs});
 }
 
 std::optional<UploadQueueItem> UploadQueueRepository::nextQueuedItem() const {

@@ -13,7 +13,10 @@
 
 #include "common/Clock.h"
 #include "queue/UploadCounters.h"
+#include "queue/UploadLedger.h"
+#include "queue/UploadQueueDatabase.h"
 #include "queue/UploadQueueItem.h"
+#include "queue/UploadTarget.h"
 
 namespace quillmora {
 
@@ -31,12 +34,34 @@ public:
     explicit UploadQueueRepository(std::shared_ptr<const Clock> clock, QObject* parent = nullptr);
     ~UploadQueueRepository() override;
 
+    // A new signature for a path replaces (Superseded) every item of that path that has not started
+    // uploading. A signature already held is ignored, unless the file
+    // came back after its item failed without a retry (file gone), so it goes again. localPath
+    // defaults to the path's encoded form.
     void enqueue(const QString& id, const QString& path, const QString& fileName, qint64 sizeBytes,
-                 qint64 modifiedMs);
+                 qint64 modifiedMs, const QByteArray& localPath = {});
     void markUploading(const QString& id);
-    void markDone(const QString& id);
-    void markFailed(const QString& id, const QString& errorText);
+    // With a target, the file version is recorded in the ledger in the same commit.
+    void markDone(const QString& id, const std::optional<UploadTarget>& target = std::nullopt);
+    // retry false: no automatic retry (the file is gone; "Retry failed" still takes it).
+    void markFailed(const QString& id, const QString& errorText, bool retry = true);
+    void markSuperseded(const QString& id);
     void retryFailedNow();
+
+    // Writes every change through `store` from now on (nothing is written for what is already here).
+    void attachStore(std::unique_ptr<UploadQueueDatabase> store);
+    // Replaces the contents with what a database held; emits changed().
+    void restore(std::vector<UploadQueueItem> items, UploadLedger ledger);
+    // Takes over the contents of `other` (built on a worker, say) in constant time; emits changed().
+    void adoptContents(UploadQueueRepository& other);
+    // Why changes are not being stored, when a write failed; the queue goes on in memory.
+    const std::optional<QString>& storageProblem() const { return storageProblem_; }
+    bool isStored() const { return store_ != nullptr; }
+
+    bool wasUploaded(const QByteArray& localPath, const UploadTarget& target, qint64 sizeBytes,
+                     qint64 modifiedMs) const;
+    bool holdsPath(const QByteArray& localPath) const { return byPath_.contains(localPath); }
+    const UploadLedger& ledger() const { return ledger_; }
 
     std::optional<UploadQueueItem> nextQueuedItem() const;
     std::optional<UploadQueueItem> nextProcessableItem() const;
@@ -61,6 +86,9 @@ private:
     void removeFromIndexes(std::size_t index);
     void replace(std::size_t index, UploadQueueItem item);
     void refreshDue(TimePoint now) const;
+    // Writes these items in one commit; on failure notes the problem and goes on in memory.
+    void persist(const std::vector<std::size_t>& indexes);
+    void noteStorageFailure();
 
     std::shared_ptr<const Clock> clock_;
     std::vector<UploadQueueItem> items_;  // insertion order
@@ -73,6 +101,10 @@ private:
     mutable std::set<Key> waitingByRetry_;
     mutable std::set<Key> dueByRetry_;
     mutable std::set<Key> dueByUpdated_;
+    QHash<QByteArray, std::vector<std::size_t>> byPath_;
+    UploadLedger ledger_;
+    std::unique_ptr<UploadQueueDatabase> store_;
+    std::optional<QString> storageProblem_;
 };
 
 }  // namespace quillmora

@@ -12,6 +12,8 @@ QString toString(UploadStatus status) {
             return QStringLiteral("UploadStatus.done");
         case UploadStatus::Failed:
             return QStringLiteral("UploadStatus.failed");
+        case UploadStatus::Superseded:
+            return QStringLiteral("UploadStatus.superseded");
     }
     return {};
 }

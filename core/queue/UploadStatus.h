@@ -5,7 +5,9 @@
 namespace quillmora {
 
 // Order matters: counters and screens classify items by position.
-enum class UploadStatus { Queued = 0, Uploading = 1, Done = 2, Failed = 3 };
+// Superseded: a newer version of the same file took the item's place before it was sent; it ends
+// without an upload and counts as neither done nor failed.
+enum class UploadStatus { Queued = 0, Uploading = 1, Done = 2, Failed = 3, Superseded = 4 };
 
 // "UploadStatus.queued" and so on; for diagnostics only.
 QString toString(UploadStatus status);

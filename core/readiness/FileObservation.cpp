@@ -9,10 +9,10 @@
 
 namespace quillmora {
 
-FileObservation FileObservation::observe(const QString& path) {
+FileObservation FileObservation::observe(const QByteArray& localPath) {
     FileObservation observation;
     struct stat status {};
-    if (stat(QFile::encodeName(path).constData(), &status) != 0) {
+    if (stat(localPath.constData(), &status) != 0) {
         // A missing file (or path) ends the wait; any other failure is an unreadable status.
         observation.exists = errno != ENOENT && errno != ENOTDIR;
         return observation;

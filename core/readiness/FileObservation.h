@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include <QByteArray>
 
 namespace quillmora {
 
@@ -13,7 +13,7 @@ struct FileObservation {
     bool operator==(const FileObservation&) const = default;
 
     // Blocking; call it on a worker thread.
-    static FileObservation observe(const QString& path);
+    static FileObservation observe(const QByteArray& localPath);
 };
 
 }  // namespace quillmora

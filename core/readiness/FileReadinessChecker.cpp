@@ -4,6 +4,7 @@
 #include <QtConcurrent>
 #include <optional>
 
+#include "readiness/FileCompleteness.h"
 #include "readiness/FileObservation.h"
 
 namespace quillmora {
@@ -21,7 +22,7 @@ FileReadinessChecker::Parameters FileReadinessChecker::parametersFor(MediaType t
     return {3, microseconds(0), seconds(45)};
 }
 
-QCoro::Task<bool> FileReadinessChecker::waitUntilReady(QString path, MediaType type) const {
+QCoro::Task<bool> FileReadinessChecker::waitUntilReady(QByteArray localPath, MediaType type) const {
     // Copies, so that the wait does not depend on the checker outliving it.
     const auto clock = clock_;
     const auto sleeper = sleeper_;
@@ -30,12 +31,13 @@ QCoro::Task<bool> FileReadinessChecker::waitUntilReady(QString path, MediaType t
     std::optional<FileObservation> previous;
     int count = 0;
     TimePoint runStart = start;
+    bool stableButIncomplete = false;
     while (true) {
         if (clock->now() - start >= parameters.timeLimit) {
-            co_return false;
+            co_return stableButIncomplete;
         }
         // The future is a named local: g++ 12 mishandles lambda temporaries inside co_await.
-        auto query = QtConcurrent::run(&FileObservation::observe, path);
+        auto query = QtConcurrent::run(&FileObservation::observe, localPath);
         const FileObservation observation = co_await query;
         if (!observation.exists) {
             co_return false;
@@ -46,9 +48,14 @@ QCoro::Task<bool> FileReadinessChecker::waitUntilReady(QString path, MediaType t
             count = 1;
             runStart = clock->now();
         }
+        stableButIncomplete = false;
         if (count >= parameters.equalObservationsNeeded &&
             clock->now() - runStart >= parameters.minimumStableTime) {
-            co_return true;
+            auto check = QtConcurrent::run(&FileCompleteness::looksComplete, localPath);
+            if (co_await check) {
+                co_return true;
+            }
+            stableButIncomplete = true;  // paused mid-write, most likely: give the writer time
         }
         co_await sleeper->sleep(kPause);
         previous = observation;

@@ -27,8 +27,10 @@ public:
 
     static Parameters parametersFor(MediaType type);
 
-    // True once the file is ready; false when it vanished or the time limit ran out.
-    QCoro::Task<bool> waitUntilReady(QString path, MediaType type) const;
+    // True once the file is ready; false when it vanished or the time limit ran out. A stable file
+    // that does not look whole yet (FileCompleteness) is waited for up to the time limit, and then
+    // counts as ready all the same.
+    QCoro::Task<bool> waitUntilReady(QByteArray localPath, MediaType type) const;
 
 private:
     std::shared_ptr<const Clock> clock_;

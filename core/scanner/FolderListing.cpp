@@ -97,7 +97,8 @@ bool listFolder(int folderFd, const std::string& folderPath, ListingState& state
             continue;
         }
         ListedFile file;
-        file.path = QFile::decodeName((folderPath + '/' + name).c_str());
+        file.localPath = QByteArray::fromStdString(folderPath + '/' + name);
+        file.path = QFile::decodeName(file.localPath);
         file.sizeBytes = status.st_size;
         file.modifiedMs = FolderListing::floorMillis(status.st_mtim.tv_sec, status.st_mtim.tv_nsec);
         state.result.files.push_back(std::move(file));

@@ -19,7 +19,8 @@ struct SeenFile {
 using SeenFiles = QHash<QString, SeenFile>;
 
 struct ListedFile {
-    QString path;
+    QString path;          // for display and signatures; may hold U+FFFD for names that are not UTF-8
+    QByteArray localPath;  // the name's bytes as the file system has them
     qint64 sizeBytes = 0;
     qint64 modifiedMs = 0;
 };

@@ -132,15 +132,23 @@ QCoro::Task<void> PollingScanner::scanOnce() {
         }
         seen_.insert(file.path, SeenFile{file.sizeBytes, file.modifiedMs, generation});
         if (baselineDone_ && run_ == run) {
-            ScanCandidate candidate{file.path, lastComponent(file.path), file.sizeBytes, file.modifiedMs,
-                                    ScanCandidate::signatureOf(file.path, file.sizeBytes, file.modifiedMs)};
+            ScanCandidate candidate{file.path,
+                                    lastComponent(file.path),
+                                    file.sizeBytes,
+                                    file.modifiedMs,
+                                    ScanCandidate::signatureOf(file.path, file.sizeBytes, file.modifiedMs),
+                                    file.localPath};
             post([this, candidate] { Q_EMIT candidateFound(candidate); });
         }
     }
 
+    auto listed = std::make_shared<std::vector<ListedFile>>(std::move(result.files));
     // Freeing a huge listing takes milliseconds: let a worker do it.
-    QThreadPool::globalInstance()->start([files = std::move(result.files)]() mutable { files.clear(); });
+    auto release = [listed]() mutable {
+        QThreadPool::globalInstance()->start([files = std::move(listed)]() mutable { files.reset(); });
+    };
     if (result.error) {
+        release();
         post([this, text = *result.error] { Q_EMIT scanFailed(text); });
         finish();
         co_return;
@@ -148,9 +156,11 @@ QCoro::Task<void> PollingScanner::scanOnce() {
     for (auto it = seen_.begin(); it != seen_.end();) {
         it = it->generation < generation ? seen_.erase(it) : std::next(it);
     }
-    if (run_ == run) {
+    if (run_ == run && !baselineDone_) {
         baselineDone_ = true;
+        post([this, listed] { Q_EMIT baselineRecorded(listed); });
     }
+    release();
     finish();
 }
 

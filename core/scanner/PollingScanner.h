@@ -4,7 +4,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "scanner/FolderListing.h"
 #include "scanner/ScanCandidate.h"
@@ -39,6 +41,8 @@ public:
 Q_SIGNALS:
     void candidateFound(const quillmora::ScanCandidate& candidate);
     void scanFailed(const QString& errorText);
+    // The files the first complete scan of a run found and recorded without reporting them.
+    void baselineRecorded(std::shared_ptr<const std::vector<quillmora::ListedFile>> files);
 
 private:
     void post(std::function<void()> emission);

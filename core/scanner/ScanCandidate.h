@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QMetaType>
 #include <QString>
 
@@ -12,6 +13,7 @@ struct ScanCandidate {
     qint64 sizeBytes = 0;
     qint64 modifiedMs = 0;
     QString signature;
+    QByteArray localPath;  // the path's bytes, for opening: the text form may not round-trip
 
     static QString signatureOf(const QString& path, qint64 sizeBytes, qint64 modifiedMs);
 };

@@ -109,15 +109,21 @@ QCoro::Task<void> SettingsRepository::save(AppSettings settings) {
     auto preferences = preferences_;
     auto credentials = credentials_;
     co_await preferences->open();
-    co_await preferences->writeText(keys::kWatchFolder, settings.watchFolder.value_or(QString()));
+    // Every text a named local: g++ 12 destroys a temporary argument inside co_await twice.
+    const QString watchFolder = settings.watchFolder.value_or(QString());
+    const QString linkId = settings.linkId.value_or(QString());
+    const QString albumId = settings.albumId.value_or(QString());
+    const QString languageCode = settings.languageCode.value_or(QString());
+    const QString apiKey = settings.apiKey.value_or(QString());
+    co_await preferences->writeText(keys::kWatchFolder, watchFolder);
     co_await preferences->writeBool(keys::kIncludeSubfolders, settings.includeSubfolders);
     co_await preferences->writeBool(keys::kIncludePhotos, settings.includePhotos);
     co_await preferences->writeBool(keys::kIncludeVideos, settings.includeVideos);
-    co_await preferences->writeText(keys::kLinkId, settings.linkId.value_or(QString()));
-    co_await preferences->writeText(keys::kAlbumId, settings.albumId.value_or(QString()));
-    co_await preferences->writeText(keys::kLanguageCode, settings.languageCode.value_or(QString()));
+    co_await preferences->writeText(keys::kLinkId, linkId);
+    co_await preferences->writeText(keys::kAlbumId, albumId);
+    co_await preferences->writeText(keys::kLanguageCode, languageCode);
     try {
-        co_await credentials->write(keys::kApiKey, settings.apiKey.value_or(QString()));
+        co_await credentials->write(keys::kApiKey, apiKey);
     } catch (const CredentialStoreError&) {
         // The key is then simply not stored; the other settings stay saved.
     }

@@ -1,7 +1,5 @@
 #include "uploader/QuillmoraApiClient.h"
 
-#include <sys/stat.h>
-
 #include <qcoro/qcorofuture.h>
 #include <QFile>
 #include <QJsonArray>
@@ -37,14 +35,20 @@ ServiceRequestError fromTransport(const HttpTransportError& error) {
     }
 }
 
-// Sends the request; an answer outside 200–299 becomes a badStatus error with its decoded body.
+// Sends the request; an answer outside 200–299 becomes a badStatus error with its decoded body. With
+// statusOnly, a 2xx answer is success whatever its body, which is not decoded.
 QCoro::Task<std::pair<HttpResponse, std::optional<ResponseBody>>> sendChecked(
-    std::shared_ptr<HttpClient> http, HttpRequest request, HttpClient::Progress progress = {}) {
+    std::shared_ptr<HttpClient> http, HttpRequest request, HttpClient::Progress progress = {},
+    bool statusOnly = false) {
     HttpResponse response;
     try {
         response = co_await http->send(std::move(request), std::move(progress));
     } catch (const HttpTransportError& error) {
         throw fromTransport(error);
+    }
+    const bool success = response.statusCode >= 200 && response.statusCode <= 299;
+    if (success && statusOnly) {
+        co_return std::make_pair(std::move(response), std::optional<ResponseBody>());
     }
     std::optional<ResponseBody> body;
     try {
@@ -53,7 +57,7 @@ QCoro::Task<std::pair<HttpResponse, std::optional<ResponseBody>>> sendChecked(
         throw ServiceRequestError(ServiceErrorKind::Other, std::nullopt, std::nullopt,
                                   QStringLiteral("The answer could not be decoded"), error.message());
     }
-    if (response.statusCode < 200 || response.statusCode > 299) {
+    if (!success) {
         throw ServiceRequestError(
             ServiceErrorKind::BadStatus, response.statusCode, std::move(body),
             QStringLiteral("The service answered with status code %1").arg(response.statusCode));
@@ -61,20 +65,19 @@ QCoro::Task<std::pair<HttpResponse, std::optional<ResponseBody>>> sendChecked(
     co_return std::make_pair(std::move(response), std::move(body));
 }
 
-struct FileLength {
-    qint64 length = -1;
+struct OpenOutcome {
+    std::shared_ptr<OpenedFile> file;
     int errorNumber = 0;
 };
 
-FileLength lengthOf(const QString& path) {
-    struct stat status {};
-    if (stat(QFile::encodeName(path).constData(), &status) != 0) {
-        return {-1, errno};
-    }
-    if (S_ISDIR(status.st_mode)) {
-        return {-1, EISDIR};
-    }
-    return {status.st_size, 0};
+OpenOutcome openForUpload(const QByteArray& localPath) {
+    OpenOutcome outcome;
+    outcome.file = OpenedFile::open(localPath, &outcome.errorNumber);
+    return outcome;
+}
+
+QString lastComponent(const QString& path) {
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
 // A JSON string literal, compact, non-ASCII as UTF-8.
@@ -172,31 +175,54 @@ QCoro::Task<UploadUrlResponse> QuillmoraApiClient::getUploadUrl(QString apiKey, 
     co_return UploadUrlResponse::fromJson(*answer);
 }
 
+QCoro::Task<std::shared_ptr<const OpenedFile>> QuillmoraApiClient::openFile(QString file) {
+    const QByteArray localPath = QFile::encodeName(file);
+    auto opening = QtConcurrent::run(&openForUpload, localPath);
+    const OpenOutcome opened = co_await opening;
+    if (!opened.file) {
+        throw FileSystemError::fromErrno(QStringLiteral("Cannot open file"), file, opened.errorNumber);
+    }
+    co_return opened.file;
+}
+
 QCoro::Task<void> QuillmoraApiClient::uploadLocalFile(QString apiKey, QString linkId,
                                                       std::optional<QString> albumId, QString file,
                                                       qint64 takenAt, Progress progress) {
     const HttpClientOptions options = options_;
-    const QString fileName = file.mid(file.lastIndexOf(QLatin1Char('/')) + 1);
-    const UploadUrlResponse target = co_await getUploadUrl(apiKey, linkId, albumId, fileName, takenAt);
-    co_await putFile(options, file, target.uploadUrl, std::move(progress));
+    auto asking = getUploadUrl(apiKey, linkId, albumId, lastComponent(file), takenAt);
+    const UploadUrlResponse target = co_await std::move(asking);
+    auto opening = openFile(file);
+    const std::shared_ptr<const OpenedFile> opened = co_await std::move(opening);
+    auto putting = putFile(options, opened, file, target.uploadUrl, std::move(progress));
+    co_await std::move(putting);
+}
+
+QCoro::Task<void> QuillmoraApiClient::uploadOpenedFile(QString apiKey, QString linkId,
+                                                       std::optional<QString> albumId,
+                                                       std::shared_ptr<const OpenedFile> file, QString path,
+                                                       qint64 takenAt, Progress progress) {
+    const HttpClientOptions options = options_;
+    auto asking = getUploadUrl(apiKey, linkId, albumId, lastComponent(path), takenAt);
+    const UploadUrlResponse target = co_await std::move(asking);
+    auto putting = putFile(options, std::move(file), path, target.uploadUrl, std::move(progress));
+    co_await std::move(putting);
 }
 
 QCoro::Task<void> QuillmoraApiClient::uploadFileToPresignedUrl(QString file, QUrl url, Progress progress) {
-    co_await putFile(options_, std::move(file), std::move(url), std::move(progress));
+    const HttpClientOptions options = options_;
+    auto opening = openFile(file);
+    const std::shared_ptr<const OpenedFile> opened = co_await std::move(opening);
+    auto putting = putFile(options, opened, file, std::move(url), std::move(progress));
+    co_await std::move(putting);
 }
 
-QCoro::Task<void> QuillmoraApiClient::putFile(HttpClientOptions options, QString file, QUrl url,
+QCoro::Task<void> QuillmoraApiClient::putFile(HttpClientOptions options,
+                                              std::shared_ptr<const OpenedFile> file, QString path, QUrl url,
                                               Progress progress) {
-    const QString contentType = chooseContentType(file, url);
+    const QString contentType = chooseContentType(path, url);
     if (url.scheme() != QLatin1StringView("http") && url.scheme() != QLatin1StringView("https")) {
         throw ServiceRequestError(ServiceErrorKind::Other, std::nullopt, std::nullopt,
                                   QStringLiteral("The upload URL is not an absolute http or https URL"));
-    }
-    auto measure = QtConcurrent::run(&lengthOf, file);
-    const FileLength length = co_await measure;
-    if (length.length < 0) {
-        throw FileSystemError::fromErrno(QStringLiteral("Cannot retrieve length of file"), file,
-                                         length.errorNumber);
     }
 
     // A client of its own: the PUT goes to another host and must carry none of the service's state.
@@ -205,9 +231,10 @@ QCoro::Task<void> QuillmoraApiClient::putFile(HttpClientOptions options, QString
     request.method = "PUT";
     request.url = url.adjusted(QUrl::NormalizePathSegments);
     request.headers = {{"content-type", contentType.toUtf8()}};
-    request.bodyFile = file;
-    request.bodyLength = length.length;
-    co_await sendChecked(http, std::move(request), std::move(progress));
+    request.bodyLength = file->identity().sizeBytes;
+    request.bodyFile = std::move(file);
+    request.discardResponseBody = true;
+    co_await sendChecked(http, std::move(request), std::move(progress), true);
 }
 
 std::optional<QString> QuillmoraApiClient::contentTypeFromExtension(const QString& path) {

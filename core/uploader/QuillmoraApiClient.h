@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "common/OpenedFile.h"
 #include "http/HttpClient.h"
 #include "uploader/QuillmoraEvent.h"
 #include "uploader/UploadUrlResponse.h"
@@ -32,6 +33,11 @@ public:
                                                 qint64 takenAt);
     QCoro::Task<void> uploadLocalFile(QString apiKey, QString linkId, std::optional<QString> albumId,
                                       QString file, qint64 takenAt, Progress progress = {});
+    // The same for a file the caller opened and checked: the bytes come from that descriptor only.
+    // path names it (file name sent to the service, content type).
+    QCoro::Task<void> uploadOpenedFile(QString apiKey, QString linkId, std::optional<QString> albumId,
+                                       std::shared_ptr<const OpenedFile> file, QString path, qint64 takenAt,
+                                       Progress progress = {});
     QCoro::Task<void> uploadFileToPresignedUrl(QString file, QUrl url, Progress progress = {});
 
     static std::optional<QString> contentTypeFromExtension(const QString& path);
@@ -42,7 +48,10 @@ public:
 
 private:
     // Static, with everything it needs as values: a PUT may outlive the client that started it.
-    static QCoro::Task<void> putFile(HttpClientOptions options, QString file, QUrl url, Progress progress);
+    static QCoro::Task<void> putFile(HttpClientOptions options, std::shared_ptr<const OpenedFile> file,
+                                     QString path, QUrl url, Progress progress);
+    // Opens without following a symbolic link; a FileSystemError when that fails.
+    static QCoro::Task<std::shared_ptr<const OpenedFile>> openFile(QString file);
     // Sends a service request; yields the decoded JSON object or absent. Throws ServiceRequestError.
     static QCoro::Task<std::optional<QJsonObject>> exchange(std::shared_ptr<HttpClient> http,
                                                             HttpRequest request);

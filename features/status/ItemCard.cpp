@@ -30,6 +30,8 @@ StateLook lookOf(UploadStatus status) {
             return {Symbols::kCheckCircle, Theme::done()};
         case UploadStatus::Failed:
             return {Symbols::kError, Theme::failed()};
+        case UploadStatus::Superseded:
+            return {Symbols::kRefresh, Theme::queued()};
     }
     return {Symbols::kSchedule, Theme::queued()};
 }
@@ -50,6 +52,9 @@ ItemCard::ItemCard(QWidget* parent)
     grid->setHorizontalSpacing(12);
     symbol_->setFont(Symbols::font(28));
     symbol_->setFixedWidth(32);
+    // File names and error texts come from outside: never rendered as markup.
+    name_->setTextFormat(Qt::PlainText);
+    state_->setTextFormat(Qt::PlainText);
     name_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     name_->setWordWrap(true);
     state_->setProperty("semibold", true);

@@ -38,7 +38,9 @@ QCoro::Task<void> saveChosenFolder(QPointer<AppController> controller, std::shar
     if (!folder || !controller) {
         co_return;
     }
-    co_await controller->saveSettings(controller->settings().copyWith({.watchFolder = *folder}));
+    AppSettings chosen = controller->settings().copyWith({.watchFolder = *folder});
+    auto saving = controller->saveSettings(std::move(chosen));
+    co_await std::move(saving);
 }
 
 QCoro::Task<void> startWatching(QPointer<AppController> controller) {
@@ -61,11 +63,32 @@ StatusScreen::StatusScreen(AppController& controller, Localizer& localizer,
     layout->setContentsMargins(16, 16, 16, 24);
     layout->setSpacing(12);
 
+    storageNotice_ = new QLabel(this);
+    storageNotice_->setObjectName(QStringLiteral("queueStorageNotice"));
+    storageNotice_->setProperty("error", true);
+    storageNotice_->setWordWrap(true);
+    storageNotice_->setTextFormat(Qt::PlainText);
+    layout->addWidget(storageNotice_);
+
+    skippedCard_ = new Card(this);
+    skippedCard_->setObjectName(QStringLiteral("skippedFilesCard"));
+    skippedText_ = new QLabel(skippedCard_);
+    skippedText_->setObjectName(QStringLiteral("skippedFilesText"));
+    skippedText_->setWordWrap(true);
+    skippedText_->setTextFormat(Qt::PlainText);
+    uploadSkippedButton_ = new ActionButton(skippedCard_);
+    uploadSkippedButton_->setObjectName(QStringLiteral("uploadSkippedButton"));
+    uploadSkippedButton_->setIcon(Symbols::icon(Symbols::kUpload, Qt::white));
+    skippedCard_->body()->addWidget(skippedText_);
+    skippedCard_->body()->addWidget(uploadSkippedButton_->centred(skippedCard_));
+    layout->addWidget(skippedCard_);
+
     accessCard_ = new Card(this);
     accessCard_->setObjectName(QStringLiteral("accessErrorCard"));
     accessText_ = new QLabel(accessCard_);
     accessText_->setProperty("error", true);
     accessText_->setWordWrap(true);
+    accessText_->setTextFormat(Qt::PlainText);
     chooseFolderButton_ = new ActionButton(accessCard_);
     chooseFolderButton_->setObjectName(QStringLiteral("chooseFolderButton"));
     accessCard_->body()->addWidget(accessText_);
@@ -135,6 +158,8 @@ StatusScreen::StatusScreen(AppController& controller, Localizer& localizer,
     connect(chooseFolderButton_, &QPushButton::clicked, this, &StatusScreen::chooseFolder);
     connect(watchingAction_, &QPushButton::clicked, this, &StatusScreen::toggleWatching);
     connect(setupAction_, &QPushButton::clicked, this, [this] { openSetup_(); });
+    connect(uploadSkippedButton_, &QPushButton::clicked, this,
+            [this] { Detached::run(controller_.uploadSkippedFiles(), "Uploading skipped files"); });
     connect(retryButton_, &QPushButton::clicked, this,
             [this] { Detached::run(controller_.retryFailedNow(), "Retrying failed uploads"); });
 
@@ -159,6 +184,20 @@ void StatusScreen::redraw() {
     ++redraws_;
     const AppLocalizations& l10n = localizer_.l10n();
     const std::optional<QString> lastError = controller_.lastError();
+
+    const bool storageProblem = controller_.queueStorageProblem().has_value();
+    storageNotice_->setVisible(storageProblem);
+    if (storageProblem) {
+        storageNotice_->setText(l10n.text(controller_.queueStorageUsable() && controller_.queueFileSetAside()
+                                              ? MessageKey::queueSetAsideMessage
+                                              : MessageKey::queueNotStoredMessage));
+    }
+    const int skipped = controller_.skippedFileCount();
+    skippedCard_->setVisible(skipped > 0);
+    if (skipped > 0) {
+        skippedText_->setText(l10n.text(MessageKey::skippedFilesMessage).arg(skipped));
+        uploadSkippedButton_->setText(l10n.text(MessageKey::uploadSkippedButton).arg(skipped));
+    }
 
     const bool accessProblem = StatusTexts::isPermissionError(lastError);
     accessCard_->setVisible(accessProblem);

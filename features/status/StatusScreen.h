@@ -46,6 +46,10 @@ private:
     QTimer* redrawTimer_;
     int redraws_ = 0;
 
+    QLabel* storageNotice_;
+    Card* skippedCard_;
+    QLabel* skippedText_;
+    ActionButton* uploadSkippedButton_;
     Card* accessCard_;
     QLabel* accessText_;
     ActionButton* chooseFolderButton_;

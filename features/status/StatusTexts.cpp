@@ -40,7 +40,7 @@ QString StatusTexts::localizedControllerError(const std::optional<QString>& last
     if (*lastError == errors::kNoFileTypesSelected) {
         return l10n.text(MessageKey::noFileTypesSelectedMessage);
     }
-    return *lastError;
+    return itemErrorText(*lastError, l10n);
 }
 
 QString StatusTexts::stateName(UploadStatus status, const AppLocalizations& l10n) {
@@ -53,14 +53,33 @@ QString StatusTexts::stateName(UploadStatus status, const AppLocalizations& l10n
             return l10n.text(MessageKey::statusDone);
         case UploadStatus::Failed:
             return l10n.text(MessageKey::statusFailed);
+        case UploadStatus::Superseded:
+            return l10n.text(MessageKey::statusReplaced);
     }
     return {};
+}
+
+QString StatusTexts::itemErrorText(const QString& text, const AppLocalizations& l10n) {
+    if (text == errors::kFileNotReady) {
+        return l10n.text(MessageKey::fileNotReadyMessage);
+    }
+    if (text == errors::kFileGone) {
+        return l10n.text(MessageKey::fileGoneMessage);
+    }
+    if (text == errors::kNotARegularFile) {
+        return l10n.text(MessageKey::notRegularFileMessage);
+    }
+    if (text == errors::kMissingUploadTarget) {
+        return l10n.text(MessageKey::missingUploadTargetMessage);
+    }
+    return text;
 }
 
 QString StatusTexts::statusLabel(const UploadQueueItem& item, const AppLocalizations& l10n) {
     const QString state = stateName(item.status, l10n);
     const bool hasError = item.lastError && !item.lastError->isEmpty();
-    const QString errorSuffix = hasError ? QStringLiteral(": ") + *item.lastError : QString();
+    const QString error = hasError ? itemErrorText(*item.lastError, l10n) : QString();
+    const QString errorSuffix = hasError ? QStringLiteral(": ") + error : QString();
     if (item.status == UploadStatus::Failed && item.nextRetryAt) {
         return state + QStringLiteral(" (") + l10n.autoRetryAt(clockTime(*item.nextRetryAt)) +
                QStringLiteral(")") + errorSuffix;
@@ -69,7 +88,7 @@ QString StatusTexts::statusLabel(const UploadQueueItem& item, const AppLocalizat
         return state + QStringLiteral(" (") + l10n.text(MessageKey::maxRetriesReached) + QStringLiteral(")") +
                errorSuffix;
     }
-    return hasError ? state + QStringLiteral(" (") + *item.lastError + QStringLiteral(")") : state;
+    return hasError ? state + QStringLiteral(" (") + error + QStringLiteral(")") : state;
 }
 
 QString StatusTexts::clockTime(TimePoint time) {

@@ -21,6 +21,8 @@ public:
     // "Failed (auto retry at 09:05): File not ready (timeout)." and the like.
     static QString statusLabel(const UploadQueueItem& item, const AppLocalizations& l10n);
     static QString stateName(UploadStatus status, const AppLocalizations& l10n);
+    // The pipeline's own failure texts in the active language; any other text unchanged.
+    static QString itemErrorText(const QString& text, const AppLocalizations& l10n);
     // Local time as HH:MM.
     static QString clockTime(TimePoint time);
 };

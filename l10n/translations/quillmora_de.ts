@@ -207,5 +207,57 @@
         <source>Try again</source>
         <translation>Erneut versuchen</translation>
     </message>
+    <message id="statusReplaced">
+        <source>Replaced by a newer version</source>
+        <translation>Durch neuere Version ersetzt</translation>
+    </message>
+    <message id="fileNotReadyMessage">
+        <source>File not ready (timeout).</source>
+        <translation>Datei nicht bereit (Zeitüberschreitung).</translation>
+    </message>
+    <message id="fileGoneMessage">
+        <source>The file is no longer in the folder.</source>
+        <translation>Die Datei ist nicht mehr im Ordner.</translation>
+    </message>
+    <message id="notRegularFileMessage">
+        <source>The file was replaced by a link or another kind of entry.</source>
+        <translation>Die Datei wurde durch einen Link oder einen anderen Eintrag ersetzt.</translation>
+    </message>
+    <message id="missingUploadTargetMessage">
+        <source>Missing API key or target event.</source>
+        <translation>API-Schlüssel oder Ziel-Event fehlt.</translation>
+    </message>
+    <message id="skippedFilesMessage">
+        <source>%1 files in the folder were not uploaded: they were there before Start or were added while paused.</source>
+        <translation>%1 Dateien im Ordner wurden nicht hochgeladen: Sie waren vor dem Start schon da oder kamen während der Pause hinzu.</translation>
+    </message>
+    <message id="uploadSkippedButton">
+        <source>Upload %1 files</source>
+        <translation>%1 Dateien hochladen</translation>
+    </message>
+    <message id="queueNotStoredMessage">
+        <source>The upload queue cannot be saved on this computer; it is kept only until the app quits.</source>
+        <translation>Die Upload-Warteschlange kann auf diesem Computer nicht gespeichert werden; sie bleibt nur bis zum Beenden erhalten.</translation>
+    </message>
+    <message id="queueSetAsideMessage">
+        <source>The saved upload queue was damaged and has been put aside; a new one was started.</source>
+        <translation>Die gespeicherte Upload-Warteschlange war beschädigt und wurde beiseitegelegt; eine neue wurde angelegt.</translation>
+    </message>
+    <message id="quitConfirmTitle">
+        <source>Uploads are not finished</source>
+        <translation>Uploads sind nicht fertig</translation>
+    </message>
+    <message id="quitConfirmText">
+        <source>%1 files are still waiting or uploading. They will resume at the next start.</source>
+        <translation>%1 Dateien warten noch oder werden hochgeladen. Sie werden beim nächsten Start fortgesetzt.</translation>
+    </message>
+    <message id="quitButton">
+        <source>Quit</source>
+        <translation>Beenden</translation>
+    </message>
+    <message id="keepRunningButton">
+        <source>Keep running</source>
+        <translation>Weiterlaufen lassen</translation>
+    </message>
 </context>
 </TS>

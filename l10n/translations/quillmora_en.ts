@@ -207,5 +207,57 @@
         <source>Try again</source>
         <translation>Try again</translation>
     </message>
+    <message id="statusReplaced">
+        <source>Replaced by a newer version</source>
+        <translation>Replaced by a newer version</translation>
+    </message>
+    <message id="fileNotReadyMessage">
+        <source>File not ready (timeout).</source>
+        <translation>File not ready (timeout).</translation>
+    </message>
+    <message id="fileGoneMessage">
+        <source>The file is no longer in the folder.</source>
+        <translation>The file is no longer in the folder.</translation>
+    </message>
+    <message id="notRegularFileMessage">
+        <source>The file was replaced by a link or another kind of entry.</source>
+        <translation>The file was replaced by a link or another kind of entry.</translation>
+    </message>
+    <message id="missingUploadTargetMessage">
+        <source>Missing API key or target event.</source>
+        <translation>Missing API key or target event.</translation>
+    </message>
+    <message id="skippedFilesMessage">
+        <source>%1 files in the folder were not uploaded: they were there before Start or were added while paused.</source>
+        <translation>%1 files in the folder were not uploaded: they were there before Start or were added while paused.</translation>
+    </message>
+    <message id="uploadSkippedButton">
+        <source>Upload %1 files</source>
+        <translation>Upload %1 files</translation>
+    </message>
+    <message id="queueNotStoredMessage">
+        <source>The upload queue cannot be saved on this computer; it is kept only until the app quits.</source>
+        <translation>The upload queue cannot be saved on this computer; it is kept only until the app quits.</translation>
+    </message>
+    <message id="queueSetAsideMessage">
+        <source>The saved upload queue was damaged and has been put aside; a new one was started.</source>
+        <translation>The saved upload queue was damaged and has been put aside; a new one was started.</translation>
+    </message>
+    <message id="quitConfirmTitle">
+        <source>Uploads are not finished</source>
+        <translation>Uploads are not finished</translation>
+    </message>
+    <message id="quitConfirmText">
+        <source>%1 files are still waiting or uploading. They will resume at the next start.</source>
+        <translation>%1 files are still waiting or uploading. They will resume at the next start.</translation>
+    </message>
+    <message id="quitButton">
+        <source>Quit</source>
+        <translation>Quit</translation>
+    </message>
+    <message id="keepRunningButton">
+        <source>Keep running</source>
+        <translation>Keep running</translation>
+    </message>
 </context>
 </TS>

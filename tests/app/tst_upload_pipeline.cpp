@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,20 +46,47 @@ class TestUploadPipeline : public QObject {
         return s;
     }
 
-    void makeController(const AppSettings& s) {
+    // Real readiness (real clock and timers) where a test writes a file over time.
+    void makeController(const AppSettings& s, bool realReadiness = false,
+                        std::optional<QString> database = std::nullopt) {
+        controller.reset();
         AppControllerServices services;
         services.preferences = std::make_shared<FakePreferencesStore>();
         services.credentials = std::make_shared<FakeCredentialStore>();
         services.clock = queueClock;
-        auto readinessClock = std::make_shared<ManualClock>();
-        services.readinessClock = readinessClock;
-        services.readinessSleeper = std::make_shared<FakeSleeper>(readinessClock);
+        services.queueDatabasePath = database;
+        if (!realReadiness) {
+            auto readinessClock = std::make_shared<ManualClock>();
+            services.readinessClock = readinessClock;
+            services.readinessSleeper = std::make_shared<FakeSleeper>(readinessClock);
+        }
         services.apiBaseUrl = QUrl(QString::fromStdString(service->baseUrl()));
         services.httpOptions.lowSpeedTime = 3s;
         services.pollInterval = 100ms;
         services.processInterval = 100ms;
         controller = std::make_unique<AppController>(services);
+        QVERIFY(wait(controller->initialize()).ok());
         QVERIFY(wait(controller->saveSettings(s)).ok());
+    }
+
+    // Completed PUTs of one file name (a PUT cut off mid-body records a shorter length).
+    std::vector<RecordedRequest> putsOf(const QString& name, qint64 length) const {
+        std::vector<RecordedRequest> found;
+        for (const RecordedRequest& put : puts()) {
+            if (QString::fromStdString(put.path).endsWith(QLatin1Char('/') + name) &&
+                static_cast<qint64>(put.bodyLength) == length) {
+                found.push_back(put);
+            }
+        }
+        return found;
+    }
+
+    int countWithStatus(UploadStatus status) const {
+        int count = 0;
+        for (const UploadQueueItem& item : controller->recentItems()) {
+            count += item.status == status ? 1 : 0;
+        }
+        return count;
     }
 
     bool start() {
@@ -119,18 +147,133 @@ private Q_SLOTS:
         QVERIFY(puts()[0].path.find("after.jpg") != std::string::npos);
     }
 
-    void fileGrowingOverTwoScansBecomesTwoItemsBothUploaded() {
+    // Each poll sees another version; only the last one is sent, once, whole.
+    void fileGrownOverFivePollsIsPutOnceWithItsFinalBytes() {
+        makeController(settings(), true);
         QVERIFY(start());
         settle();
-        StandInRule slowUrl;  // keep the first upload busy while the file grows
-        slowUrl.pathPrefix = "/getuploadurl";
-        slowUrl.stallBeforeMs = 500;
-        service->addRule(slowUrl);
-        tree->write(QStringLiteral("watch/clip.mp4"), 4000);
-        QTest::qWait(250);
-        tree->append(QStringLiteral("watch/clip.mp4"), 4000);
-        QTRY_COMPARE_WITH_TIMEOUT(controller->counters().done, 2, 15000);
+        tree->write(QStringLiteral("watch/clip.mp4"), 40'000);
+        for (int i = 0; i < 5; ++i) {
+            QTest::qWait(150);
+            tree->append(QStringLiteral("watch/clip.mp4"), 40'000);
+        }
+        const QString path = tree->filePath(QStringLiteral("watch/clip.mp4"));
+        QTRY_COMPARE_WITH_TIMEOUT(controller->counters().done, 1, 15000);
+        QTest::qWait(600);
+        QCOMPARE(puts().size(), 1u);
+        QCOMPARE(QString::fromStdString(puts()[0].sha256), sha256Of(path));
+        QCOMPARE(controller->counters().queued + controller->counters().failed, 0);
+        QVERIFY(countWithStatus(UploadStatus::Superseded) >= 2);
+    }
+
+    // A camera over wifi: pieces with pauses longer than the readiness window.
+    void photoWrittenInPiecesWithPausesArrivesOnceAndWhole() {
+        makeController(settings(), true);
+        QVERIFY(start());
+        settle();
+        const QByteArray whole = TempTree::contentFor(QStringLiteral("slow.jpg"), 90'000, 's');
+        const QString path = tree->filePath(QStringLiteral("watch/slow.jpg"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        for (int piece = 0; piece < 3; ++piece) {
+            file.write(whole.mid(piece * 30'000, 30'000));
+            file.flush();
+            if (piece < 2) {
+                QTest::qWait(1500);
+            }
+        }
+        file.close();
+        QTRY_COMPARE_WITH_TIMEOUT(controller->counters().done, 1, 15000);
+        QTest::qWait(600);
+        QCOMPARE(puts().size(), 1u);
+        QCOMPARE(QString::fromStdString(puts()[0].sha256), sha256Of(path));
+    }
+
+    // Rewritten in place (same inode) while its PUT runs: the mixed upload never counts as done;
+    // the new version goes instead.
+    void fileRewrittenDuringItsPutIsNeverDoneWithMixedBytes() {
+        QVERIFY(start());
+        settle();
+        StandInRule slow;
+        slow.method = "PUT";
+        slow.pathPrefix = "/upload/";
+        slow.throttleBytesPerSecond = 300'000;
+        service->addRule(slow);
+        const QString path = tree->write(QStringLiteral("watch/edit.jpg"), 300'000, 'a');
+        QTRY_COMPARE_WITH_TIMEOUT(controller->counters().uploading, 1, 10000);
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            file.write(TempTree::contentFor(QStringLiteral("edit.jpg"), 300'000, 'b'));
+        }
+        tree->setModified(QStringLiteral("watch/edit.jpg"), 1'900'000'000);
+        QTRY_COMPARE_WITH_TIMEOUT(controller->counters().done, 1, 15000);
+        QTest::qWait(400);
         QCOMPARE(puts().size(), 2u);
+        QCOMPARE(QString::fromStdString(puts()[1].sha256), sha256Of(path));
+        const UploadQueueItem done = controller->recentItems().at(0);
+        QVERIFY(done.status == UploadStatus::Done);
+        QCOMPARE(done.modifiedMs, qint64(1'900'000'000'000));
+        QCOMPARE(countWithStatus(UploadStatus::Superseded), 1);
+    }
+
+    void putAnsweredTwoHundredWithAnyBodyIsDone() {
+        QVERIFY(start());
+        settle();
+        StandInRule html;
+        html.method = "PUT";
+        html.pathPrefix = "/upload/";
+        html.status = 200;
+        html.contentType = "text/html";
+        html.body = "<html><body>" + std::string(200'000, 'x') + "</body>";
+        service->addRule(html);
+        tree->write(QStringLiteral("watch/html.jpg"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(controller->counters().done, 1, 10000);
+        QCOMPARE(controller->counters().failed, 0);
+        QCOMPARE(puts().size(), 1u);
+    }
+
+    // Latin-1 bytes from an old card reader: not UTF-8, uploaded all the same.
+    void nameThatIsNotUtf8IsUploaded() {
+        QVERIFY(start());
+        settle();
+        const QByteArray raw = QFile::encodeName(watch()) + "/M\xFCller.jpg";
+        const QByteArray content = TempTree::contentFor(QStringLiteral("x.jpg"), 5000);
+        const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, content.constData(), static_cast<size_t>(content.size())),
+                 ssize_t(content.size()));
+        ::close(fd);
+        QTRY_COMPARE_WITH_TIMEOUT(controller->counters().done, 1, 10000);
+        QCOMPARE(puts().size(), 1u);
+        QCOMPARE(controller->recentItems().at(0).fileName, QStringLiteral("M\uFFFDller.jpg"));
+        const auto request = service->requestsTo("/getuploadurl").at(0);
+        QVERIFY(request.body.find("\"fileName\":\"M\xEF\xBF\xBDller.jpg\"") != std::string::npos);
+    }
+
+    void fileDeletedWhileQueuedFailsAsGoneAndIsNotRetried() {
+        QVERIFY(start());
+        settle();
+        StandInRule slow;
+        slow.method = "PUT";
+        slow.pathPrefix = "/upload/";
+        slow.throttleBytesPerSecond = 300'000;
+        service->addRule(slow);
+        tree->write(QStringLiteral("watch/first.jpg"), 300'000);
+        QTRY_COMPARE_WITH_TIMEOUT(controller->counters().uploading, 1, 10000);
+        tree->write(QStringLiteral("watch/second.jpg"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(controller->counters().queued, 1, 10000);
+        tree->remove(QStringLiteral("watch/second.jpg"));
+        QTRY_COMPARE_WITH_TIMEOUT(controller->counters().failed, 1, 15000);
+        const UploadQueueItem item = controller->recentItems().at(0).status == UploadStatus::Failed
+                                         ? controller->recentItems().at(0)
+                                         : controller->recentItems().at(1);
+        QCOMPARE(item.lastError, QString(controller_errors::kFileGone));
+        QVERIFY(!item.nextRetryAt);
+        queueClock->advance(std::chrono::hours(2));
+        QTest::qWait(500);
+        QCOMPARE(controller->counters().failed, 1);
+        QCOMPARE(puts().size(), 1u);
     }
 
     void rejectedUploadIsRecordedAndTheNextFileStillGoes() {

@@ -94,9 +94,10 @@ private Q_SLOTS:
     }
 
     void germanStatusLabel() {
-        QCOMPARE(StatusTexts::statusLabel(item(UploadStatus::Failed, 0, localTime(9, 5), kNotReady),
-                                          AppLocalizationsDe()),
-                 QStringLiteral("Fehlgeschlagen (Auto-Retry um 09:05): File not ready (timeout)."));
+        QCOMPARE(
+            StatusTexts::statusLabel(item(UploadStatus::Failed, 0, localTime(9, 5), kNotReady),
+                                     AppLocalizationsDe()),
+            QStringLiteral("Fehlgeschlagen (Auto-Retry um 09:05): Datei nicht bereit (Zeitüberschreitung)."));
     }
 
     void isPermissionError_data() {

@@ -146,6 +146,8 @@ UploadCounters ReferenceUploadQueue::counters() const {
             case UploadStatus::Failed:
                 ++counters.failed;
                 break;
+            case UploadStatus::Superseded:
+                break;
         }
     }
     return counters;

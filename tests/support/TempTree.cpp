@@ -24,8 +24,24 @@ QString TempTree::write(const QString& relative, qint64 size, char fill) const {
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         throw std::runtime_error("cannot write test file");
     }
-    file.write(QByteArray(size, fill));
+    file.write(contentFor(relative, size, fill));
     return full;
+}
+
+QByteArray TempTree::contentFor(const QString& name, qint64 size, char fill) {
+    QByteArray bytes(size, fill);
+    // Photos end the way whole ones do, so that the readiness check's format test passes them.
+    const QString lower = name.toLower();
+    QByteArray end;
+    if (lower.endsWith(QLatin1StringView(".jpg")) || lower.endsWith(QLatin1StringView(".jpeg"))) {
+        end = QByteArray("\xFF\xD9", 2);
+    } else if (lower.endsWith(QLatin1StringView(".png"))) {
+        end = QByteArray("\0\0\0\0IEND\xAE\x42\x60\x82", 12);
+    }
+    if (!end.isEmpty() && size >= end.size()) {
+        bytes.replace(size - end.size(), end.size(), end);
+    }
+    return bytes;
 }
 
 QString TempTree::append(const QString& relative, qint64 bytes) const {

@@ -14,7 +14,9 @@ public:
     QString path() const { return dir_.path(); }
     QString filePath(const QString& relative) const { return dir_.filePath(relative); }
 
-    // Writes (or overwrites) a file of `size` bytes, creating parent folders; returns its path.
+    // `size` bytes of `fill`; a .jpg/.jpeg/.png name ends with its format's end marker.
+    static QByteArray contentFor(const QString& name, qint64 size, char fill = 'x');
+    // Writes (or overwrites) a file of contentFor(), creating parent folders; returns its path.
     QString write(const QString& relative, qint64 size, char fill = 'x') const;
     QString append(const QString& relative, qint64 bytes) const;
     void setModified(const QString& relative, qint64 secondsSinceEpoch, qint64 nanoseconds = 0) const;

@@ -3,10 +3,13 @@
 
 #include "common/SystemClock.h"
 #include "common/TimerSleeper.h"
+#include "readiness/FileCompleteness.h"
 #include "readiness/FileReadinessChecker.h"
 #include "support/FakeSleeper.h"
 #include "support/TaskResult.h"
 #include "support/TempTree.h"
+
+Q_DECLARE_METATYPE(quillmora::MediaType)
 
 using namespace quillmora;
 using namespace quillmora::test;
@@ -21,7 +24,7 @@ class TestFileReadiness : public QObject {
     std::unique_ptr<FileReadinessChecker> checker;
 
     bool ready(const QString& path, MediaType type) {
-        auto result = wait(checker->waitUntilReady(path, type));
+        auto result = wait(checker->waitUntilReady(QFile::encodeName(path), type));
         return result.ok() && *result.value;
     }
 
@@ -49,7 +52,7 @@ private Q_SLOTS:
         const QString path = tree->write(QStringLiteral("done.jpg"), 5000);
         QElapsedTimer elapsed;
         elapsed.start();
-        auto result = wait(real.waitUntilReady(path, type));
+        auto result = wait(real.waitUntilReady(QFile::encodeName(path), type));
         QVERIFY(result.ok() && *result.value);
         QVERIFY2(elapsed.elapsed() >= minMs && elapsed.elapsed() <= maxMs,
                  qPrintable(QString::number(elapsed.elapsed())));
@@ -110,8 +113,51 @@ private Q_SLOTS:
         QVERIFY(ready(tree->filePath(QStringLiteral("t.jpg")), MediaType::Photo));
         QCOMPARE(sleeper->sleeps, 3);  // one change, then three equal observations
     }
+
+    void formatEndMarkers_data() {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QByteArray>("tail");
+        QTest::addColumn<bool>("complete");
+        const QByteArray iend("\0\0\0\0IEND\xAE\x42\x60\x82", 12);
+        QTest::newRow("jpeg with its end marker") << QByteArray("a.jpg") << QByteArray("xx\xFF\xD9") << true;
+        QTest::newRow("jpeg padded after the marker")
+            << QByteArray("a.JPEG") << QByteArray("xx\xFF\xD9\0\0\0") << true;
+        QTest::newRow("jpeg cut short") << QByteArray("a.jpg") << QByteArray("xx\xFF\x00xx") << false;
+        QTest::newRow("png with IEND") << QByteArray("a.png") << QByteArray("data") + iend << true;
+        QTest::newRow("png cut short") << QByteArray("a.png") << QByteArray("IDATdata") << false;
+        QTest::newRow("video: no rule") << QByteArray("a.mp4") << QByteArray("xx") << true;
+        QTest::newRow("svg: no rule") << QByteArray("a.svg") << QByteArray("<svg") << true;
+    }
+    void formatEndMarkers() {
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, tail);
+        QFETCH(bool, complete);
+        QCOMPARE(FileCompleteness::tailLooksComplete(name, tail), complete);
+    }
+
+    // A stable photo without its end waits for the writer; one that gets its end is ready at once.
+    void photoPausedMidWriteWaitsForItsEnd() {
+        tree->write(QStringLiteral("slow.jpg"), 4000, 'a');  // ends with FF D9
+        QFile::resize(tree->filePath(QStringLiteral("slow.jpg")), 3000);
+        sleeper->onSleep = [&] {
+            if (sleeper->sleeps == 10) {  // 4 s of pause, then the rest arrives
+                QFile file(tree->filePath(QStringLiteral("slow.jpg")));
+                QVERIFY(file.open(QIODevice::Append));
+                file.write(QByteArray(998, 'b') + QByteArray("\xFF\xD9", 2));
+            }
+        };
+        QVERIFY(ready(tree->filePath(QStringLiteral("slow.jpg")), MediaType::Photo));
+        QCOMPARE(sleeper->sleeps, 12);
+    }
+
+    void stablePhotoWithoutItsEndIsTakenAtTheLimit() {
+        tree->write(QStringLiteral("odd.png"), 3000);
+        QFile::resize(tree->filePath(QStringLiteral("odd.png")), 2000);
+        const TimePoint start = clock->now();
+        QVERIFY(ready(tree->filePath(QStringLiteral("odd.png")), MediaType::Photo));
+        QVERIFY(clock->now() - start >= seconds(45));
+    }
 };
 
-Q_DECLARE_METATYPE(quillmora::MediaType)
 QTEST_GUILESS_MAIN(TestFileReadiness)
 #include "tst_file_readiness.moc"

@@ -1,0 +1,87 @@
+#include "common/OpenedFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace quillmora {
+
+namespace {
+
+FileIdentity identityOf(const struct stat& status) {
+    FileIdentity identity;
+    identity.device = static_cast<quint64>(status.st_dev);
+    identity.inode = static_cast<quint64>(status.st_ino);
+    identity.sizeBytes = status.st_size;
+    // tv_nsec is never negative, so this floors for times before 1970 too.
+    identity.modifiedMs =
+        static_cast<qint64>(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1'000'000;
+    return identity;
+}
+
+}  // namespace
+
+OpenedFile::OpenedFile(int fd, QByteArray localPath, FileIdentity identity)
+    : fd_(fd), localPath_(std::move(localPath)), identity_(identity) {}
+
+OpenedFile::~OpenedFile() {
+    ::close(fd_);
+}
+
+std::shared_ptr<OpenedFile> OpenedFile::open(const QByteArray& localPath, int* errorNumber) {
+    // O_NONBLOCK: a FIFO swapped in for the file must not hang the open.
+    const int fd = ::open(localPath.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        *errorNumber = errno;
+        return nullptr;
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        *errorNumber = errno;
+        ::close(fd);
+        return nullptr;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        *errorNumber = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+        ::close(fd);
+        return nullptr;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    *errorNumber = 0;
+    return std::shared_ptr<OpenedFile>(new OpenedFile(fd, localPath, identityOf(status)));
+}
+
+int OpenedFile::statPath(const QByteArray& localPath, FileIdentity* identity) {
+    struct stat status {};
+    if (::lstat(localPath.constData(), &status) != 0) {
+        return errno;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+    }
+    *identity = identityOf(status);
+    return 0;
+}
+
+FileIdentity OpenedFile::current() const {
+    struct stat status {};
+    if (::fstat(fd_, &status) != 0) {
+        return {};
+    }
+    return identityOf(status);
+}
+
+qint64 OpenedFile::readAt(char* buffer, qint64 length, qint64 offset) const {
+    while (true) {
+        const ssize_t got = ::pread(fd_, buffer, static_cast<size_t>(length), static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        return got;
+    }
+}
+
+}  // namespace quillmora

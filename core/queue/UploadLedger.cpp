@@ -1,0 +1,24 @@
+#include "queue/UploadLedger.h"
+
+namespace quillmora {
+
+QByteArray UploadLedger::keyOf(const QByteArray& localPath, const UploadTarget& target) {
+    // NUL cannot occur in a path, so the parts cannot run into each other.
+    QByteArray key = localPath;
+    key += '\0';
+    key += target.linkId.toUtf8();
+    key += '\0';
+    key += target.albumId.value_or(QString()).toUtf8();
+    return key;
+}
+
+bool UploadLedger::contains(const QByteArray& localPath, const UploadTarget& target, Version version) const {
+    const auto found = versions_.constFind(keyOf(localPath, target));
+    return found != versions_.constEnd() && *found == version;
+}
+
+void UploadLedger::record(const QByteArray& localPath, const UploadTarget& target, Version version) {
+    versions_.insert(keyOf(localPath, target), version);
+}
+
+}  // namespace quillmora

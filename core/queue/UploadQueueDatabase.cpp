@@ -1,0 +1,337 @@
+#include "queue/UploadQueueDatabase.h"
+
+#include <QAtomicInteger>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace quillmora {
+
+namespace {
+
+QString newConnectionName() {
+    static QAtomicInteger<quint64> counter;
+    return QStringLiteral("uploadQueue-%1").arg(counter.fetchAndAddRelaxed(1));
+}
+
+qint64 micros(TimePoint time) {
+    return time.time_since_epoch().count();
+}
+
+TimePoint timeOf(const QVariant& value) {
+    return TimePoint(std::chrono::microseconds(value.toLongLong()));
+}
+
+QVariant nullable(const std::optional<QString>& text) {
+    return text ? QVariant(*text) : QVariant(QMetaType(QMetaType::QString));
+}
+
+bool run(QSqlDatabase& db, const QString& sql, QString* error) {
+    QSqlQuery query(db);
+    if (!query.exec(sql)) {
+        *error = query.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+// Pragmas of every connection: WAL lets the loader read while nothing else writes; NORMAL syncs at
+// checkpoints only, which keeps every commit across a crash of the app (not of the machine).
+bool configure(QSqlDatabase& db, QString* error) {
+    return run(db, QStringLiteral("PRAGMA busy_timeout=5000"), error) &&
+           run(db, QStringLiteral("PRAGMA journal_mode=WAL"), error) &&
+           run(db, QStringLiteral("PRAGMA synchronous=NORMAL"), error);
+}
+
+bool migrate(QSqlDatabase& db, QString* error) {
+    QSqlQuery version(db);
+    if (!version.exec(QStringLiteral("PRAGMA user_version")) || !version.next()) {
+        *error = version.lastError().text();
+        return false;
+    }
+    const int current = version.value(0).toInt();
+    if (current > UploadQueueDatabase::kSchemaVersion) {
+        *error = QStringLiteral("written by a newer version of the app (schema %1)").arg(current);
+        return false;
+    }
+    if (current == UploadQueueDatabase::kSchemaVersion) {
+        return true;
+    }
+    // Version 0 is a new file. Later versions add their steps here, each in its own transaction.
+    db.transaction();
+    const bool ok =
+        run(db,
+            QStringLiteral(
+                "CREATE TABLE IF NOT EXISTS items ("
+                "seq INTEGER PRIMARY KEY, id TEXT NOT NULL UNIQUE, path TEXT NOT NULL, "
+                "local_path BLOB NOT NULL, file_name TEXT NOT NULL, size INTEGER NOT NULL, "
+                "modified_ms INTEGER NOT NULL, status INTEGER NOT NULL, attempts INTEGER NOT NULL, "
+                "created_us INTEGER NOT NULL, updated_us INTEGER NOT NULL, next_retry_us INTEGER, "
+                "last_error TEXT)"),
+            error) &&
+        run(db,
+            QStringLiteral(
+                "CREATE TABLE IF NOT EXISTS ledger ("
+                "local_path BLOB NOT NULL, link_id TEXT NOT NULL, album_id TEXT NOT NULL, "
+                "size INTEGER NOT NULL, modified_ms INTEGER NOT NULL, uploaded_us INTEGER NOT NULL, "
+                "PRIMARY KEY (local_path, link_id, album_id)) WITHOUT ROWID"),
+            error) &&
+        run(db, QStringLiteral("CREATE INDEX IF NOT EXISTS ledger_age ON ledger(uploaded_us)"), error) &&
+        run(db, QStringLiteral("PRAGMA user_version=%1").arg(UploadQueueDatabase::kSchemaVersion), error);
+    if (!ok) {
+        db.rollback();
+        return false;
+    }
+    if (!db.commit()) {
+        *error = db.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool readAll(QSqlDatabase& db, TimePoint now, UploadQueueDatabase::Contents* contents, QString* error) {
+    const qint64 keepAfter = micros(now - UploadQueueDatabase::kFinishedItemsKept);
+    QSqlQuery prune(db);
+    prune.prepare(QStringLiteral("DELETE FROM items WHERE status IN (2, 4) AND updated_us < ?"));
+    prune.addBindValue(keepAfter);
+    if (!prune.exec()) {
+        *error = prune.lastError().text();
+        return false;
+    }
+    // Fewer entries than the limit: the subquery is NULL and nothing goes.
+    if (!run(db,
+             QStringLiteral("DELETE FROM ledger WHERE uploaded_us < (SELECT uploaded_us FROM ledger ORDER BY "
+                            "uploaded_us DESC LIMIT 1 OFFSET %1)")
+                 .arg(UploadQueueDatabase::kLedgerLimit - 1),
+             error)) {
+        return false;
+    }
+
+    QSqlQuery items(db);
+    items.setForwardOnly(true);
+    if (!items.exec(
+            QStringLiteral("SELECT id, path, local_path, file_name, size, modified_ms, status, attempts, "
+                           "created_us, updated_us, next_retry_us, last_error FROM items ORDER BY seq"))) {
+        *error = items.lastError().text();
+        return false;
+    }
+    while (items.next()) {
+        UploadQueueItem item;
+        item.id = items.value(0).toString();
+        item.path = items.value(1).toString();
+        item.localPath = items.value(2).toByteArray();
+        item.fileName = items.value(3).toString();
+        item.sizeBytes = items.value(4).toLongLong();
+        item.modifiedMs = items.value(5).toLongLong();
+        const int status = items.value(6).toInt();
+        if (status < 0 || status > static_cast<int>(UploadStatus::Superseded)) {
+            continue;  // a state this version does not know: leave the row alone
+        }
+        item.status = static_cast<UploadStatus>(status);
+        item.attempts = items.value(7).toInt();
+        item.createdAt = timeOf(items.value(8));
+        item.updatedAt = timeOf(items.value(9));
+        if (!items.value(10).isNull()) {
+            item.nextRetryAt = timeOf(items.value(10));
+        }
+        if (!items.value(11).isNull()) {
+            item.lastError = items.value(11).toString();
+        }
+        if (item.status == UploadStatus::Uploading) {
+            // The app ended mid-upload: the item goes again, as a fresh upload.
+            item.status = UploadStatus::Queued;
+        }
+        contents->items.push_back(std::move(item));
+    }
+    if (items.lastError().isValid()) {
+        *error = items.lastError().text();
+        return false;
+    }
+
+    QSqlQuery ledger(db);
+    ledger.setForwardOnly(true);
+    if (!ledger.exec(QStringLiteral("SELECT local_path, link_id, album_id, size, modified_ms FROM ledger"))) {
+        *error = ledger.lastError().text();
+        return false;
+    }
+    while (ledger.next()) {
+        const QString album = ledger.value(2).toString();
+        const UploadTarget target{ledger.value(1).toString(),
+                                  album.isEmpty() ? std::nullopt : std::optional<QString>(album)};
+        contents->ledger.record(ledger.value(0).toByteArray(), target,
+                                {ledger.value(3).toLongLong(), ledger.value(4).toLongLong()});
+    }
+    if (ledger.lastError().isValid()) {
+        *error = ledger.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+// One attempt at opening and reading; the connection is closed before returning.
+bool tryLoad(const QString& path, TimePoint now, UploadQueueDatabase::Contents* contents, QString* error) {
+    const QString name = newConnectionName();
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        if (!db.open()) {
+            *error = db.lastError().text();
+        } else {
+            ok = configure(db, error) && migrate(db, error) && readAll(db, now, contents, error);
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+std::optional<QString> setAside(const QString& path) {
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString target = path + QStringLiteral(".broken-") + stamp;
+    if (!QFile::rename(path, target)) {
+        return std::nullopt;
+    }
+    for (const QString& suffix : {QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        if (QFileInfo::exists(path + suffix)) {
+            QFile::rename(path + suffix, target + suffix);
+        }
+    }
+    return target;
+}
+
+}  // namespace
+
+UploadQueueDatabase::Contents UploadQueueDatabase::load(const QString& path, TimePoint now) {
+    Contents contents;
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        contents.problem = QStringLiteral("cannot create the folder %1").arg(QFileInfo(path).absolutePath());
+        return contents;
+    }
+    QString error;
+    if (tryLoad(path, now, &contents, &error)) {
+        contents.usable = true;
+        return contents;
+    }
+    contents = Contents{};
+    contents.problem = error;
+    if (!QFileInfo::exists(path)) {
+        return contents;
+    }
+    contents.setAside = setAside(path);
+    if (!contents.setAside) {
+        return contents;
+    }
+    QString again;
+    Contents fresh;
+    if (tryLoad(path, now, &fresh, &again)) {
+        fresh.problem = contents.problem;
+        fresh.setAside = contents.setAside;
+        fresh.usable = true;
+        return fresh;
+    }
+    return contents;
+}
+
+UploadQueueDatabase::UploadQueueDatabase(const QString& path)
+    : path_(path), connectionName_(newConnectionName()) {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
+    db.setDatabaseName(path);
+    if (!db.open()) {
+        lastError_ = db.lastError().text();
+        return;
+    }
+    open_ = configure(db, &lastError_) && migrate(db, &lastError_);
+}
+
+UploadQueueDatabase::~UploadQueueDatabase() {
+    {
+        QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+        if (db.isOpen()) {
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(connectionName_);
+}
+
+bool UploadQueueDatabase::save(const std::vector<const UploadQueueItem*>& items) {
+    return write(items, nullptr, nullptr);
+}
+
+bool UploadQueueDatabase::saveDone(const UploadQueueItem& item, const UploadTarget& target) {
+    return write({&item}, &item, &target);
+}
+
+bool UploadQueueDatabase::write(const std::vector<const UploadQueueItem*>& items, const UploadQueueItem* done,
+                                const UploadTarget* target) {
+    if (!open_) {
+        return false;
+    }
+    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    if (!db.transaction()) {
+        lastError_ = db.lastError().text();
+        return false;
+    }
+    QSqlQuery upsert(db);
+    upsert.prepare(QStringLiteral(
+        "INSERT INTO items (id, path, local_path, file_name, size, modified_ms, status, attempts, "
+        "created_us, "
+        "updated_us, next_retry_us, last_error) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+        "ON CONFLICT(id) DO UPDATE SET status = excluded.status, attempts = excluded.attempts, "
+        "updated_us = excluded.updated_us, next_retry_us = excluded.next_retry_us, "
+        "last_error = excluded.last_error"));
+    bool ok = true;
+    for (const UploadQueueItem* item : items) {
+        upsert.bindValue(0, item->id);
+        upsert.bindValue(1, item->path);
+        upsert.bindValue(2, item->localPath);
+        upsert.bindValue(3, item->fileName);
+        upsert.bindValue(4, item->sizeBytes);
+        upsert.bindValue(5, item->modifiedMs);
+        upsert.bindValue(6, static_cast<int>(item->status));
+        upsert.bindValue(7, item->attempts);
+        upsert.bindValue(8, micros(item->createdAt));
+        upsert.bindValue(9, micros(item->updatedAt));
+        upsert.bindValue(10, item->nextRetryAt ? QVariant(micros(*item->nextRetryAt))
+                                               : QVariant(QMetaType(QMetaType::LongLong)));
+        upsert.bindValue(11, nullable(item->lastError));
+        if (!upsert.exec()) {
+            lastError_ = upsert.lastError().text();
+            ok = false;
+            break;
+        }
+    }
+    if (ok && done && target) {
+        QSqlQuery ledger(db);
+        ledger.prepare(QStringLiteral(
+            "INSERT OR REPLACE INTO ledger (local_path, link_id, album_id, size, modified_ms, uploaded_us) "
+            "VALUES (?, ?, ?, ?, ?, ?)"));
+        ledger.addBindValue(done->localPath);
+        ledger.addBindValue(target->linkId);
+        ledger.addBindValue(target->albumId.value_or(QString()));
+        ledger.addBindValue(done->sizeBytes);
+        ledger.addBindValue(done->modifiedMs);
+        ledger.addBindValue(micros(done->updatedAt));
+        if (!ledger.exec()) {
+            lastError_ = ledger.lastError().text();
+            ok = false;
+        }
+    }
+    if (!ok) {
+        db.rollback();
+        return false;
+    }
+    if (!db.commit()) {
+        lastError_ = db.lastError().text();
+        db.rollback();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace quillmora

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+#include <vector>
+
+#include "common/Clock.h"
+#include "queue/UploadLedger.h"
+#include "queue/UploadQueueItem.h"
+#include "queue/UploadTarget.h"
+
+namespace quillmora {
+
+// The upload queue's record on disk: one SQLite file (WAL journal) with the queue's items and the
+// ledger of uploaded file versions. The repository keeps its in-memory indexes and writes every change
+// through this before the pipeline moves on; at start the indexes are rebuilt from what load() reads.
+// One connection per object, used on the thread that made it.
+class UploadQueueDatabase {
+public:
+    static constexpr int kSchemaVersion = 1;
+    // Finished items (done, replaced) are kept this long across restarts, then dropped at a start.
+    static constexpr std::chrono::hours kFinishedItemsKept{24 * 14};
+    // The ledger keeps the newest entries up to this many.
+    static constexpr int kLedgerLimit = 200'000;
+
+    struct Contents {
+        std::vector<UploadQueueItem> items;  // in the order they were enqueued
+        UploadLedger ledger;
+        // Set when the file could not be used: it was renamed to `setAside` (never deleted) and a
+        // new one was made, or, with usable false, not even that worked.
+        std::optional<QString> problem;
+        std::optional<QString> setAside;
+        bool usable = false;
+    };
+
+    // Opens or creates the file, migrates its schema, drops finished items past their time and reads
+    // everything; items that were uploading come back queued. Own connection: any thread.
+    static Contents load(const QString& path, TimePoint now);
+
+    // Opens the connection for writes on this thread; check isOpen().
+    explicit UploadQueueDatabase(const QString& path);
+    ~UploadQueueDatabase();
+    UploadQueueDatabase(const UploadQueueDatabase&) = delete;
+    UploadQueueDatabase& operator=(const UploadQueueDatabase&) = delete;
+
+    bool isOpen() const { return open_; }
+    const QString& lastError() const { return lastError_; }
+    const QString& path() const { return path_; }
+
+    // Each call is one committed transaction; false (and lastError) when it did not commit.
+    bool save(const std::vector<const UploadQueueItem*>& items);
+    bool saveDone(const UploadQueueItem& item, const UploadTarget& target);
+
+private:
+    bool write(const std::vector<const UploadQueueItem*>& items, const UploadQueueItem* done,
+               const UploadTarget* target);
+
+    QString path_;
+    QString connectionName_;
+    QString lastError_;
+    bool open_ = false;
+};
+
+}  // namespace quillmora

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArray>
+
+namespace quillmora {
+
+// Whether a file that has stopped changing also looks whole, where its format tells cheaply: a JPEG
+// ends with its end-of-image marker, a PNG with its IEND chunk. One read of the file's last few KiB;
+// files of other kinds always look whole. Blocking; call it on a worker thread.
+class FileCompleteness {
+public:
+    static constexpr int kTailBytes = 4096;
+
+    static bool looksComplete(const QByteArray& localPath);
+    // The rule on the file's last bytes (at most kTailBytes of them) for the format named by its path.
+    static bool tailLooksComplete(const QByteArray& localPath, const QByteArray& tail);
+};
+
+}  // namespace quillmora

@@ -313,7 +313,7 @@ bool UploadQueueDatabase::write(const std::vector<const UploadQueueItem*>& items
             "VALUES (?, ?, ?, ?, ?, ?)"));
         ledger.addBindValue(done->localPath);
         ledger.addBindValue(target->linkId);
-        ledger.addBindValue(target->albumId.value_or(QString()));
+        ledger.addBindValue(target->albumId.value_or(QStringLiteral("")));  // empty, not NULL
         ledger.addBindValue(done->sizeBytes);
         ledger.addBindValue(done->modifiedMs);
         ledger.addBindValue(micros(done->updatedAt));

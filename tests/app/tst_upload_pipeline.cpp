@@ -147,6 +147,28 @@ private Q_SLOTS:
         QVERIFY(puts()[0].path.find("after.jpg") != std::string::npos);
     }
 
+    // Files the first scan only records are counted, and one action uploads them; an uploaded
+    // version is never counted again, across restarts of the queue file.
+    void filesNotUploadedAtStartAreOfferedOnce() {
+        QTemporaryDir data;
+        const QString database = data.filePath(QStringLiteral("queue.sqlite"));
+        makeController(settings(), false, database);
+        tree->write(QStringLiteral("watch/before.jpg"), 5000);
+        QVERIFY(start());
+        QTRY_COMPARE_WITH_TIMEOUT(controller->skippedFileCount(), 1, 5000);
+        QVERIFY(wait(controller->uploadSkippedFiles()).ok());
+        QCOMPARE(controller->skippedFileCount(), 0);
+        QCOMPARE(controller->counters().done, 1);
+        QVERIFY(wait(controller->pauseWatching()).ok());
+        tree->write(QStringLiteral("watch/during-pause.jpg"), 6000);
+
+        makeController(settings(), false, database);  // a new run on the same queue file
+        QVERIFY(start());
+        QTRY_COMPARE_WITH_TIMEOUT(controller->skippedFileCount(), 1, 5000);  // only the new one
+        QCOMPARE(controller->counters().done, 1);                            // restored
+        QCOMPARE(puts().size(), 1u);
+    }
+
     // Each poll sees another version; only the last one is sent, once, whole.
     void fileGrownOverFivePollsIsPutOnceWithItsFinalBytes() {
         makeController(settings(), true);

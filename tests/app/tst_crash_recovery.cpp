@@ -1,0 +1,123 @@
+#include <signal.h>
+
+#include <QProcess>
+#include <QtTest>
+
+#include "StandInServer.h"
+#include "support/FileHash.h"
+#include "support/TempTree.h"
+
+using namespace quillmora;
+using namespace quillmora::test;
+using namespace quillmora::standin;
+
+// The real uploader in a child process, killed with SIGKILL while items are queued, uploading and
+// failed, then started again on the same queue file: every file must arrive exactly once, whole.
+class TestCrashRecovery : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TempTree> tree;
+    std::unique_ptr<StandInServer> service;
+
+    std::unique_ptr<QProcess> launch() {
+        auto child = std::make_unique<QProcess>();
+        child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child->start(QString::fromLocal8Bit(qgetenv("QUEUE_CHILD")),
+                     {tree->filePath(QStringLiteral("data/queue.sqlite")),
+                      tree->filePath(QStringLiteral("watch")), QString::fromStdString(service->baseUrl())});
+        if (!child->waitForStarted(10000)) {
+            return nullptr;
+        }
+        return child;
+    }
+
+    static bool waitFor(QProcess& child, const QByteArray& line) {
+        QByteArray seen;
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 20000) {
+            child.waitForReadyRead(200);
+            seen += child.readAllStandardOutput();
+            if (seen.contains(line)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Complete PUTs per file name.
+    std::map<std::string, std::vector<RecordedRequest>> completePuts(const QStringList& paths) const {
+        std::map<std::string, std::vector<RecordedRequest>> byName;
+        for (const RecordedRequest& put : service->requestsTo("/upload/")) {
+            for (const QString& path : paths) {
+                const std::string name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1).toStdString();
+                if (put.path.size() >= name.size() &&
+                    put.path.compare(put.path.size() - name.size(), name.size(), name) == 0 &&
+                    put.bodyLength == static_cast<uint64_t>(QFileInfo(path).size())) {
+                    byName[name].push_back(put);
+                }
+            }
+        }
+        return byName;
+    }
+
+private Q_SLOTS:
+    void init() {
+        tree = std::make_unique<TempTree>();
+        tree->mkdir(QStringLiteral("watch"));
+        StandInServer::Options options;
+        options.storeDir = tree->filePath(QStringLiteral("store")).toStdString();
+        service = std::make_unique<StandInServer>(options);
+        QVERIFY(service->start() > 0);
+    }
+    void cleanup() { service.reset(); }
+
+    void killedWithWorkInEveryStateThenRestartedDeliversEachFileOnce() {
+        auto first = launch();
+        QVERIFY(first);
+        QVERIFY(waitFor(*first, "watching"));
+        QTest::qWait(600);  // the baseline pass
+
+        StandInRule slow;
+        slow.method = "PUT";
+        slow.pathPrefix = "/upload/";
+        slow.throttleBytesPerSecond = 400'000;
+        slow.times = -1;
+        service->addRule(slow);
+        StandInRule refuse;  // the first upload-URL request fails: that item waits for its retry
+        refuse.pathPrefix = "/getuploadurl";
+        refuse.status = 503;
+        service->addRule(refuse);
+        QStringList paths;
+        for (int i = 0; i < 5; ++i) {
+            paths << tree->write(QStringLiteral("watch/shot%1.jpg").arg(i), 200'000 + i, char('a' + i));
+            QTest::qWait(50);
+        }
+        // One PUT done, the next under way, the rest queued, one failed: then the power cord.
+        QTRY_VERIFY_WITH_TIMEOUT(completePuts(paths).size() >= 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(service->requestsTo("/upload/").size() >= 2, 20000);
+        QTest::qWait(150);
+        ::kill(static_cast<pid_t>(first->processId()), SIGKILL);
+        QVERIFY(first->waitForFinished(5000));
+
+        service->clearRules();
+        auto second = launch();
+        QVERIFY(second);
+        QVERIFY(waitFor(*second, "watching"));
+        // The failed item's retry comes 10 s after its failure.
+        QTRY_COMPARE_WITH_TIMEOUT(completePuts(paths).size(), size_t(5), 40000);
+        QTest::qWait(1500);
+        const auto byName = completePuts(paths);
+        for (const QString& path : std::as_const(paths)) {
+            const std::string name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1).toStdString();
+            QVERIFY2(byName.count(name) == 1, name.c_str());
+            QVERIFY2(byName.at(name).size() == 1, name.c_str());
+            QCOMPARE(QString::fromStdString(byName.at(name)[0].sha256), sha256Of(path));
+        }
+        second->kill();
+        second->waitForFinished(5000);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCrashRecovery)
+#include "tst_crash_recovery.moc"

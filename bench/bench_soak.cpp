@@ -74,6 +74,12 @@ int runWriter(const QString& folder, int files, int seconds, int perBurst, const
                 const quint32 value = random->generate();
                 std::memcpy(data.data() + j, &value, static_cast<size_t>(std::min<qint64>(4, size - j)));
             }
+            if (!video) {
+                // Like JPEG data: no marker inside (0xFF is always stuffed), the end-of-image marker last.
+                data.replace('\xFF', '\xFE');
+                data[size - 2] = '\xFF';
+                data[size - 1] = '\xD9';
+            }
             QFile file(name);
             file.open(QIODevice::WriteOnly);
             if (written % 25 == 7) {
@@ -200,15 +206,19 @@ int main(int argc, char** argv) {
 
     // Every file on the stand-in exactly as on disk; latency from last write to the first PUT.
     std::map<std::string, qint64> firstPut;
+    std::map<std::string, int> accepted;  // PUTs the stand-in stored (neither refused nor cut off)
     for (const auto& request : service.requestsTo("/upload/")) {
         const std::string name = request.path.substr(request.path.rfind('/') + 1);
+        if (!request.storedPath.empty()) {
+            ++accepted[name];
+        }
         if (!firstPut.count(name)) {
             firstPut[name] = request.receivedAtMs;
         }
     }
     QFile list(manifest);
     list.open(QIODevice::ReadOnly);
-    int total = 0, identical = 0;
+    int total = 0, identical = 0, once = 0, twiceOrMore = 0, never = 0;
     std::vector<double> latencies;
     for (const QByteArray& line : list.readAll().split('\n')) {
         if (line.isEmpty()) {
@@ -218,6 +228,10 @@ int main(int argc, char** argv) {
         const qint64 lastWrite = line.split('\t').at(1).toLongLong();
         const QString name = path.section(QLatin1Char('/'), -1);
         ++total;
+        const int times = accepted.count(name.toStdString()) ? accepted[name.toStdString()] : 0;
+        once += times == 1 ? 1 : 0;
+        twiceOrMore += times > 1 ? 1 : 0;
+        never += times == 0 ? 1 : 0;
         if (test::sha256Of(path) == test::sha256Of(store + QStringLiteral("/soak/_event/") + name)) {
             ++identical;
         }
@@ -230,9 +244,11 @@ int main(int argc, char** argv) {
     const UploadCounters c = controller.counters();
     std::printf("\nfiles written %d, identical on the stand-in %d, stuck uploading %d, still failed %d\n",
                 total, identical, c.uploading, c.failed);
+    std::printf("accepted by the stand-in: exactly once %d, twice or more %d, never %d\n", once, twiceOrMore,
+                never);
     if (!latencies.empty()) {
         std::printf("last write -> start of PUT: median %.2f s, max %.2f s (first PUT per file; %zu files)\n",
                     latencies[latencies.size() / 2], latencies.back(), latencies.size());
     }
-    return identical == total && c.uploading == 0 ? 0 : 1;
+    return identical == total && once == total && c.uploading == 0 ? 0 : 1;
 }

@@ -140,13 +140,11 @@ void UploadQueueRepository::enqueue(const QString& id, const QString& path, cons
         }
         // Failed for good while its file was gone, and reported again: the file is back.
         const std::size_t index = *found;
-        UploadQueueItem again = old;
-        again.status = UploadStatus::Queued;
-        again.attempts = 0;
-        again.updatedAt = now;
-        again.nextRetryAt.reset();
-        again.lastError.reset();
-        replace(index, std::move(again));
+        replace(index, old.copyWith({.status = UploadStatus::Queued,
+                                     .updatedAt = now,
+                                     .attempts = 0,
+                                     .clearNextRetryAt = true,
+                                     .clearLastError = true}));
         persist({index});
         Q_EMIT changed();
         return;
@@ -260,12 +258,10 @@ void UploadQueueRepository::retryFailedNow() {
         if (old.status != UploadStatus::Failed) {
             continue;
         }
-        UploadQueueItem requeued = old;
-        requeued.status = UploadStatus::Queued;
-        requeued.attempts = 0;
-        requeued.updatedAt = clock_->now();
-        requeued.nextRetryAt.reset();
-        replace(index, std::move(requeued));
+        replace(index, old.copyWith({.status = UploadStatus::Queued,
+                                     .updatedAt = clock_->now(),
+                                     .attempts = 0,
+                                     .clearNextRetryAt = true}));
         touched.push_back(index);
     }
     if (!touched.empty()) {

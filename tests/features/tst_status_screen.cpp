@@ -184,6 +184,58 @@ private Q_SLOTS:
         QVERIFY(!controller.isWatching());
     }
 
+    // Files found at Start are counted on a card with one action; names are shown as plain text.
+    void skippedFilesCardAndPlainTextNames_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("en")
+            << "en"
+            << "2 files in the folder were not uploaded: they were there before Start or were "
+               "added while paused."
+            << "Upload 2 files";
+        QTest::newRow("de")
+            << "de"
+            << "2 Dateien im Ordner wurden nicht hochgeladen: Sie waren vor dem Start schon da "
+               "oder kamen während der Pause hinzu."
+            << "2 Dateien hochladen";
+    }
+    void skippedFilesCardAndPlainTextNames() {
+        QFETCH(QString, language);
+        QFETCH(QString, text);
+        QFETCH(QString, button);
+        TempTree tree;
+        tree.write(QStringLiteral("watch/<b>bold<b>.jpg"), 5000);
+        tree.write(QStringLiteral("watch/second.jpg"), 5000);
+        AppFixture fixture({language});
+        fixture.store(complete(tree.filePath(QStringLiteral("watch"))));
+        QVERIFY(fixture.startAndWait());
+        AppController& controller = fixture.app->controller();
+        QVERIFY(*wait(controller.startWatching()).value);
+        QTRY_COMPARE(controller.skippedFileCount(), 2);
+        StatusScreen* screen = fixture.app->home().statusScreen();
+        screen->redraw();
+        QVERIFY(widget(screen, "skippedFilesCard")->isVisible());
+        QCOMPARE(label(screen, "skippedFilesText")->text(), text);
+        QCOMPARE(static_cast<QPushButton*>(widget(screen, "uploadSkippedButton"))->text(), button);
+        Screenshots::save(fixture.app.get(), QStringLiteral("status_skipped_files_") + language);
+        QTest::mouseClick(static_cast<QPushButton*>(widget(screen, "uploadSkippedButton")), Qt::LeftButton);
+        QTRY_COMPARE(controller.skippedFileCount(), 0);
+        QTRY_VERIFY(controller.counters().queued + controller.counters().uploading +
+                        controller.counters().failed ==
+                    2);
+        screen->redraw();
+        QVERIFY(!widget(screen, "skippedFilesCard")->isVisible());
+        bool shownPlain = false;
+        for (QLabel* name : screen->findChildren<QLabel*>()) {
+            if (name->text() == QStringLiteral("<b>bold<b>.jpg")) {
+                shownPlain = name->textFormat() == Qt::PlainText;
+            }
+        }
+        QVERIFY(shownPlain);
+        QVERIFY(wait(controller.pauseWatching()).ok());
+    }
+
     void twentyFiveItemsShowTheNewestTwenty() {
         AppFixture fixture({QStringLiteral("en")});
         QVERIFY(fixture.startAndWait());

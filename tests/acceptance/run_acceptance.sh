@@ -46,8 +46,9 @@ import -window root "$shots/acceptance_before.png"
 xdotool mousemove --window "$wid" 480 166 click 1
 sleep 3  # the first scan only records what is there
 
-head -c 300000 /dev/urandom >"$work/watch/IMG_0001.jpg"
-head -c 450000 /dev/urandom >"$work/watch/IMG_0002.JPG"
+# Photos end with the JPEG end-of-image marker, as whole ones do; without it the app waits for the rest.
+{ head -c 300000 /dev/urandom; printf '\377\331'; } >"$work/watch/IMG_0001.jpg"
+{ head -c 450000 /dev/urandom; printf '\377\331'; } >"$work/watch/IMG_0002.JPG"
 mkdir -p "$work/watch/cam2"
 head -c 3000000 /dev/urandom >"$work/watch/cam2/CLIP_0003.mp4"
 

@@ -135,6 +135,10 @@ const char* const kMessageIds[] = {
     QT_TRID_NOOP("quitButton"),
     //% "Keep running"
     QT_TRID_NOOP("keepRunningButton"),
+    //% "1 file in the folder was not uploaded: it was there before Start or was added while paused."
+    QT_TRID_NOOP("skippedFileMessage"),
+    //% "Upload 1 file"
+    QT_TRID_NOOP("uploadSkippedFileButton"),
 };
 
 static_assert(sizeof(kMessageIds) / sizeof(kMessageIds[0]) == static_cast<int>(MessageKey::Count));

@@ -68,6 +68,8 @@ enum class MessageKey {
     quitConfirmText,
     quitButton,
     keepRunningButton,
+    skippedFileMessage,
+    uploadSkippedFileButton,
     Count
 };
 

@@ -195,8 +195,11 @@ void StatusScreen::redraw() {
     const int skipped = controller_.skippedFileCount();
     skippedCard_->setVisible(skipped > 0);
     if (skipped > 0) {
-        skippedText_->setText(l10n.text(MessageKey::skippedFilesMessage).arg(skipped));
-        uploadSkippedButton_->setText(l10n.text(MessageKey::uploadSkippedButton).arg(skipped));
+        const bool one = skipped == 1;
+        skippedText_->setText(one ? l10n.text(MessageKey::skippedFileMessage)
+                                  : l10n.text(MessageKey::skippedFilesMessage).arg(skipped));
+        uploadSkippedButton_->setText(one ? l10n.text(MessageKey::uploadSkippedFileButton)
+                                          : l10n.text(MessageKey::uploadSkippedButton).arg(skipped));
     }
 
     const bool accessProblem = StatusTexts::isPermissionError(lastError);

@@ -259,5 +259,13 @@
         <source>Keep running</source>
         <translation>Weiterlaufen lassen</translation>
     </message>
+    <message id="skippedFileMessage">
+        <source>1 file in the folder was not uploaded: it was there before Start or was added while paused.</source>
+        <translation>1 Datei im Ordner wurde nicht hochgeladen: Sie war vor dem Start schon da oder kam während der Pause hinzu.</translation>
+    </message>
+    <message id="uploadSkippedFileButton">
+        <source>Upload 1 file</source>
+        <translation>1 Datei hochladen</translation>
+    </message>
 </context>
 </TS>

@@ -259,5 +259,13 @@
         <source>Keep running</source>
         <translation>Keep running</translation>
     </message>
+    <message id="skippedFileMessage">
+        <source>1 file in the folder was not uploaded: it was there before Start or was added while paused.</source>
+        <translation>1 file in the folder was not uploaded: it was there before Start or was added while paused.</translation>
+    </message>
+    <message id="uploadSkippedFileButton">
+        <source>Upload 1 file</source>
+        <translation>Upload 1 file</translation>
+    </message>
 </context>
 </TS>

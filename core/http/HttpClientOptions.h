@@ -8,9 +8,14 @@ namespace quillmora {
 struct HttpClientOptions {
     // A silent network must fail the exchange instead of holding the one-at-a-time pipeline for ever.
     std::chrono::milliseconds connectTimeout{15'000};
-    // Fewer than lowSpeedBytes per second for lowSpeedTime gives up the exchange.
+    // Fewer than lowSpeedBytes per second for lowSpeedTime gives up the exchange; a server that
+    // trickles a byte now and then does not keep it alive.
     std::chrono::seconds lowSpeedTime{60};
-    long lowSpeedBytes = 1;
+    long lowSpeedBytes = 1024;
+    // The whole of a request without a file body (events, upload URL), answer included.
+    std::chrono::milliseconds exchangeDeadline{60'000};
+    // From the last byte of a PUT body to the end of the answer.
+    std::chrono::milliseconds answerDeadline{60'000};
     int maxRedirects = 5;
     std::chrono::seconds idleConnectionLifetime{3};
     qint64 maxResponseBytes = 16 * 1024 * 1024;

@@ -23,6 +23,8 @@ struct HttpRequest {
     // announced up front; never reopened by path.
     std::shared_ptr<const OpenedFile> bodyFile;
     qint64 bodyLength = 0;  // length of bodyFile
+    // The body holds a credential: a redirect may not take it to another origin.
+    bool bodyCarriesCredential = false;
     // The answer's body is read and dropped (a PUT's success is its status alone).
     bool discardResponseBody = false;
 };

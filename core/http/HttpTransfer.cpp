@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "http/HttpClient.h"
 #include "http/HttpConnectionPool.h"
@@ -32,6 +33,8 @@ struct TransferState {
     QString fileError;
     Clock::time_point lastProgress{};
     curl_off_t lastSent = -1;
+    std::optional<Clock::time_point> bodySentAt;
+    bool answerTimedOut = false;
 };
 
 size_t onWrite(char* data, size_t size, size_t count, void* user) {
@@ -75,6 +78,15 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t uploadTotal, curl_
     auto* state = static_cast<TransferState*>(user);
     if (state->pool->cancelled()) {
         return 1;
+    }
+    if (state->file && uploadTotal > 0 && uploadNow == uploadTotal) {
+        const auto now = Clock::now();
+        if (!state->bodySentAt) {
+            state->bodySentAt = now;
+        } else if (now - *state->bodySentAt > state->options->answerDeadline) {
+            state->answerTimedOut = true;
+            return 1;
+        }
     }
     if (*state->progress && uploadTotal > 0 && uploadNow != state->lastSent) {
         const auto now = Clock::now();
@@ -167,6 +179,9 @@ HttpOutcome HttpTransfer::run(const std::shared_ptr<HttpConnectionPool>& pool,
         }
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headerList);
 
+        if (!request.bodyFile) {
+            curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(options.exchangeDeadline.count()));
+        }
         if (request.bodyFile) {
             curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
             curl_easy_setopt(curl, CURLOPT_READFUNCTION, &onRead);
@@ -182,6 +197,7 @@ HttpOutcome HttpTransfer::run(const std::shared_ptr<HttpConnectionPool>& pool,
             curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.constData());
         }
 
+        const auto started = Clock::now();
         const CURLcode code = curl_easy_perform(curl);
         curl_slist_free_all(headerList);
 
@@ -194,6 +210,20 @@ HttpOutcome HttpTransfer::run(const std::shared_ptr<HttpConnectionPool>& pool,
                 outcome.error = HttpTransportError(Kind::ConnectFailed, describe(code, errorBuffer));
             } else if (code == CURLE_OPERATION_TIMEDOUT && connectTime == 0) {
                 outcome.error = HttpTransportError(Kind::ConnectTimedOut, describe(code, errorBuffer));
+            } else if (state.answerTimedOut) {
+                outcome.error = HttpTransportError(
+                    Kind::Stalled,
+                    QStringLiteral("The server did not answer within %1 s after the upload")
+                        .arg(std::chrono::duration_cast<std::chrono::seconds>(options.answerDeadline)
+                                 .count()));
+            } else if (code == CURLE_OPERATION_TIMEDOUT && !request.bodyFile &&
+                       Clock::now() - started >= options.exchangeDeadline) {
+                outcome.error = HttpTransportError(
+                    Kind::Stalled,
+                    QStringLiteral("The server did not finish its answer within %1 s")
+                        .arg(std::chrono::duration_cast<std::chrono::seconds>(options.exchangeDeadline)
+                                 .count()),
+                    describe(code, errorBuffer));
             } else if (code == CURLE_OPERATION_TIMEDOUT) {
                 outcome.error =
                     HttpTransportError(Kind::Stalled,
@@ -236,6 +266,18 @@ HttpOutcome HttpTransfer::run(const std::shared_ptr<HttpConnectionPool>& pool,
                 next.scheme() == QLatin1StringView("http")) {
                 outcome.error = HttpTransportError(HttpTransportError::Kind::RedirectRefused,
                                                    QStringLiteral("Refused a redirect from https to http"));
+                break;
+            }
+            if (!next.userName().isEmpty() || !next.password().isEmpty()) {
+                outcome.error = HttpTransportError(
+                    HttpTransportError::Kind::RedirectRefused,
+                    QStringLiteral("Refused a redirect to an address with a user name or password"));
+                break;
+            }
+            if (request.bodyCarriesCredential && !sameOrigin(request.url, next)) {
+                outcome.error = HttpTransportError(
+                    HttpTransportError::Kind::RedirectRefused,
+                    QStringLiteral("Refused a redirect to another server: the request carries the API key"));
                 break;
             }
             if (!sameOrigin(request.url, next)) {

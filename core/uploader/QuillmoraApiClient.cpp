@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMimeDatabase>
+#include <QRegularExpression>
 #include <QtConcurrent>
 #include <cerrno>
 
@@ -168,11 +169,31 @@ QCoro::Task<UploadUrlResponse> QuillmoraApiClient::getUploadUrl(QString apiKey, 
     request.url = serviceUrl(QStringLiteral("/getuploadurl"));
     request.headers = {{"authorization", "Bearer " + apiKey.toUtf8()}, {"content-type", "application/json"}};
     request.body = json;
+    request.bodyCarriesCredential = true;  // "apiKey" is in it
     const std::optional<QJsonObject> answer = co_await exchange(http, std::move(request));
     if (!answer) {
         throw ServiceReadError(QStringLiteral("The service sent no upload URL"));
     }
     co_return UploadUrlResponse::fromJson(*answer);
+}
+
+bool QuillmoraApiClient::isDowngrade(const QUrl& service, const QUrl& upload) {
+    if (service.scheme() != QLatin1StringView("https") || upload.scheme() != QLatin1StringView("http")) {
+        return false;
+    }
+    const QString host = upload.host().toLower();
+    static const QRegularExpression ipv4Loopback(QStringLiteral("^127\\.\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}$"));
+    const bool loopback = host == QLatin1StringView("localhost") || host == QLatin1StringView("::1") ||
+                          ipv4Loopback.match(host).hasMatch();
+    return !loopback;
+}
+
+void QuillmoraApiClient::refuseDowngrade(const QUrl& upload) const {
+    if (isDowngrade(baseUrl_, upload)) {
+        throw ServiceRequestError(ServiceErrorKind::Other, std::nullopt, std::nullopt,
+                                  QStringLiteral("Refused an upload URL without encryption (http) from an "
+                                                 "https service"));
+    }
 }
 
 QCoro::Task<std::shared_ptr<const OpenedFile>> QuillmoraApiClient::openFile(QString file) {
@@ -191,6 +212,7 @@ QCoro::Task<void> QuillmoraApiClient::uploadLocalFile(QString apiKey, QString li
     const HttpClientOptions options = options_;
     auto asking = getUploadUrl(apiKey, linkId, albumId, lastComponent(file), takenAt);
     const UploadUrlResponse target = co_await std::move(asking);
+    refuseDowngrade(target.uploadUrl);
     auto opening = openFile(file);
     const std::shared_ptr<const OpenedFile> opened = co_await std::move(opening);
     auto putting = putFile(options, opened, file, target.uploadUrl, std::move(progress));
@@ -204,6 +226,7 @@ QCoro::Task<void> QuillmoraApiClient::uploadOpenedFile(QString apiKey, QString l
     const HttpClientOptions options = options_;
     auto asking = getUploadUrl(apiKey, linkId, albumId, lastComponent(path), takenAt);
     const UploadUrlResponse target = co_await std::move(asking);
+    refuseDowngrade(target.uploadUrl);
     auto putting = putFile(options, std::move(file), path, target.uploadUrl, std::move(progress));
     co_await std::move(putting);
 }

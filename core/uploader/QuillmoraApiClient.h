@@ -43,6 +43,9 @@ public:
     static std::optional<QString> contentTypeFromExtension(const QString& path);
     // The type a PUT of this file to this URL carries.
     static QString chooseContentType(const QString& path, const QUrl& url);
+    // An upload URL that would send the file in clear although the service speaks https (a loopback
+    // address aside, where the bytes never leave the machine).
+    static bool isDowngrade(const QUrl& service, const QUrl& upload);
     // Base URL and path joined, "//" collapsed after the scheme, dot segments resolved.
     QUrl serviceUrl(const QString& path) const;
 
@@ -52,6 +55,7 @@ private:
                                      QString path, QUrl url, Progress progress);
     // Opens without following a symbolic link; a FileSystemError when that fails.
     static QCoro::Task<std::shared_ptr<const OpenedFile>> openFile(QString file);
+    void refuseDowngrade(const QUrl& upload) const;
     // Sends a service request; yields the decoded JSON object or absent. Throws ServiceRequestError.
     static QCoro::Task<std::optional<QJsonObject>> exchange(std::shared_ptr<HttpClient> http,
                                                             HttpRequest request);

@@ -19,6 +19,7 @@ struct StandInRule {
     int stallMs = 0;
     int64_t dropAfterBytes = -1;     // PUT: after this many body bytes, drop the connection
     int throttleBytesPerSecond = 0;  // PUT: read the body this slowly
+    int trickleMs = 0;  // with `status`: send the answer one byte per this many ms, for up to 2 min
 };
 
 }  // namespace quillmora::standin

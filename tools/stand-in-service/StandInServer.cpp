@@ -199,6 +199,22 @@ std::string StandInServer::demoEventsJson() {
            R"({"linkId":"team-offsite","title":"Team Offsite"}]})";
 }
 
+void StandInServer::trickle(httplib::Response& response, int intervalMs, const std::string& contentType) {
+    const int bytes = std::max(1, 120'000 / intervalMs);
+    response.set_content_provider(static_cast<size_t>(bytes), contentType.c_str(),
+                                  [this, intervalMs](size_t offset, size_t, httplib::DataSink& sink) {
+                                      sleepMs(intervalMs);
+                                      {
+                                          std::lock_guard<std::mutex> lock(mutex_);
+                                          if (stopping_) {
+                                              return false;
+                                          }
+                                      }
+                                      const char byte = offset == 0 ? '{' : ' ';
+                                      return sink.write(&byte, 1);
+                                  });
+}
+
 void StandInServer::installHandlers() {
     // A scripted answer, if a rule says so; true when it answered.
     auto scripted = [this](const httplib::Request& request, httplib::Response& response,
@@ -216,7 +232,9 @@ void StandInServer::installHandlers() {
         if (!rule->location.empty()) {
             response.set_header("Location", rule->location);
         }
-        if (!rule->body.empty()) {
+        if (rule->trickleMs > 0) {
+            trickle(response, rule->trickleMs, rule->contentType);
+        } else if (!rule->body.empty()) {
             response.set_content(rule->body, rule->contentType.c_str());
         }
         (void)request;
@@ -356,7 +374,9 @@ void StandInServer::installHandlers() {
             if (!rule->location.empty()) {
                 response.set_header("Location", rule->location);
             }
-            if (!rule->body.empty()) {
+            if (rule->trickleMs > 0) {
+                trickle(response, rule->trickleMs, rule->contentType);
+            } else if (!rule->body.empty()) {
                 response.set_content(rule->body, rule->contentType.c_str());
             }
             return;

@@ -17,7 +17,8 @@
 
 namespace httplib {
 class Server;
-}
+struct Response;
+}  // namespace httplib
 
 namespace quillmora::standin {
 
@@ -66,6 +67,8 @@ private:
     void record(RecordedRequest request);
     void installHandlers();
     void sleepMs(int ms);
+    // An answer of one byte per interval, as a server that hangs on mid-answer.
+    void trickle(httplib::Response& response, int intervalMs, const std::string& contentType);
 
     Options options_;
     std::unique_ptr<httplib::Server> server_;

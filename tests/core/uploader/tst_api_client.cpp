@@ -290,6 +290,187 @@ private Q_SLOTS:
         QVERIFY(!seen[0].hasHeader("x-api-key"));
     }
 
+    // Every request kind against every redirect: a credential never reaches another server, in a
+    // header or in the body; an address with user:password@ is refused outright.
+    void redirectsOfEveryRequestKind_data() {
+        QTest::addColumn<QString>("kind");  // events, url, put
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("target");  // same, other, userinfo
+        QTest::addColumn<bool>("succeeds");
+        QTest::addColumn<int>("otherRequests");
+        for (const char* kind : {"events", "url", "put"}) {
+            for (const int status : {301, 302, 303, 307, 308}) {
+                const QString k = QString::fromLatin1(kind);
+                const bool get = k == QLatin1StringView("events");
+                const bool post = k == QLatin1StringView("url");
+                // Which redirects a kind follows at all: GET all; POST 303/307/308; PUT 307/308.
+                const bool follows = get || (post ? status >= 303 : status >= 307);
+                // A 303 turns a POST into a bodiless GET, which the upload-URL endpoint does not serve.
+                const bool sameOk = follows && !(post && status == 303);
+                QTest::addRow("%s %d same origin", kind, status) << k << status << "same" << sameOk << 0;
+                // Other origin: GET goes without its key (the other server refuses it, and the one
+                // retry with the service's own header goes to the service again); the upload-URL POST
+                // carries the key in its body and is refused; the PUT carries no credential and may
+                // go to other storage.
+                const bool otherFollowed = follows && !post;
+                QTest::addRow("%s %d other origin", kind, status)
+                    << k << status << "other" << (get || (k == QLatin1StringView("put") && follows))
+                    << (otherFollowed ? 1 : 0);
+            }
+            QTest::addRow("%s 307 user:password@", kind)
+                << QString::fromLatin1(kind) << 307 << "userinfo" << false << 0;
+        }
+    }
+    void redirectsOfEveryRequestKind() {
+        QFETCH(QString, kind);
+        QFETCH(int, status);
+        QFETCH(QString, target);
+        QFETCH(bool, succeeds);
+        QFETCH(int, otherRequests);
+        StandInServer::Options otherOptions;
+        otherOptions.discard = true;
+        StandInServer other(otherOptions);
+        QVERIFY(other.start() > 0);
+        const QString path = tree->write(QStringLiteral("r.jpg"), 3000);
+        std::optional<UploadUrlResponse> url;
+        if (kind == QLatin1StringView("put")) {
+            auto asked =
+                wait(client->getUploadUrl(QStringLiteral("demo-key"), QStringLiteral("summer-gala-2026"),
+                                          std::nullopt, QStringLiteral("r.jpg"), 1));
+            QVERIFY(asked.ok());
+            url = *asked.value;
+        }
+        const std::string prefix = kind == QLatin1StringView("events") ? "/geteventsandalbums"
+                                   : kind == QLatin1StringView("url")  ? "/getuploadurl"
+                                                                       : "/upload/";
+        std::string location;
+        if (target == QLatin1StringView("other")) {
+            // The other server answers the upload URL's path too: its stand-in knows no such upload, so
+            // a PUT there is refused unless it asks for one first.
+            location = other.baseUrl() + prefix;
+            if (url) {
+                auto asked =
+                    wait(QuillmoraApiClient(QUrl(QString::fromStdString(other.baseUrl())))
+                             .getUploadUrl(QStringLiteral("demo-key"), QStringLiteral("summer-gala-2026"),
+                                           std::nullopt, QStringLiteral("r.jpg"), 1));
+                QVERIFY(asked.ok());
+                location = asked.value->uploadUrl.toString().toStdString();
+                other.clearRequests();
+            }
+        } else if (target == QLatin1StringView("userinfo")) {
+            location = "http://user:secret@" + service->baseUrl().substr(7) + prefix;
+        } else {
+            location = url ? url->uploadUrl.toString().toStdString() : service->baseUrl() + prefix;
+        }
+        StandInRule redirect;
+        redirect.pathPrefix = prefix;
+        redirect.status = status;
+        redirect.location = location;
+        service->addRule(redirect);
+        bool ok = false;
+        if (kind == QLatin1StringView("events")) {
+            ok = wait(client->fetchEventsAndAlbums(QStringLiteral("demo-key"))).ok();
+        } else if (kind == QLatin1StringView("url")) {
+            ok = wait(client->getUploadUrl(QStringLiteral("demo-key"), QStringLiteral("summer-gala-2026"),
+                                           std::nullopt, QStringLiteral("r.jpg"), 1))
+                     .ok();
+        } else {
+            ok = wait(client->uploadFileToPresignedUrl(path, url->uploadUrl)).ok();
+        }
+        QCOMPARE(ok, succeeds);
+        const auto seen = other.requests();
+        QCOMPARE(int(seen.size()), otherRequests);
+        for (const RecordedRequest& request : seen) {
+            QVERIFY(!request.hasHeader("authorization"));
+            QVERIFY(!request.hasHeader("x-api-key"));
+            QVERIFY(request.body.find("demo-key") == std::string::npos);
+        }
+    }
+
+    // A server that answers 200 and then one byte every half second: each exchange ends at its
+    // deadline (events and upload URL: the whole exchange; PUT: the answer after the body), not when
+    // the trickle stops. The low-speed limit is set out of the way to test the deadlines themselves.
+    void tricklingAnswersEndAtTheirDeadline_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("events") << "events";
+        QTest::newRow("upload URL") << "url";
+        QTest::newRow("PUT answer") << "put";
+    }
+    void tricklingAnswersEndAtTheirDeadline() {
+        QFETCH(QString, kind);
+        HttpClientOptions http;
+        http.lowSpeedTime = 60s;
+        http.exchangeDeadline = 2s;
+        http.answerDeadline = 2s;
+        QuillmoraApiClient patient(base(), http);
+        const QString path = tree->write(QStringLiteral("t.jpg"), 3000);
+        std::optional<UploadUrlResponse> url;
+        if (kind == QLatin1StringView("put")) {
+            auto asked =
+                wait(patient.getUploadUrl(QStringLiteral("demo-key"), QStringLiteral("summer-gala-2026"),
+                                          std::nullopt, QStringLiteral("t.jpg"), 1));
+            QVERIFY(asked.ok());
+            url = *asked.value;
+        }
+        StandInRule trickle;
+        trickle.pathPrefix = kind == QLatin1StringView("events") ? "/geteventsandalbums"
+                             : kind == QLatin1StringView("url")  ? "/getuploadurl"
+                                                                 : "/upload/";
+        trickle.status = 200;
+        trickle.trickleMs = 500;
+        service->addRule(trickle);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        bool ok = true;
+        std::string text;
+        if (kind == QLatin1StringView("events")) {
+            auto result = wait(patient.fetchEventsAndAlbums(QStringLiteral("demo-key")));
+            ok = result.ok();
+            text = result.errorText();
+        } else if (kind == QLatin1StringView("url")) {
+            auto result =
+                wait(patient.getUploadUrl(QStringLiteral("demo-key"), QStringLiteral("summer-gala-2026"),
+                                          std::nullopt, QStringLiteral("t.jpg"), 1));
+            ok = result.ok();
+            text = result.errorText();
+        } else {
+            auto result = wait(patient.uploadFileToPresignedUrl(path, url->uploadUrl));
+            ok = result.ok();
+            text = result.errorText();
+        }
+        QVERIFY(!ok);
+        QVERIFY2(elapsed.elapsed() < 6000, qPrintable(QString::number(elapsed.elapsed())));
+        QVERIFY2(QString::fromStdString(text).contains(QStringLiteral("within 2 s")), text.c_str());
+    }
+
+    void uploadUrlMayNotDowngradeTheScheme_data() {
+        QTest::addColumn<QString>("origin");
+        QTest::addColumn<QString>("upload");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("https to https") << "https://api.example"
+                                        << "https://store.example/u" << false;
+        QTest::newRow("https to http") << "https://api.example"
+                                       << "http://store.example/u" << true;
+        QTest::newRow("https to http, upper case") << "https://api.example"
+                                                   << "HTTP://store.example/u" << true;
+        QTest::newRow("https to http loopback") << "https://api.example"
+                                                << "http://127.0.0.1:9/u" << false;
+        QTest::newRow("https to http localhost") << "https://api.example"
+                                                 << "http://localhost/u" << false;
+        QTest::newRow("https to http ::1") << "https://api.example"
+                                           << "http://[::1]:9/u" << false;
+        QTest::newRow("https to a look-alike") << "https://api.example"
+                                               << "http://127.0.0.1.evil/u" << true;
+        QTest::newRow("http service") << "http://127.0.0.1:8765"
+                                      << "http://127.0.0.1:8765/u" << false;
+    }
+    void uploadUrlMayNotDowngradeTheScheme() {
+        QFETCH(QString, origin);
+        QFETCH(QString, upload);
+        QFETCH(bool, refused);
+        QCOMPARE(QuillmoraApiClient::isDowngrade(QUrl(origin), QUrl(upload)), refused);
+    }
+
     void sameOriginRedirectKeepsTheKey() {
         StandInRule moved;
         moved.pathPrefix = "/old";

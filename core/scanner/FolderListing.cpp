@@ -35,15 +35,26 @@ bool endsWithTmp(const char* name, std::size_t length) {
     return length >= 4 && std::memcmp(name + length - 4, ".tmp", 4) == 0;
 }
 
+// A failure inside the tree: the watch folder's own cancels the listing; a subfolder's is noted and
+// the rest of the tree is listed (a `lost+found` on a card must not stop every upload).
+bool fail(const std::string& folderPath, int errorNumber, bool root, ListingState& state) {
+    const QString text = FolderListing::listingErrorText(QFile::decodeName(folderPath.c_str()), errorNumber);
+    if (root) {
+        state.result.error = text;
+        return false;
+    }
+    state.result.skippedFolders.push_back(text);
+    return true;
+}
+
 // Lists one folder (an open descriptor it takes over) and, when recursive, its subfolders depth first.
 // False when a failure cancelled the listing.
-bool listFolder(int folderFd, const std::string& folderPath, ListingState& state) {
+bool listFolder(int folderFd, const std::string& folderPath, ListingState& state, bool root) {
     DIR* dir = fdopendir(folderFd);
     if (!dir) {
         const int error = errno;
         close(folderFd);
-        state.result.error = FolderListing::listingErrorText(QFile::decodeName(folderPath.c_str()), error);
-        return false;
+        return fail(folderPath, error, root, state);
     }
     bool ok = true;
     errno = 0;
@@ -70,12 +81,8 @@ bool listFolder(int folderFd, const std::string& folderPath, ListingState& state
                 const std::string childPath = folderPath + '/' + name;
                 const int childFd = openat(dirfd(dir), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
                 if (childFd < 0) {
-                    state.result.error =
-                        FolderListing::listingErrorText(QFile::decodeName(childPath.c_str()), errno);
-                    ok = false;
-                    break;
-                }
-                if (!listFolder(childFd, childPath, state)) {
+                    fail(childPath, errno, false, state);
+                } else if (!listFolder(childFd, childPath, state, false)) {
                     ok = false;
                     break;
                 }
@@ -105,8 +112,7 @@ bool listFolder(int folderFd, const std::string& folderPath, ListingState& state
         errno = 0;
     }
     if (ok && errno != 0) {
-        state.result.error = FolderListing::listingErrorText(QFile::decodeName(folderPath.c_str()), errno);
-        ok = false;
+        ok = fail(folderPath, errno, root, state);
     }
     closedir(dir);
     return ok;
@@ -127,7 +133,16 @@ FolderProbe FolderListing::probe(const QString& folderPath) {
     FolderProbe probe;
     const QByteArray path = QFile::encodeName(folderPath);
     struct stat status {};
-    if (stat(path.constData(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+    if (stat(path.constData(), &status) != 0) {
+        // Only "does not exist" is missing; anything else (no search right on a parent, say) is a
+        // folder the app may not enter.
+        if (errno != ENOENT && errno != ENOTDIR) {
+            probe.isFolder = true;
+            probe.listingError = listingErrorText(folderPath, errno);
+        }
+        return probe;
+    }
+    if (!S_ISDIR(status.st_mode)) {
         return probe;
     }
     probe.isFolder = true;
@@ -151,7 +166,15 @@ FolderListingResult FolderListing::list(const ScanConfig& config) {
         root.chop(1);
     }
     struct stat status {};
-    if (stat(root.constData(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+    if (stat(root.constData(), &status) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) {
+            result.folderMissing = true;
+        } else {
+            result.error = listingErrorText(config.folderPath, errno);
+        }
+        return result;
+    }
+    if (!S_ISDIR(status.st_mode)) {
         result.folderMissing = true;
         return result;
     }
@@ -165,7 +188,7 @@ FolderListingResult FolderListing::list(const ScanConfig& config) {
         return result;
     }
     ListingState state{config, result};
-    listFolder(fd, root == "/" ? std::string() : root.toStdString(), state);
+    listFolder(fd, root == "/" ? std::string() : root.toStdString(), state, true);
     return result;
 }
 

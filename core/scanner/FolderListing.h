@@ -29,6 +29,8 @@ struct FolderListingResult {
     bool folderMissing = false;
     std::vector<ListedFile> files;  // every file that passed the filters, in listing order
     std::optional<QString> error;   // the failure that cancelled the listing
+    // Subfolders that could not be listed; the rest of the tree was listed all the same.
+    std::vector<QString> skippedFolders;
 };
 
 struct FolderProbe {

@@ -115,6 +115,14 @@ QCoro::Task<void> PollingScanner::scanOnce() {
         finish();
         co_return;
     }
+    if (result.error) {
+        // A listing that broke off records nothing: what it saw is compared again at the next pass,
+        // so no file is ever marked seen without being reported.
+        QThreadPool::globalInstance()->start([files = std::move(result.files)]() mutable { files.clear(); });
+        post([this, text = *result.error] { Q_EMIT scanFailed(text); });
+        finish();
+        co_return;
+    }
 
     int inSlice = 0;
     for (const ListedFile& file : result.files) {
@@ -147,11 +155,9 @@ QCoro::Task<void> PollingScanner::scanOnce() {
     auto release = [listed]() mutable {
         QThreadPool::globalInstance()->start([files = std::move(listed)]() mutable { files.reset(); });
     };
-    if (result.error) {
-        release();
-        post([this, text = *result.error] { Q_EMIT scanFailed(text); });
-        finish();
-        co_return;
+    if (!result.skippedFolders.empty()) {
+        // One error per tick; the scan itself counts, so nothing listed goes unreported.
+        post([this, text = result.skippedFolders.front()] { Q_EMIT scanFailed(text); });
     }
     for (auto it = seen_.begin(); it != seen_.end();) {
         it = it->generation < generation ? seen_.erase(it) : std::next(it);

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <cmath>
+#include <limits>
 
 namespace quillmora {
 
@@ -14,8 +15,11 @@ QString JsonText::of(const QJsonValue& value) {
             return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
         case QJsonValue::Double: {
             const double number = value.toDouble();
-            if (std::trunc(number) == number && std::abs(number) < 9.007199254740992e15) {
-                return QString::number(static_cast<qint64>(number));
+            // Integers are read exactly (the parser keeps 64 bits); a double would lose digits past 2^53.
+            constexpr qint64 kNotIntegral = std::numeric_limits<qint64>::min();
+            const qint64 exact = value.toInteger(kNotIntegral);
+            if (exact != kNotIntegral || number == static_cast<double>(kNotIntegral)) {
+                return QString::number(exact);
             }
             return QString::number(number, 'g', QLocale::FloatingPointShortest);
         }

@@ -387,6 +387,9 @@ private Q_SLOTS:
         QTest::newRow("missing folder before no kinds")
             << "missing-folder-no-kinds" << QString(controller_errors::kWatchFolderMissing);
         QTest::newRow("no access") << "no-access" << QString(controller_errors::kWatchFolderNoAccess);
+        // stat itself fails (no search right on the parent): not "missing", but no access.
+        QTest::newRow("no access to the parent")
+            << "no-access-parent" << QString(controller_errors::kWatchFolderNoAccess);
     }
     void startRefusals() {
         QFETCH(QString, setup);
@@ -398,6 +401,13 @@ private Q_SLOTS:
             s.watchFolder = tree->filePath(QStringLiteral("nope"));
         } else if (setup == QLatin1StringView("file-folder")) {
             s.watchFolder = tree->write(QStringLiteral("plain.txt"), 10);
+        } else if (setup == QLatin1StringView("no-access-parent")) {
+            if (geteuid() == 0) {
+                QSKIP("permissions do not apply to root; run through run_unprivileged.sh");
+            }
+            tree->mkdir(QStringLiteral("closed/watch"));
+            s.watchFolder = tree->filePath(QStringLiteral("closed/watch"));
+            ::chmod(QFile::encodeName(tree->filePath(QStringLiteral("closed"))).constData(), 0);
         } else if (setup == QLatin1StringView("no-access")) {
             if (geteuid() == 0) {
                 QSKIP(
@@ -419,6 +429,7 @@ private Q_SLOTS:
         QCOMPARE(controller->lastError(), code);
         QVERIFY(!controller->isWatching());
         ::chmod(QFile::encodeName(watch()).constData(), 0755);
+        ::chmod(QFile::encodeName(tree->filePath(QStringLiteral("closed"))).constData(), 0755);
     }
 
     void startWhileWatchingAndOverlappingStartsKeepOneWatch() {

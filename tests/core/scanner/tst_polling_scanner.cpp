@@ -262,7 +262,30 @@ private Q_SLOTS:
         const QString text = failed->at(0).at(0).toString();
         QVERIFY2(text.contains(QStringLiteral("PathAccessException")), qPrintable(text));
         QVERIFY(text.contains(tree->filePath(QStringLiteral("locked"))));
+        // The rest of the tree goes on: the new file elsewhere is reported.
+        QCOMPARE(foundNames(), QStringList{QStringLiteral("new.jpg")});
+        // A file added to the locked folder meanwhile is reported once it can be listed again.
         ::chmod(QFile::encodeName(tree->filePath(QStringLiteral("locked"))).constData(), 0755);
+        scan();
+        QVERIFY(foundNames().contains(QStringLiteral("x.jpg")));
+    }
+
+    // A subfolder that can never be listed from the start (lost+found on a card): the first scan still
+    // counts as the baseline, and new files elsewhere are reported.
+    void subfolderLockedFromTheStartDoesNotStopTheBaseline() {
+        if (geteuid() == 0) {
+            QSKIP("permissions do not apply to root; run through run_unprivileged.sh");
+        }
+        tree->mkdir(QStringLiteral("lost+found"));
+        ::chmod(QFile::encodeName(tree->filePath(QStringLiteral("lost+found"))).constData(), 0);
+        tree->write(QStringLiteral("old.jpg"), 2048);
+        startAndSettle(config());
+        QVERIFY(scanner->baselineDone());
+        tree->write(QStringLiteral("fresh.jpg"), 2048);
+        scan();
+        QCOMPARE(foundNames(), QStringList{QStringLiteral("fresh.jpg")});
+        QVERIFY(failed->count() >= 1);
+        ::chmod(QFile::encodeName(tree->filePath(QStringLiteral("lost+found"))).constData(), 0755);
     }
 };
 

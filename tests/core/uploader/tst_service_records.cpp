@@ -52,6 +52,9 @@ private Q_SLOTS:
                                                                << "ev1=ev1[]";
         QTest::newRow("integer link id") << R"({"events":[{"linkId":12345,"title":"T"}]})"
                                          << "12345=T[]";
+        QTest::newRow("64-bit link id kept exactly")
+            << R"({"events":[{"linkId":9007199254740993,"title":"T","albums":[{"id":-9223372036854775807}]}]})"
+            << "9007199254740993=T[-9223372036854775807=-9223372036854775807]";
         QTest::newRow("blank title") << R"({"events":[{"linkId":" ev ","title":"   "}]})"
                                      << "ev=ev[]";
         QTest::newRow("empty albums wins over subAlbums")

@@ -33,10 +33,14 @@ QSettings& QSettingsPreferencesStore::settings() {
 }
 
 QCoro::Task<void> QSettingsPreferencesStore::open() {
+    if (settings_ && settings_->status() != QSettings::NoError) {
+        settings_.reset();  // an earlier failure sticks to the object: look at the file afresh
+    }
     QSettings& store = settings();
     if (store.status() != QSettings::NoError) {
-        throw PreferencesStoreError("the preferences file " + store.fileName().toStdString() +
-                                    " cannot be read");
+        const std::string file = store.fileName().toStdString();
+        settings_.reset();
+        throw PreferencesStoreError("the preferences file " + file + " cannot be read");
     }
     co_return;
 }
@@ -84,12 +88,28 @@ QCoro::Task<void> QSettingsPreferencesStore::writeBool(const QString& key, bool 
     co_return;
 }
 
+QCoro::Task<void> QSettingsPreferencesStore::writeAll(QList<PreferenceWrite> values) {
+    QSettings& store = settings();
+    for (const PreferenceWrite& write : std::as_const(values)) {
+        if (const auto* text = std::get_if<QString>(&write.value)) {
+            store.setValue(prefixed(write.key), *text);
+        } else {
+            store.setValue(prefixed(write.key), std::get<bool>(write.value));
+        }
+    }
+    persist();  // one sync: the file is replaced whole, so a save is one record
+    co_return;
+}
+
 void QSettingsPreferencesStore::persist() {
     QSettings& store = settings();
     store.sync();
+    ++commits_;
     if (store.status() != QSettings::NoError || !store.isWritable()) {
-        throw PreferencesStoreError("the preferences file " + store.fileName().toStdString() +
-                                    " cannot be written");
+        const std::string file = store.fileName().toStdString();
+        // QSettings keeps its error for good: the next call starts from a fresh object (and the file).
+        settings_.reset();
+        throw PreferencesStoreError("the preferences file " + file + " cannot be written");
     }
 }
 

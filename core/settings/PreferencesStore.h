@@ -1,10 +1,17 @@
 #pragma once
 
 #include <qcoro/qcorotask.h>
+#include <QList>
 #include <QString>
 #include <optional>
+#include <variant>
 
 namespace quillmora {
+
+struct PreferenceWrite {
+    QString key;
+    std::variant<QString, bool> value;
+};
 
 // Port: the per-user key-value preferences store. Reads are served from memory once the store is open;
 // every failure is a PreferencesStoreError.
@@ -20,6 +27,9 @@ public:
     // Visible to reads at once; completes once persisted.
     virtual QCoro::Task<void> writeText(const QString& key, const QString& value) = 0;
     virtual QCoro::Task<void> writeBool(const QString& key, bool value) = 0;
+    // All of them as one record: a store that can commits them together (the default writes them one
+    // after another).
+    virtual QCoro::Task<void> writeAll(QList<PreferenceWrite> values);
 };
 
 }  // namespace quillmora

@@ -42,14 +42,17 @@ SettingsRepository::SettingsRepository(std::shared_ptr<PreferencesStore> prefere
 QCoro::Task<AppSettings> SettingsRepository::load() {
     auto preferences = preferences_;
     auto credentials = credentials_;
+    auto keyState = keyState_;
     co_await preferences->open();
     co_await migrateLegacySettingsIfNeeded(*preferences, credentials);
 
     std::optional<QString> apiKey;
+    keyState->unread = false;
     try {
         apiKey = nonEmpty(co_await credentials->read(keys::kApiKey));
     } catch (const CredentialStoreError&) {
         apiKey.reset();
+        keyState->unread = true;
     }
     if (!apiKey) {
         apiKey = nonEmpty(preferences->readText(keys::kApiKeyBackup));
@@ -64,6 +67,7 @@ QCoro::Task<AppSettings> SettingsRepository::load() {
     settings.linkId = nonEmpty(preferences->readText(keys::kLinkId));
     settings.albumId = nonEmpty(preferences->readText(keys::kAlbumId));
     settings.languageCode = nonEmpty(preferences->readText(keys::kLanguageCode));
+    keyState->asLoaded = settings.apiKey;
     co_return settings;
 }
 
@@ -108,22 +112,27 @@ QCoro::Task<void> SettingsRepository::migrateLegacySettingsIfNeeded(
 QCoro::Task<void> SettingsRepository::save(AppSettings settings) {
     auto preferences = preferences_;
     auto credentials = credentials_;
+    auto keyState = keyState_;
     co_await preferences->open();
     // Every text a named local: g++ 12 destroys a temporary argument inside co_await twice.
-    const QString watchFolder = settings.watchFolder.value_or(QString());
-    const QString linkId = settings.linkId.value_or(QString());
-    const QString albumId = settings.albumId.value_or(QString());
-    const QString languageCode = settings.languageCode.value_or(QString());
     const QString apiKey = settings.apiKey.value_or(QString());
-    co_await preferences->writeText(keys::kWatchFolder, watchFolder);
-    co_await preferences->writeBool(keys::kIncludeSubfolders, settings.includeSubfolders);
-    co_await preferences->writeBool(keys::kIncludePhotos, settings.includePhotos);
-    co_await preferences->writeBool(keys::kIncludeVideos, settings.includeVideos);
-    co_await preferences->writeText(keys::kLinkId, linkId);
-    co_await preferences->writeText(keys::kAlbumId, albumId);
-    co_await preferences->writeText(keys::kLanguageCode, languageCode);
+    QList<PreferenceWrite> values{
+        {keys::kWatchFolder, settings.watchFolder.value_or(QString())},
+        {keys::kIncludeSubfolders, settings.includeSubfolders},
+        {keys::kIncludePhotos, settings.includePhotos},
+        {keys::kIncludeVideos, settings.includeVideos},
+        {keys::kLinkId, settings.linkId.value_or(QString())},
+        {keys::kAlbumId, settings.albumId.value_or(QString())},
+        {keys::kLanguageCode, settings.languageCode.value_or(QString())},
+    };
+    co_await preferences->writeAll(std::move(values));
+    // A key that could not be read at load is not overwritten with what the form then held.
+    if (keyState->unread && settings.apiKey == keyState->asLoaded) {
+        co_return;
+    }
     try {
         co_await credentials->write(keys::kApiKey, apiKey);
+        keyState->unread = false;
     } catch (const CredentialStoreError&) {
         // The key is then simply not stored; the other settings stay saved.
     }

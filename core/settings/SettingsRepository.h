@@ -25,8 +25,16 @@ private:
     static QCoro::Task<void> migrateLegacySettingsIfNeeded(PreferencesStore& preferences,
                                                            std::shared_ptr<CredentialStore> credentials);
 
+    // Whether the stored key could be read at the last load, and what the load yielded; shared with
+    // running loads and saves, which may outlive the repository.
+    struct KeyState {
+        bool unread = false;
+        std::optional<QString> asLoaded;
+    };
+
     std::shared_ptr<PreferencesStore> preferences_;
     std::shared_ptr<CredentialStore> credentials_;
+    std::shared_ptr<KeyState> keyState_ = std::make_shared<KeyState>();
 };
 
 }  // namespace quillmora

@@ -1,4 +1,5 @@
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -78,6 +79,32 @@ private Q_SLOTS:
         auto prefs = std::make_shared<QSettingsPreferencesStore>(blocked);
         SettingsRepository repo(prefs, std::make_shared<FakeCredentialStore>());
         QVERIFY(wait(repo.save(AppSettings{})).failedWith<PreferencesStoreError>());
+        // Once the cause is gone, the next save is stored: one failure does not break every later one.
+        QVERIFY(QDir(blocked).removeRecursively());
+        AppSettings next;
+        next.watchFolder = QStringLiteral("/after/the/failure");
+        auto retried = wait(repo.save(next));
+        QVERIFY2(retried.ok(), retried.errorText().c_str());
+        QSettings file(blocked, QSettings::IniFormat);
+        QCOMPARE(file.value(QStringLiteral("preferences/watch_folder")).toString(),
+                 QStringLiteral("/after/the/failure"));
+    }
+
+    // A save is one record: all seven values reach the file together, in one write of it.
+    void saveIsOneWriteOfTheFile() {
+        const QString path = dir.filePath(QStringLiteral("whole.ini"));
+        auto prefs = std::make_shared<QSettingsPreferencesStore>(path);
+        SettingsRepository repo(prefs, std::make_shared<FakeCredentialStore>());
+        AppSettings s;
+        s.watchFolder = QStringLiteral("/new/folder");
+        s.linkId = QStringLiteral("new-event");
+        QVERIFY(wait(repo.save(s)).ok());
+        QCOMPARE(prefs->commits(), 1);
+        QSettings file(path, QSettings::IniFormat);
+        QCOMPARE(file.value(QStringLiteral("preferences/watch_folder")).toString(),
+                 QStringLiteral("/new/folder"));
+        QCOMPARE(file.value(QStringLiteral("preferences/link_id")).toString(), QStringLiteral("new-event"));
+        QCOMPARE(file.allKeys().size(), 7);
     }
 };
 

@@ -143,6 +143,22 @@ private Q_SLOTS:
         QVERIFY(!prefs->values.contains(QStringLiteral("quillmora_api_key_v1")));
     }
 
+    // The keychain could not be read at load (locked, slow, absent): saving other settings must not
+    // write the form's empty or backup key over the stored one; a key the user typed is written.
+    void keyThatCouldNotBeReadIsNotOverwritten() {
+        creds->entries.insert(QStringLiteral("quillmora_api_key_v1"), QStringLiteral("stored-key"));
+        creds->failAll = true;
+        AppSettings s = load();
+        QVERIFY(!s.apiKey);
+        creds->failAll = false;
+        s.watchFolder = QStringLiteral("/another/folder");
+        QVERIFY(wait(repo->save(s)).ok());
+        QCOMPARE(creds->entries.value(QStringLiteral("quillmora_api_key_v1")), QStringLiteral("stored-key"));
+        s.apiKey = QStringLiteral("typed-key");
+        QVERIFY(wait(repo->save(s)).ok());
+        QCOMPARE(creds->entries.value(QStringLiteral("quillmora_api_key_v1")), QStringLiteral("typed-key"));
+    }
+
     void emptyStoredKeyFallsBackToBackup() {
         creds->entries.insert(QStringLiteral("quillmora_api_key_v1"), QString());
         prefs->values.insert(QStringLiteral("api_key_backup"), QStringLiteral("b"));

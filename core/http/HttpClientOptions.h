@@ -16,6 +16,8 @@ struct HttpClientOptions {
     std::chrono::milliseconds exchangeDeadline{60'000};
     // From the last byte of a PUT body to the end of the answer.
     std::chrono::milliseconds answerDeadline{60'000};
+    // How long a PUT waits for "100 Continue" before sending its body anyway.
+    std::chrono::milliseconds expectContinueWait{250};
     int maxRedirects = 5;
     std::chrono::seconds idleConnectionLifetime{3};
     qint64 maxResponseBytes = 16 * 1024 * 1024;

@@ -589,6 +589,20 @@ private Q_SLOTS:
         std::optional<ServiceRequestError> holder;
         QVERIFY(serviceError(result, holder));
         QVERIFY(holder->kind() == ServiceErrorKind::Other);
+        QVERIFY2(!holder->message().contains(QStringLiteral("HTTP/0.9")), qPrintable(holder->message()));
+    }
+
+    // No "Accept: */*" on any request.
+    void requestsCarryNoCatchAllAccept() {
+        const QString path = tree->write(QStringLiteral("h.jpg"), 3000);
+        QVERIFY(wait(client->uploadLocalFile(QStringLiteral("demo-key"), QStringLiteral("summer-gala-2026"),
+                                             std::nullopt, path, 1))
+                    .ok());
+        QVERIFY(wait(client->fetchEventsAndAlbums(QStringLiteral("demo-key"))).ok());
+        QCOMPARE(service->requests().size(), 3u);
+        for (const RecordedRequest& request : service->requests()) {
+            QVERIFY2(!request.hasHeader("accept"), request.path.c_str());
+        }
     }
 
     void theKeyAppearsInNoErrorText() {

@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QMenuBar>
 #include <cstdio>
 #include <exception>
 #include <functional>
 
+#include "app/AppController.h"
 #include "app/AppEntry.h"
 #include "app/HomeScreen.h"
 #include "app/QuillmoraApp.h"
@@ -52,6 +54,14 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui_(std::make_uni
     });
     connect(&app_->localizer(), &Localizer::changed, this, &MainWindow::retranslate);
     retranslate();
+    // Until the settings are loaded the language is not known: no menu in the wrong one.
+    menuBar()->setVisible(false);
+    connect(&app_->controller(), &AppController::changed, this, [this] {
+        if (app_->controller().initialized() && !menuBar()->isVisible()) {
+            retranslate();
+            menuBar()->setVisible(true);
+        }
+    });
 }
 
 void MainWindow::retranslate() {

@@ -13,6 +13,7 @@
 #include "app/FolderPicker.h"
 #include "features/setup/SetupErrors.h"
 #include "l10n/Localizer.h"
+#include "ui/WheelGuard.h"
 #include "ui/ActionButton.h"
 #include "ui/Detached.h"
 #include "ui/ProgressIndicator.h"
@@ -136,6 +137,8 @@ SetupScreen::SetupScreen(AppController& controller, Localizer& localizer,
             [this] { Detached::run(fetchEvents(), "Loading events"); });
     connect(saveButton_, &QPushButton::clicked, this,
             [this] { Detached::run(saveSettings(), "Saving settings"); });
+    WheelGuard::install(eventChoice_);
+    WheelGuard::install(albumChoice_);
     connect(eventChoice_, &QComboBox::activated, this, &SetupScreen::onEventChosen);
     connect(albumChoice_, &QComboBox::activated, this, &SetupScreen::onAlbumChosen);
     connect(&localizer_, &Localizer::changed, this, &SetupScreen::retranslate);

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QWheelEvent>
 #include <QtTest>
 
 #include "StandInServer.h"
@@ -162,6 +163,28 @@ private Q_SLOTS:
         QVERIFY(!form->albumId());
         QCOMPARE(child<QComboBox>(form, "albumChoice")->currentText(), QStringLiteral("-"));
         QCOMPARE(child<QComboBox>(form, "albumChoice")->count(), 3);
+    }
+
+    // Scrolling the form over a choice does not change it; a focused choice takes the wheel.
+    void wheelChangesOnlyAFocusedChoice() {
+        AppSettings stored = withKey();
+        stored.linkId = QStringLiteral("summer-gala-2026");
+        SetupScreen* form = open(stored, QStringLiteral("en"));
+        QTRY_VERIFY(!form->loadingEvents() && !form->loadedEvents().isEmpty());
+        auto* events = child<QComboBox>(form, "eventChoice");
+        const int before = events->currentIndex();
+        auto turn = [&] {
+            QWheelEvent wheel(QPointF(5, 5), events->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(events, &wheel);
+        };
+        turn();
+        QCOMPARE(events->currentIndex(), before);
+        QCOMPARE(form->linkIdText(), QStringLiteral("summer-gala-2026"));
+        events->setFocus();
+        QTRY_VERIFY(events->hasFocus());
+        turn();
+        QVERIFY(events->currentIndex() != before);
     }
 
     void emptyEventListDisablesTheChoice() {

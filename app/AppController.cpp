@@ -457,8 +457,7 @@ QCoro::Task<void> AppController::uploadItem(UploadQueueItem item) {
         if (!self) {
             co_return;
         }
-        currentUpload_.reset();
-        Q_EMIT uploadProgressChanged();
+        endProgress();
         if (!failure) {
             auto checking = QtConcurrent::run(&checkAfterUpload, opened.file);
             const AfterUpload after = co_await checking;
@@ -516,13 +515,53 @@ QCoro::Task<void> AppController::uploadSkippedFiles() {
 
 void AppController::setProgress(const QString& itemId, qint64 sent, qint64 total) {
     if (!currentUpload_ || currentUpload_->itemId != itemId) {
-        currentUpload_ = UploadProgress{itemId, 0, total, 0};
+        currentUpload_ = UploadProgress{itemId, 0, total, 0, false};
         uploadClock_.start();
+        progressSamples_.clear();
+        lastMovedMs_ = 0;
+        if (!stallTimer_) {
+            stallTimer_ = new QTimer(this);
+            stallTimer_->setInterval(kSpeedTick);
+            connect(stallTimer_, &QTimer::timeout, this, &AppController::refreshSpeed);
+        }
+        stallTimer_->start();
+    }
+    const qint64 now = uploadClock_.elapsed();
+    if (sent != currentUpload_->sentBytes) {
+        lastMovedMs_ = now;
     }
     currentUpload_->sentBytes = sent;
     currentUpload_->totalBytes = total;
-    const double seconds = static_cast<double>(uploadClock_.nsecsElapsed()) / 1e9;
-    currentUpload_->bytesPerSecond = seconds > 0.2 ? static_cast<double>(sent) / seconds : 0;
+    progressSamples_.emplace_back(now, sent);
+    refreshSpeed();
+}
+
+void AppController::refreshSpeed() {
+    if (!currentUpload_) {
+        return;
+    }
+    const qint64 now = uploadClock_.elapsed();
+    while (progressSamples_.size() > 1 && now - progressSamples_.front().first > kSpeedWindow.count()) {
+        progressSamples_.pop_front();
+    }
+    currentUpload_->stalled = now - lastMovedMs_ >= kStalledAfter.count();
+    double speed = 0;
+    if (!currentUpload_->stalled && !progressSamples_.empty()) {
+        const auto& [fromMs, fromBytes] = progressSamples_.front();
+        const qint64 spanMs = std::max<qint64>(now - fromMs, 200);
+        speed =
+            static_cast<double>(currentUpload_->sentBytes - fromBytes) * 1000.0 / static_cast<double>(spanMs);
+    }
+    currentUpload_->bytesPerSecond = speed;
+    Q_EMIT uploadProgressChanged();
+}
+
+void AppController::endProgress() {
+    currentUpload_.reset();
+    progressSamples_.clear();
+    if (stallTimer_) {
+        stallTimer_->stop();
+    }
     Q_EMIT uploadProgressChanged();
 }
 

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QUrl>
 #include <chrono>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -104,6 +105,10 @@ Q_SIGNALS:
     void uploadProgressChanged();
 
 private:
+    static constexpr std::chrono::milliseconds kSpeedTick{1000};
+    static constexpr std::chrono::milliseconds kSpeedWindow{3000};
+    static constexpr std::chrono::milliseconds kStalledAfter{3000};
+
     void notify() { Q_EMIT changed(); }
     void refuse(QLatin1StringView code);
     // Scanner stopped, timer and subscription gone; a running upload loop goes on.
@@ -122,6 +127,8 @@ private:
     // The item's file changed: the item ends, the version now on disk takes its place.
     void supersede(const UploadQueueItem& item, const std::optional<FileIdentity>& now);
     void setProgress(const QString& itemId, qint64 sent, qint64 total);
+    void refreshSpeed();
+    void endProgress();
 
     SettingsRepository settingsRepository_;
     std::unique_ptr<QuillmoraApiClient> apiClient_;
@@ -149,6 +156,10 @@ private:
     bool queueSetAside_ = false;
     std::vector<ListedFile> skipped_;
     QElapsedTimer uploadClock_;
+    // (ms since the upload began, bytes sent) over the last seconds, for a speed that follows a stall.
+    std::deque<std::pair<qint64, qint64>> progressSamples_;
+    qint64 lastMovedMs_ = 0;
+    QTimer* stallTimer_ = nullptr;
 };
 
 }  // namespace quillmora

@@ -139,6 +139,8 @@ const char* const kMessageIds[] = {
     QT_TRID_NOOP("skippedFileMessage"),
     //% "Upload 1 file"
     QT_TRID_NOOP("uploadSkippedFileButton"),
+    //% "%1 of %2 · stalled, no data moving"
+    QT_TRID_NOOP("uploadStalledLine"),
 };
 
 static_assert(sizeof(kMessageIds) / sizeof(kMessageIds[0]) == static_cast<int>(MessageKey::Count));

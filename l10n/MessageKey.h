@@ -70,6 +70,7 @@ enum class MessageKey {
     keepRunningButton,
     skippedFileMessage,
     uploadSkippedFileButton,
+    uploadStalledLine,
     Count
 };
 

@@ -103,11 +103,15 @@ void ItemCard::showProgress(const std::optional<UploadProgress>& progress, const
     bar_->setValue(static_cast<int>(progress->sentBytes * 1000 / total));
     const QLocale locale;
     const int percent = static_cast<int>(progress->sentBytes * 100 / total);
-    progressLine_->setText(QStringLiteral("%1 % · ").arg(percent) +
-                           l10n.text(MessageKey::uploadProgressLine)
-                               .arg(locale.formattedDataSize(progress->sentBytes),
-                                    locale.formattedDataSize(progress->totalBytes),
-                                    locale.formattedDataSize(static_cast<qint64>(progress->bytesPerSecond))));
+    const QString line =
+        progress->stalled ? l10n.text(MessageKey::uploadStalledLine)
+                                .arg(locale.formattedDataSize(progress->sentBytes),
+                                     locale.formattedDataSize(progress->totalBytes))
+                          : l10n.text(MessageKey::uploadProgressLine)
+                                .arg(locale.formattedDataSize(progress->sentBytes),
+                                     locale.formattedDataSize(progress->totalBytes),
+                                     locale.formattedDataSize(static_cast<qint64>(progress->bytesPerSecond)));
+    progressLine_->setText(QStringLiteral("%1 % · ").arg(percent) + line);
 }
 
 QString ItemCard::stateText() const {

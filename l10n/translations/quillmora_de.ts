@@ -267,5 +267,9 @@
         <source>Upload 1 file</source>
         <translation>1 Datei hochladen</translation>
     </message>
+    <message id="uploadStalledLine">
+        <source>%1 of %2 · stalled, no data moving</source>
+        <translation>%1 von %2 · stockt, es fließen keine Daten</translation>
+    </message>
 </context>
 </TS>

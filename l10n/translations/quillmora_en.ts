@@ -267,5 +267,9 @@
         <source>Upload 1 file</source>
         <translation>Upload 1 file</translation>
     </message>
+    <message id="uploadStalledLine">
+        <source>%1 of %2 · stalled, no data moving</source>
+        <translation>%1 of %2 · stalled, no data moving</translation>
+    </message>
 </context>
 </TS>

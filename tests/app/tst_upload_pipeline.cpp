@@ -34,6 +34,7 @@ class TestUploadPipeline : public QObject {
     std::unique_ptr<StandInServer> service;
     std::shared_ptr<ManualClock> queueClock;
     std::unique_ptr<AppController> controller;
+    std::chrono::seconds lowSpeedTime = 3s;
 
     QString watch() const { return tree->filePath(QStringLiteral("watch")); }
 
@@ -61,7 +62,7 @@ class TestUploadPipeline : public QObject {
             services.readinessSleeper = std::make_shared<FakeSleeper>(readinessClock);
         }
         services.apiBaseUrl = QUrl(QString::fromStdString(service->baseUrl()));
-        services.httpOptions.lowSpeedTime = 3s;
+        services.httpOptions.lowSpeedTime = lowSpeedTime;
         services.pollInterval = 100ms;
         services.processInterval = 100ms;
         controller = std::make_unique<AppController>(services);
@@ -101,6 +102,7 @@ class TestUploadPipeline : public QObject {
 
 private Q_SLOTS:
     void init() {
+        lowSpeedTime = 3s;
         tree = std::make_unique<TempTree>();
         tree->mkdir(QStringLiteral("watch"));
         StandInServer::Options options;
@@ -357,6 +359,26 @@ private Q_SLOTS:
         QVERIFY(!controller->isWatching());
         QTRY_COMPARE_WITH_TIMEOUT(controller->counters().done, 1, 10000);
         QVERIFY(!controller->currentUpload());
+    }
+
+    // The speed shown follows a stall: it falls to 0 and says so within a few seconds.
+    void speedFallsToZeroWhenNothingMoves() {
+        lowSpeedTime = 60s;
+        makeController(settings());
+        QVERIFY(start());
+        settle();
+        StandInRule stall;
+        stall.method = "PUT";
+        stall.pathPrefix = "/upload/";
+        stall.stallAfterBytes = 600'000;
+        stall.stallMs = 8000;
+        service->addRule(stall);
+        tree->write(QStringLiteral("watch/stuck.jpg"), 3'000'000);
+        QTRY_VERIFY_WITH_TIMEOUT(controller->currentUpload() && controller->currentUpload()->sentBytes > 0,
+                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(controller->currentUpload() && controller->currentUpload()->stalled, 7000);
+        QCOMPARE(controller->currentUpload()->bytesPerSecond, 0.0);
+        service.reset();  // ends the stall
     }
 
     void retryFailedWhilePausedUploads() {

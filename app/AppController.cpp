@@ -272,6 +272,7 @@ QCoro::Task<bool> AppController::startWatching() {
     config.pollInterval = pollInterval_;
     scanner_->start(config);
     processTimer_ = new QTimer(this);
+    processTimer_->setObjectName(QStringLiteral("processTimer"));
     processTimer_->setInterval(processInterval_);
     connect(processTimer_, &QTimer::timeout, this, &AppController::triggerProcessingDetached);
     processTimer_->start();
@@ -468,9 +469,8 @@ QCoro::Task<void> AppController::uploadItem(UploadQueueItem item) {
             versionNow = after.pathNow;
         }
     }
-    if (disposed_) {
-        co_return;
-    }
+    // Also after dispose(): the item's outcome is recorded (unheard), so a restart neither loses nor
+    // repeats it.
     if (!failure && changedMeanwhile) {
         // What was sent may mix two versions: it does not count; the version on disk goes instead.
         supersede(item, versionNow);

@@ -104,8 +104,8 @@ private Q_SLOTS:
     void destroyedWhileLoadingDoesNotTouchFreedMemory() {
         auto task = controller->initialize();
         controller.reset();
-        QTest::qWait(20);  // the pending load resumes; nothing may touch the dead controller
-        QVERIFY(true);
+        // The pending load resumes and ends without touching the dead controller (ASan watches).
+        QTRY_VERIFY(task.isReady());
     }
 };
 

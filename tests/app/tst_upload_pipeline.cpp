@@ -10,6 +10,7 @@
 #include "StandInServer.h"
 #include "app/AppController.h"
 #include "app/ControllerErrors.h"
+#include "queue/UploadQueueRepository.h"
 #include "support/FakeCredentialStore.h"
 #include "support/FakePreferencesStore.h"
 #include "support/FakeSleeper.h"
@@ -496,9 +497,67 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(controller->counters().uploading, 1, 10000);
         QSignalSpy changed(controller.get(), &AppController::changed);
         controller->dispose();
-        controller.reset();
-        QTest::qWait(2500);  // the PUT ends meanwhile; its continuation must find nothing to touch
+        // The loop finishes its item, unheard: the PUT completes, and no listener hears of it.
+        QTRY_VERIFY_WITH_TIMEOUT(!putsOf(QStringLiteral("x.jpg"), 300'000).empty(), 10000);
+        QTest::qWait(300);
         QCOMPARE(changed.count(), 0);
+        QCOMPARE(controller->counters().done, 1);
+        controller.reset();
+    }
+
+    void disposeThenDestroyDuringAnUploadTouchesNothingFreed() {
+        QVERIFY(start());
+        settle();
+        StandInRule slow;
+        slow.method = "PUT";
+        slow.pathPrefix = "/upload/";
+        slow.throttleBytesPerSecond = 200'000;
+        service->addRule(slow);
+        tree->write(QStringLiteral("watch/y.jpg"), 300'000);
+        QTRY_COMPARE_WITH_TIMEOUT(controller->counters().uploading, 1, 10000);
+        controller->dispose();
+        controller.reset();
+        // The PUT ends meanwhile; its continuation must find nothing to touch (ASan watches).
+        QTRY_VERIFY_WITH_TIMEOUT(!putsOf(QStringLiteral("y.jpg"), 300'000).empty(), 10000);
+        QTest::qWait(300);
+    }
+
+    // Overlapping starts keep one scanner run, one subscription and one processing timer.
+    void overlappingStartsMakeOneProcessingTimer() {
+        auto first = controller->startWatching();
+        auto second = controller->startWatching();
+        QTRY_VERIFY(first.isReady() && second.isReady());
+        QCOMPARE(controller->findChildren<QTimer*>(QStringLiteral("processTimer")).size(), 1);
+    }
+
+    // The targets are read at each attempt: a retry after the settings changed goes to the new event.
+    void targetsAreReadFreshAtEachAttempt() {
+        QVERIFY(start());
+        settle();
+        StandInRule refuse;
+        refuse.pathPrefix = "/getuploadurl";
+        refuse.status = 503;
+        service->addRule(refuse);
+        tree->write(QStringLiteral("watch/moved.jpg"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(controller->counters().failed, 1, 10000);
+        AppSettings changed = settings();
+        changed.linkId = QStringLiteral("conference-day-1");
+        changed.albumId = QStringLiteral("keynote");
+        QVERIFY(wait(controller->saveSettings(changed)).ok());
+        queueClock->advance(10s);
+        QTRY_COMPARE_WITH_TIMEOUT(controller->counters().done, 1, 10000);
+        const auto asked = service->requestsTo("/getuploadurl");
+        QCOMPARE(asked.size(), 2u);
+        QVERIFY(asked[1].body.find(R"("linkId":"conference-day-1")") != std::string::npos);
+        QVERIFY(asked[1].body.find(R"("albumId":"keynote")") != std::string::npos);
+    }
+
+    // One enqueue, one notification of the controller's listeners.
+    void oneNotificationPerEnqueue() {
+        QSignalSpy changed(controller.get(), &AppController::changed);
+        controller->queue().enqueue(QStringLiteral("/w/a.jpg|2000|1"), QStringLiteral("/w/a.jpg"),
+                                    QStringLiteral("a.jpg"), 2000, 1);
+        QCOMPARE(changed.count(), 1);
     }
 };
 

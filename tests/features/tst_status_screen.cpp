@@ -159,29 +159,56 @@ private Q_SLOTS:
         QTRY_VERIFY(qobject_cast<SetupSettingsPage*>(fixture.app->navigator().top()));
     }
 
+    // A real refusal: the watch folder's path cannot even be looked at (a symbolic link loop), which is
+    // "no access", not "missing". The card says so in the catalogue's words and offers a new folder.
     void accessErrorCardChoosesAFolderAndGoesAway() {
         TempTree tree;
+        tree.symlink(tree.filePath(QStringLiteral("loop")), QStringLiteral("loop"));
         AppFixture fixture({QStringLiteral("en")});
-        fixture.store(complete(tree.filePath(QStringLiteral("gone"))));
+        fixture.store(complete(tree.filePath(QStringLiteral("loop/watch"))));
         QVERIFY(fixture.startAndWait());
         AppController& controller = fixture.app->controller();
-        // A start refused for lack of access: set the code as the controller would.
-        QVERIFY(wait(controller.saveSettings(controller.settings())).ok());
-        const_cast<std::optional<QString>&>(controller.lastError()) =
-            QString(controller_errors::kWatchFolderNoAccess);
         StatusScreen* screen = fixture.app->home().statusScreen();
+        QTest::mouseClick(static_cast<QPushButton*>(widget(screen, "watchingAction")), Qt::LeftButton);
+        QTRY_COMPARE(controller.lastError(), QString(controller_errors::kWatchFolderNoAccess));
         screen->redraw();
         QVERIFY(widget(screen, "accessErrorCard")->isVisible());
-        QVERIFY(screen->findChildren<QLabel*>().size() > 0);
+        const QLabel* text = nullptr;
+        for (QLabel* l : widget(screen, "accessErrorCard")->findChildren<QLabel*>()) {
+            text = l->property("error").toBool() ? l : text;
+        }
+        QVERIFY(text);
+        QCOMPARE(text->text(), QStringLiteral("No access to watch folder. Please reselect the folder."));
         Screenshots::save(fixture.app.get(), QStringLiteral("status_access_error_en"));
-        fixture.picker->answer = tree.path();
+        tree.mkdir(QStringLiteral("chosen"));
+        fixture.picker->answer = tree.filePath(QStringLiteral("chosen"));
         QTest::mouseClick(static_cast<QPushButton*>(widget(screen, "chooseFolderButton")), Qt::LeftButton);
         QTRY_VERIFY(!controller.lastError());
         screen->redraw();
         QVERIFY(!widget(screen, "accessErrorCard")->isVisible());
-        QCOMPARE(controller.settings().watchFolder, tree.path());
+        QCOMPARE(controller.settings().watchFolder, tree.filePath(QStringLiteral("chosen")));
         QCOMPARE(label(screen, "watchingState")->text(), QStringLiteral("Paused"));
         QVERIFY(!controller.isWatching());
+    }
+
+    // Start and Pause as a user presses them: the state line and its colour follow.
+    void startAndPauseClicksShowTheStateInItsColour() {
+        TempTree tree;
+        tree.mkdir(QStringLiteral("watch"));
+        AppFixture fixture({QStringLiteral("en")});
+        fixture.store(complete(tree.filePath(QStringLiteral("watch"))));
+        QVERIFY(fixture.startAndWait());
+        StatusScreen* screen = fixture.app->home().statusScreen();
+        auto* action = static_cast<QPushButton*>(widget(screen, "watchingAction"));
+        QCOMPARE(action->text(), QStringLiteral("Start"));
+        QTest::mouseClick(action, Qt::LeftButton);
+        QTRY_COMPARE(label(screen, "watchingState")->text(), QStringLiteral("Watching"));
+        QVERIFY(label(screen, "watchingState")->styleSheet().contains(Theme::watching().name()));
+        QCOMPARE(action->text(), QStringLiteral("Pause"));
+        QTest::mouseClick(action, Qt::LeftButton);
+        QTRY_COMPARE(label(screen, "watchingState")->text(), QStringLiteral("Paused"));
+        QVERIFY(label(screen, "watchingState")->styleSheet().contains(Theme::stopped().name()));
+        QVERIFY(!fixture.app->controller().isWatching());
     }
 
     // Files found at Start are counted on a card with one action; names are shown as plain text.

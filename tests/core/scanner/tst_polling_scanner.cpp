@@ -246,6 +246,24 @@ private Q_SLOTS:
         QVERIFY(!scanner->isStarted());
     }
 
+    void modificationTimesFloorToMilliseconds_data() {
+        QTest::addColumn<qint64>("seconds");
+        QTest::addColumn<qint64>("nanoseconds");
+        QTest::addColumn<qint64>("millis");
+        QTest::newRow("after 1970") << qint64(1'700'000'000) << qint64(999'999'999)
+                                    << qint64(1'700'000'000'999);
+        QTest::newRow("exactly a second") << qint64(5) << qint64(0) << qint64(5000);
+        QTest::newRow("half a second before 1970") << qint64(-1) << qint64(500'000'000) << qint64(-500);
+        QTest::newRow("just before 1970") << qint64(-1) << qint64(999'999'999) << qint64(-1);
+        QTest::newRow("a nanosecond after -1 s") << qint64(-1) << qint64(1) << qint64(-1000);
+    }
+    void modificationTimesFloorToMilliseconds() {
+        QFETCH(qint64, seconds);
+        QFETCH(qint64, nanoseconds);
+        QFETCH(qint64, millis);
+        QCOMPARE(FolderListing::floorMillis(seconds, nanoseconds), millis);
+    }
+
     void unlistableSubfolderGivesOneErrorPerTick() {
         if (geteuid() == 0) {
             QSKIP("permissions do not apply to root; run through run_unprivileged.sh");

@@ -206,6 +206,18 @@ QCoro::Task<void> AppController::initialize() {
     notify();
 }
 
+QCoro::Task<void> AppController::reloadKey() {
+    QPointer<AppController> self(this);
+    AppSettings loaded = co_await settingsRepository_.load();
+    if (!self) {
+        co_return;
+    }
+    if (loaded.apiKey && (!settings_.apiKey || settings_.apiKey->isEmpty())) {
+        settings_.apiKey = loaded.apiKey;
+    }
+    notify();
+}
+
 QCoro::Task<void> AppController::saveSettings(AppSettings settings) {
     QPointer<AppController> self(this);
     settings_ = settings;

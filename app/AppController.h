@@ -80,6 +80,11 @@ public:
     // or while the app was closed); uploadSkippedFiles() takes them.
     int skippedFileCount() const { return static_cast<int>(skipped_.size()); }
     QCoro::Task<void> uploadSkippedFiles();
+    // The keychain could not be read at load, so the key may be missing; reloadKey() tries again.
+    bool keychainUnreadable() const { return settingsRepository_.keyUnread(); }
+    // The last save could not put the key into the keychain (it is kept for this run).
+    bool keyNotStored() const { return settingsRepository_.keyNotStored(); }
+    QCoro::Task<void> reloadKey();
     // Items that a quit would leave for the next start.
     bool hasUnfinishedWork() const;
     // The queue itself, for the status screen's tests and benchmark; screens use the getters above.

@@ -141,6 +141,11 @@ const char* const kMessageIds[] = {
     QT_TRID_NOOP("uploadSkippedFileButton"),
     //% "%1 of %2 · stalled, no data moving"
     QT_TRID_NOOP("uploadStalledLine"),
+    //% "Settings saved, but the API key could not be stored in the system keychain. It is used until the app
+    //quits; enter it again after the next start."
+    QT_TRID_NOOP("keyNotStoredMessage"),
+    //% "The API key could not be read from the system keychain (it may be locked or unavailable)."
+    QT_TRID_NOOP("keychainUnreadableMessage"),
 };
 
 static_assert(sizeof(kMessageIds) / sizeof(kMessageIds[0]) == static_cast<int>(MessageKey::Count));

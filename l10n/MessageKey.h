@@ -71,6 +71,8 @@ enum class MessageKey {
     skippedFileMessage,
     uploadSkippedFileButton,
     uploadStalledLine,
+    keyNotStoredMessage,
+    keychainUnreadableMessage,
     Count
 };
 

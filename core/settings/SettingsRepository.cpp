@@ -133,7 +133,9 @@ QCoro::Task<void> SettingsRepository::save(AppSettings settings) {
     try {
         co_await credentials->write(keys::kApiKey, apiKey);
         keyState->unread = false;
+        keyState->storeFailed = false;
     } catch (const CredentialStoreError&) {
+        keyState->storeFailed = true;
         // The key is then simply not stored; the other settings stay saved.
     }
 }

@@ -19,6 +19,10 @@ public:
 
     QCoro::Task<AppSettings> load();
     QCoro::Task<void> save(AppSettings settings);
+    // The credential store failed to read the key at the last load (locked, slow, absent).
+    bool keyUnread() const { return keyState_->unread; }
+    // The last save could not store the key (the other settings were stored).
+    bool keyNotStored() const { return keyState_->storeFailed; }
 
 private:
     // Static: a load may outlive the repository that started it.
@@ -29,6 +33,7 @@ private:
     // running loads and saves, which may outlive the repository.
     struct KeyState {
         bool unread = false;
+        bool storeFailed = false;
         std::optional<QString> asLoaded;
     };
 

@@ -13,11 +13,11 @@
 #include "app/FolderPicker.h"
 #include "features/setup/SetupErrors.h"
 #include "l10n/Localizer.h"
-#include "ui/WheelGuard.h"
 #include "ui/ActionButton.h"
 #include "ui/Detached.h"
 #include "ui/ProgressIndicator.h"
 #include "ui/Symbols.h"
+#include "ui/WheelGuard.h"
 #include "uploader/QuillmoraApiClient.h"
 
 namespace quillmora {
@@ -352,7 +352,9 @@ QCoro::Task<void> SetupScreen::saveSettings() {
     }
     apiKeyField_->setText(key.value_or(QString()));
     if (showMessage_) {
-        showMessage_(localizer_.text(MessageKey::settingsSavedMessage));
+        // The settings are stored either way; say so plainly when the key did not reach the keychain.
+        showMessage_(localizer_.text(controller->keyNotStored() ? MessageKey::keyNotStoredMessage
+                                                                : MessageKey::settingsSavedMessage));
     }
 }
 

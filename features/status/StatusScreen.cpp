@@ -70,6 +70,19 @@ StatusScreen::StatusScreen(AppController& controller, Localizer& localizer,
     storageNotice_->setTextFormat(Qt::PlainText);
     layout->addWidget(storageNotice_);
 
+    keychainCard_ = new Card(this);
+    keychainCard_->setObjectName(QStringLiteral("keychainCard"));
+    keychainText_ = new QLabel(keychainCard_);
+    keychainText_->setObjectName(QStringLiteral("keychainText"));
+    keychainText_->setProperty("error", true);
+    keychainText_->setWordWrap(true);
+    keychainText_->setTextFormat(Qt::PlainText);
+    keychainRetry_ = new ActionButton(keychainCard_);
+    keychainRetry_->setObjectName(QStringLiteral("keychainRetryButton"));
+    keychainCard_->body()->addWidget(keychainText_);
+    keychainCard_->body()->addWidget(keychainRetry_->centred(keychainCard_));
+    layout->addWidget(keychainCard_);
+
     skippedCard_ = new Card(this);
     skippedCard_->setObjectName(QStringLiteral("skippedFilesCard"));
     skippedText_ = new QLabel(skippedCard_);
@@ -158,6 +171,8 @@ StatusScreen::StatusScreen(AppController& controller, Localizer& localizer,
     connect(chooseFolderButton_, &QPushButton::clicked, this, &StatusScreen::chooseFolder);
     connect(watchingAction_, &QPushButton::clicked, this, &StatusScreen::toggleWatching);
     connect(setupAction_, &QPushButton::clicked, this, [this] { openSetup_(); });
+    connect(keychainRetry_, &QPushButton::clicked, this,
+            [this] { Detached::run(controller_.reloadKey(), "Reading the key again"); });
     connect(uploadSkippedButton_, &QPushButton::clicked, this,
             [this] { Detached::run(controller_.uploadSkippedFiles(), "Uploading skipped files"); });
     connect(retryButton_, &QPushButton::clicked, this,
@@ -192,6 +207,13 @@ void StatusScreen::redraw() {
                                               ? MessageKey::queueSetAsideMessage
                                               : MessageKey::queueNotStoredMessage));
     }
+    // The key is missing because the keychain could not be read: say so, and offer another try.
+    const bool keyMissing = !controller_.settings().apiKey || controller_.settings().apiKey->isEmpty();
+    const bool keychainProblem = controller_.keychainUnreadable() && keyMissing;
+    keychainCard_->setVisible(keychainProblem);
+    keychainText_->setText(l10n.text(MessageKey::keychainUnreadableMessage));
+    keychainRetry_->setText(l10n.text(MessageKey::retryButton));
+
     const int skipped = controller_.skippedFileCount();
     skippedCard_->setVisible(skipped > 0);
     if (skipped > 0) {

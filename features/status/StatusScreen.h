@@ -47,6 +47,9 @@ private:
     int redraws_ = 0;
 
     QLabel* storageNotice_;
+    Card* keychainCard_;
+    QLabel* keychainText_;
+    ActionButton* keychainRetry_;
     Card* skippedCard_;
     QLabel* skippedText_;
     ActionButton* uploadSkippedButton_;

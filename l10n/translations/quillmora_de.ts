@@ -271,5 +271,13 @@
         <source>%1 of %2 · stalled, no data moving</source>
         <translation>%1 von %2 · stockt, es fließen keine Daten</translation>
     </message>
+    <message id="keyNotStoredMessage">
+        <source>Settings saved, but the API key could not be stored in the system keychain. It is used until the app quits; enter it again after the next start.</source>
+        <translation>Einstellungen gespeichert, aber der API-Schlüssel konnte nicht im Schlüsselbund des Systems gespeichert werden. Er gilt bis zum Beenden der App; nach dem nächsten Start bitte erneut eingeben.</translation>
+    </message>
+    <message id="keychainUnreadableMessage">
+        <source>The API key could not be read from the system keychain (it may be locked or unavailable).</source>
+        <translation>Der API-Schlüssel konnte nicht aus dem Schlüsselbund des Systems gelesen werden (er ist vielleicht gesperrt oder nicht verfügbar).</translation>
+    </message>
 </context>
 </TS>

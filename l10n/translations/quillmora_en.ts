@@ -271,5 +271,13 @@
         <source>%1 of %2 · stalled, no data moving</source>
         <translation>%1 of %2 · stalled, no data moving</translation>
     </message>
+    <message id="keyNotStoredMessage">
+        <source>Settings saved, but the API key could not be stored in the system keychain. It is used until the app quits; enter it again after the next start.</source>
+        <translation>Settings saved, but the API key could not be stored in the system keychain. It is used until the app quits; enter it again after the next start.</translation>
+    </message>
+    <message id="keychainUnreadableMessage">
+        <source>The API key could not be read from the system keychain (it may be locked or unavailable).</source>
+        <translation>The API key could not be read from the system keychain (it may be locked or unavailable).</translation>
+    </message>
 </context>
 </TS>

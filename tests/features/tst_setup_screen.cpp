@@ -1,11 +1,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QWheelEvent>
 #include <QtTest>
+#include "app/ControllerErrors.h"
 
 #include "StandInServer.h"
 #include "app/HomeScreen.h"
@@ -316,9 +318,29 @@ private Q_SLOTS:
         QCOMPARE(fixture->preferences->values.value(QStringLiteral("include_photos")).toBool(), false);
         QCOMPARE(fixture->app->findChild<QLabel*>(QStringLiteral("transientMessage"))->text(),
                  QStringLiteral("Settings saved"));
-        // Both kinds off is accepted here; starting is what refuses it.
-        auto started = wait(fixture->app->controller().startWatching());
+        // Both kinds off is accepted here; starting is what refuses it, for that reason.
+        AppController& controller = fixture->app->controller();
+        AppSettings ready = controller.settings();
+        ready.watchFolder = QDir::tempPath();
+        ready.linkId = QStringLiteral("summer-gala-2026");
+        QVERIFY(wait(controller.saveSettings(ready)).ok());
+        auto started = wait(controller.startWatching());
         QVERIFY(started.ok() && !*started.value);
+        QCOMPARE(controller.lastError(), QString(controller_errors::kNoFileTypesSelected));
+    }
+
+    // No keychain: the settings are saved, and the message says the key was not.
+    void keyThatCannotBeStoredIsSaidPlainly() {
+        SetupScreen* form = open(withKey(QStringLiteral("stored-key")));
+        QTRY_VERIFY(!form->loadingEvents());
+        fixture->credentials->failAll = true;
+        child<QLineEdit>(form, "apiKeyField")->setText(QStringLiteral("new-key"));
+        QVERIFY(wait(form->saveSettings()).ok());
+        QVERIFY(fixture->app->findChild<QLabel*>(QStringLiteral("transientMessage"))
+                    ->text()
+                    .startsWith(QStringLiteral("Settings saved, but the API key could not be stored")));
+        QVERIFY(!fixture->preferences->values.contains(QStringLiteral("quillmora_api_key_v1")));
+        QCOMPARE(fixture->app->controller().settings().apiKey, QStringLiteral("new-key"));
     }
 
     void closingThePageWhileLoadingIsSafe() {

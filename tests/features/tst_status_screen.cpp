@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QtTest>
@@ -189,6 +190,27 @@ private Q_SLOTS:
         QCOMPARE(controller.settings().watchFolder, tree.filePath(QStringLiteral("chosen")));
         QCOMPARE(label(screen, "watchingState")->text(), QStringLiteral("Paused"));
         QVERIFY(!controller.isWatching());
+    }
+
+    // A keychain that cannot be read at start: the screen says why the key is missing and tries again.
+    void unreadableKeychainIsSaidWithTryAgain() {
+        AppFixture fixture({QStringLiteral("en")});
+        AppSettings stored = complete(QDir::tempPath());
+        fixture.store(stored);
+        fixture.credentials->failAll = true;
+        QVERIFY(fixture.startAndWait());
+        StatusScreen* screen = fixture.app->home().statusScreen();
+        screen->redraw();
+        QVERIFY(widget(screen, "keychainCard")->isVisible());
+        QCOMPARE(label(screen, "keychainText")->text(),
+                 QStringLiteral("The API key could not be read from the system keychain (it may be locked or "
+                                "unavailable)."));
+        Screenshots::save(fixture.app.get(), QStringLiteral("status_keychain_en"));
+        fixture.credentials->failAll = false;  // unlocked meanwhile
+        QTest::mouseClick(static_cast<QPushButton*>(widget(screen, "keychainRetryButton")), Qt::LeftButton);
+        QTRY_VERIFY(fixture.app->controller().settings().apiKey.has_value());
+        screen->redraw();
+        QVERIFY(!widget(screen, "keychainCard")->isVisible());
     }
 
     // Start and Pause as a user presses them: the state line and its colour follow.

@@ -14,6 +14,12 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DQUILLMORA_API_BASE_URL=http://127.0.0.1:18765 >/dev/null
 cmake --build "$build" -j "$(nproc)"
 
+# Every target must also build as a packager or a newcomer builds it: Release, CMake's default
+# generator, warnings as errors.
+release="${QUILLMORA_RELEASE_BUILD_DIR:-$root/build-release-check}"
+cmake -S . -B "$release" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release -DQUILLMORA_WERROR=ON >/dev/null
+cmake --build "$release" -j "$(nproc)" >/dev/null
+
 # A throwaway home and runtime folder, so tests never touch the user's settings or keyring.
 HOME="$(mktemp -d)"
 XDG_RUNTIME_DIR="$(mktemp -d)"

@@ -10,7 +10,7 @@ PACKAGES=(
   qtkeychain-qt6-dev libsecret-1-0 gnome-keyring libsecret-tools dbus dbus-x11
   qcoro-qt6-dev
   libcurl4-openssl-dev curl
-  libcpp-httplib-dev libssl-dev
+  libcpp-httplib-dev libssl-dev openssl
   fonts-material-design-icons-iconfont fonts-dejavu-core
   xvfb xauth x11-apps x11-utils imagemagick xdotool libx11-dev
   clang libclang-rt-14-dev bc

@@ -191,7 +191,8 @@ HttpOutcome HttpTransfer::run(const std::shared_ptr<HttpConnectionPool>& pool,
             curl_easy_setopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, 512L * 1024L);
             // Expect: 100-continue lets a server refuse an expired URL before the body goes; a server
             // that ignores it costs this wait per PUT (libcurl's default is a whole second).
-            curl_easy_setopt(curl, CURLOPT_EXPECT_100_TIMEOUT_MS, static_cast<long>(options.expectContinueWait.count()));
+            curl_easy_setopt(curl, CURLOPT_EXPECT_100_TIMEOUT_MS,
+                             static_cast<long>(options.expectContinueWait.count()));
             curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.constData());
         } else if (request.method == "GET") {
             curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
@@ -242,13 +243,18 @@ HttpOutcome HttpTransfer::run(const std::shared_ptr<HttpConnectionPool>& pool,
                 outcome.error = HttpTransportError(Kind::Other, QStringLiteral("The answer is too large"));
             } else if (pool->cancelled()) {
                 outcome.error = HttpTransportError(Kind::Other, QStringLiteral("The exchange was cancelled"));
+            } else if (code == CURLE_PEER_FAILED_VERIFICATION || code == CURLE_SSL_CACERT_BADFILE) {
+                outcome.error = HttpTransportError(
+                    Kind::Other,
+                    QStringLiteral("The server's certificate could not be verified; nothing was sent"),
+                    describe(code, errorBuffer));
             } else if (code == CURLE_GOT_NOTHING || code == CURLE_RECV_ERROR || code == CURLE_SEND_ERROR ||
                        code == CURLE_PARTIAL_FILE || code == CURLE_UNSUPPORTED_PROTOCOL ||
                        code == CURLE_WEIRD_SERVER_REPLY) {
                 // libcurl words a connection cut mid-exchange oddly ("Received HTTP/0.9 when not allowed").
-                outcome.error =
-                    HttpTransportError(Kind::Other, QStringLiteral("The connection was closed before the answer came"),
-                                       describe(code, errorBuffer));
+                outcome.error = HttpTransportError(
+                    Kind::Other, QStringLiteral("The connection was closed before the answer came"),
+                    describe(code, errorBuffer));
             } else {
                 outcome.error = HttpTransportError(Kind::Other, describe(code, errorBuffer));
             }

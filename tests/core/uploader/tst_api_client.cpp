@@ -1,9 +1,13 @@
 #include <sys/resource.h>
 
+#include <httplib.h>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QtTest>
+#include <atomic>
+#include <thread>
 
 #include "StandInServer.h"
 #include "common/FileSystemError.h"
@@ -603,6 +607,40 @@ private Q_SLOTS:
         for (const RecordedRequest& request : service->requests()) {
             QVERIFY2(!request.hasHeader("accept"), request.path.c_str());
         }
+    }
+
+    // Certificates are verified: a self-signed one (made here with openssl) fails the exchange with a
+    // clear text, and the request never reaches the server's handler.
+    void selfSignedCertificateIsRefused() {
+        const QString key = tree->filePath(QStringLiteral("key.pem"));
+        const QString cert = tree->filePath(QStringLiteral("cert.pem"));
+        QProcess openssl;
+        openssl.start(QStringLiteral("openssl"),
+                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                       QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"), key,
+                       QStringLiteral("-out"), cert, QStringLiteral("-days"), QStringLiteral("1"),
+                       QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
+                       QStringLiteral("subjectAltName=IP:127.0.0.1")});
+        QVERIFY(openssl.waitForFinished(60000));
+        QCOMPARE(openssl.exitCode(), 0);
+        httplib::SSLServer server(cert.toUtf8().constData(), key.toUtf8().constData());
+        QVERIFY(server.is_valid());
+        std::atomic<int> served{0};
+        server.Get("/geteventsandalbums", [&](const httplib::Request&, httplib::Response& response) {
+            ++served;
+            response.set_content(R"({"events":[]})", "application/json");
+        });
+        const int port = server.bind_to_any_port("127.0.0.1");
+        std::thread thread([&] { server.listen_after_bind(); });
+        QuillmoraApiClient secure(QUrl(QStringLiteral("https://127.0.0.1:%1").arg(port)));
+        auto result = wait(secure.fetchEventsAndAlbums(QStringLiteral("demo-key")));
+        server.stop();
+        thread.join();
+        std::optional<ServiceRequestError> holder;
+        QVERIFY(serviceError(result, holder));
+        QVERIFY2(holder->message().contains(QStringLiteral("certificate could not be verified")),
+                 qPrintable(holder->message()));
+        QCOMPARE(served.load(), 0);
     }
 
     void theKeyAppearsInNoErrorText() {

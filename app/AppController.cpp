@@ -492,6 +492,8 @@ QCoro::Task<void> AppController::uploadItem(UploadQueueItem item) {
         queue_->markDone(item.id, target);
         co_return;
     }
+    // The technical form goes to the log; the screens show it in the user's words.
+    qWarning("Upload of %s failed: %s", qPrintable(item.fileName), qPrintable(*failure));
     queue_->markFailed(item.id, *failure);
     lastError_ = *failure;
     notify();

@@ -146,6 +146,20 @@ const char* const kMessageIds[] = {
     QT_TRID_NOOP("keyNotStoredMessage"),
     //% "The API key could not be read from the system keychain (it may be locked or unavailable)."
     QT_TRID_NOOP("keychainUnreadableMessage"),
+    //% "The service refused the upload (HTTP %1)."
+    QT_TRID_NOOP("uploadRefusedMessage"),
+    //% "The connection broke off."
+    QT_TRID_NOOP("connectionBrokeMessage"),
+    //% "The connection stalled: the server stopped answering."
+    QT_TRID_NOOP("connectionStalledMessage"),
+    //% "The server's certificate could not be verified."
+    QT_TRID_NOOP("certificateMessage"),
+    //% "The upload was redirected in a way that is not safe and was stopped."
+    QT_TRID_NOOP("redirectRefusedMessage"),
+    //% "The file cannot be read (no permission)."
+    QT_TRID_NOOP("fileUnreadableMessage"),
+    //% "The upload failed."
+    QT_TRID_NOOP("uploadFailedMessage"),
 };
 
 static_assert(sizeof(kMessageIds) / sizeof(kMessageIds[0]) == static_cast<int>(MessageKey::Count));

@@ -73,6 +73,13 @@ enum class MessageKey {
     uploadStalledLine,
     keyNotStoredMessage,
     keychainUnreadableMessage,
+    uploadRefusedMessage,
+    connectionBrokeMessage,
+    connectionStalledMessage,
+    certificateMessage,
+    redirectRefusedMessage,
+    fileUnreadableMessage,
+    uploadFailedMessage,
     Count
 };
 

@@ -85,6 +85,8 @@ void ItemCard::showItem(const UploadQueueItem& item, const AppLocalizations& l10
     state_->setStyleSheet(colour);
     name_->setText(item.fileName);
     state_->setText(StatusTexts::statusLabel(item, l10n));
+    // The technical form of a failure, for whoever needs the detail.
+    state_->setToolTip(item.lastError.value_or(QString()));
     time_->setText(StatusTexts::clockTime(item.updatedAt));
     if (item.status != UploadStatus::Uploading) {
         bar_->hide();

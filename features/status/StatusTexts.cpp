@@ -1,6 +1,7 @@
 #include "features/status/StatusTexts.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 
 #include "app/ControllerErrors.h"
 #include "l10n/AppLocalizations.h"
@@ -71,6 +72,50 @@ QString StatusTexts::itemErrorText(const QString& text, const AppLocalizations& 
     }
     if (text == errors::kMissingUploadTarget) {
         return l10n.text(MessageKey::missingUploadTargetMessage);
+    }
+    // Failures of the service client, in the user's words; the technical form stays on the item.
+    static const QRegularExpression service(QStringLiteral("^ServiceRequestError \\[([a-z ]+)\\]: (.*)$"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    if (const QRegularExpressionMatch match = service.match(text); match.hasMatch()) {
+        const QString kind = match.captured(1);
+        const QString message = match.captured(2);
+        if (kind == QLatin1StringView("connection error") ||
+            kind == QLatin1StringView("connection timeout")) {
+            return l10n.text(MessageKey::apiUnreachableMessage);
+        }
+        if (kind == QLatin1StringView("bad response")) {
+            static const QRegularExpression code(QStringLiteral("status code (\\d+)"));
+            const int status = code.match(message).captured(1).toInt();
+            if (status == 401) {
+                return l10n.text(MessageKey::invalidApiKeyMessage);
+            }
+            if (status == 429) {
+                return l10n.text(MessageKey::tooManyRequestsMessage);
+            }
+            if (status >= 500) {
+                return l10n.text(MessageKey::serverErrorMessage);
+            }
+            return l10n.text(MessageKey::uploadRefusedMessage).arg(status);
+        }
+        if (message.contains(QLatin1StringView("certificate"))) {
+            return l10n.text(MessageKey::certificateMessage);
+        }
+        if (message.startsWith(QLatin1StringView("Refused a redirect")) ||
+            message.startsWith(QLatin1StringView("Too many redirects")) ||
+            message.startsWith(QLatin1StringView("Refused an upload URL"))) {
+            return l10n.text(MessageKey::redirectRefusedMessage);
+        }
+        if (message.startsWith(QLatin1StringView("The server stopped responding")) ||
+            message.startsWith(QLatin1StringView("The server did not"))) {
+            return l10n.text(MessageKey::connectionStalledMessage);
+        }
+        if (message.startsWith(QLatin1StringView("The connection was closed"))) {
+            return l10n.text(MessageKey::connectionBrokeMessage);
+        }
+        return l10n.text(MessageKey::uploadFailedMessage);
+    }
+    if (text.startsWith(QLatin1StringView("PathAccessException"))) {
+        return l10n.text(MessageKey::fileUnreadableMessage);
     }
     return text;
 }

@@ -279,5 +279,33 @@
         <source>The API key could not be read from the system keychain (it may be locked or unavailable).</source>
         <translation>Der API-Schlüssel konnte nicht aus dem Schlüsselbund des Systems gelesen werden (er ist vielleicht gesperrt oder nicht verfügbar).</translation>
     </message>
+    <message id="uploadRefusedMessage">
+        <source>The service refused the upload (HTTP %1).</source>
+        <translation>Der Dienst hat den Upload abgelehnt (HTTP %1).</translation>
+    </message>
+    <message id="connectionBrokeMessage">
+        <source>The connection broke off.</source>
+        <translation>Die Verbindung ist abgebrochen.</translation>
+    </message>
+    <message id="connectionStalledMessage">
+        <source>The connection stalled: the server stopped answering.</source>
+        <translation>Die Verbindung stockte: Der Server antwortete nicht mehr.</translation>
+    </message>
+    <message id="certificateMessage">
+        <source>The server's certificate could not be verified.</source>
+        <translation>Das Zertifikat des Servers konnte nicht geprüft werden.</translation>
+    </message>
+    <message id="redirectRefusedMessage">
+        <source>The upload was redirected in a way that is not safe and was stopped.</source>
+        <translation>Der Upload wurde auf unsichere Weise umgeleitet und abgebrochen.</translation>
+    </message>
+    <message id="fileUnreadableMessage">
+        <source>The file cannot be read (no permission).</source>
+        <translation>Die Datei kann nicht gelesen werden (keine Berechtigung).</translation>
+    </message>
+    <message id="uploadFailedMessage">
+        <source>The upload failed.</source>
+        <translation>Der Upload ist fehlgeschlagen.</translation>
+    </message>
 </context>
 </TS>

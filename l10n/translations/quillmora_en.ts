@@ -279,5 +279,33 @@
         <source>The API key could not be read from the system keychain (it may be locked or unavailable).</source>
         <translation>The API key could not be read from the system keychain (it may be locked or unavailable).</translation>
     </message>
+    <message id="uploadRefusedMessage">
+        <source>The service refused the upload (HTTP %1).</source>
+        <translation>The service refused the upload (HTTP %1).</translation>
+    </message>
+    <message id="connectionBrokeMessage">
+        <source>The connection broke off.</source>
+        <translation>The connection broke off.</translation>
+    </message>
+    <message id="connectionStalledMessage">
+        <source>The connection stalled: the server stopped answering.</source>
+        <translation>The connection stalled: the server stopped answering.</translation>
+    </message>
+    <message id="certificateMessage">
+        <source>The server's certificate could not be verified.</source>
+        <translation>The server's certificate could not be verified.</translation>
+    </message>
+    <message id="redirectRefusedMessage">
+        <source>The upload was redirected in a way that is not safe and was stopped.</source>
+        <translation>The upload was redirected in a way that is not safe and was stopped.</translation>
+    </message>
+    <message id="fileUnreadableMessage">
+        <source>The file cannot be read (no permission).</source>
+        <translation>The file cannot be read (no permission).</translation>
+    </message>
+    <message id="uploadFailedMessage">
+        <source>The upload failed.</source>
+        <translation>The upload failed.</translation>
+    </message>
 </context>
 </TS>

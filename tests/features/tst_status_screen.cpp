@@ -94,6 +94,40 @@ private Q_SLOTS:
         QCOMPARE(StatusTexts::statusLabel(item, AppLocalizationsEn()), english);
     }
 
+    // Upload failures are shown in the user's language; the technical text stays on the item.
+    void uploadFailuresInBothLanguages_data() {
+        QTest::addColumn<QString>("raw");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("german");
+        QTest::newRow("refused")
+            << "ServiceRequestError [bad response]: The service answered with status code 403"
+            << "The service refused the upload (HTTP 403)."
+            << "Der Dienst hat den Upload abgelehnt (HTTP 403).";
+        QTest::newRow("server error")
+            << "ServiceRequestError [bad response]: The service answered with status code 503"
+            << "QuillMora server error. Please try again later."
+            << "Serverfehler bei QuillMora. Bitte später erneut versuchen.";
+        QTest::newRow("cut connection") << "ServiceRequestError [unknown]: The connection was closed before "
+                                           "the answer came\nError: Received "
+                                           "HTTP/0.9 when not allowed"
+                                        << "The connection broke off."
+                                        << "Die Verbindung ist abgebrochen.";
+        QTest::newRow("unreadable file") << "PathAccessException: Cannot open file, path = '/w/a.jpg' (OS "
+                                            "Error: Permission denied, errno = 13)"
+                                         << "The file cannot be read (no permission)."
+                                         << "Die Datei kann nicht gelesen werden (keine Berechtigung).";
+        QTest::newRow("missing target") << "Missing API key or target event."
+                                        << "Missing API key or target event."
+                                        << "API-Schlüssel oder Ziel-Event fehlt.";
+    }
+    void uploadFailuresInBothLanguages() {
+        QFETCH(QString, raw);
+        QFETCH(QString, english);
+        QFETCH(QString, german);
+        QCOMPARE(StatusTexts::itemErrorText(raw, AppLocalizationsEn()), english);
+        QCOMPARE(StatusTexts::itemErrorText(raw, AppLocalizationsDe()), german);
+    }
+
     void germanStatusLabel() {
         QCOMPARE(
             StatusTexts::statusLabel(item(UploadStatus::Failed, 0, localTime(9, 5), kNotReady),

@@ -2,7 +2,9 @@
 
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotimer.h>
+#include <QCoreApplication>
 #include <QDebug>
+#include <QEventLoop>
 #include <QtConcurrent>
 
 namespace quillmora {
@@ -24,6 +26,25 @@ QString lastComponent(const QString& path) {
 
 PollingScanner::PollingScanner(QObject* parent) : QObject(parent) {
     qRegisterMetaType<ScanCandidate>();
+    if (QCoreApplication::instance()) {
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
+                &PollingScanner::drainOnQuit);
+    }
+}
+
+void PollingScanner::drainOnQuit() {
+    stop();
+    if (passesInFlight_ == 0) {
+        return;
+    }
+    QEventLoop loop;
+    connect(this, &PollingScanner::passEnded, &loop, [this, &loop] {
+        if (passesInFlight_ == 0) {
+            loop.quit();
+        }
+    });
+    QTimer::singleShot(3000, &loop, &QEventLoop::quit);  // a listing that hangs does not hold up the quit
+    loop.exec();
 }
 
 PollingScanner::~PollingScanner() = default;
@@ -89,6 +110,17 @@ QCoro::Task<void> PollingScanner::scanOnce() {
         co_return;
     }
     isScanning_ = true;
+    ++passesInFlight_;
+    // Counts the pass as ended on every way out of it.
+    struct InFlight {
+        QPointer<PollingScanner> scanner;
+        ~InFlight() {
+            if (scanner) {
+                --scanner->passesInFlight_;
+                Q_EMIT scanner->passEnded();
+            }
+        }
+    } inFlight{this};
     const quint64 run = run_;
     const quint64 generation = ++generation_;
     const ScanConfig config = *config_;

@@ -39,6 +39,8 @@ public:
     QCoro::Task<void> scanOnce();
 
 Q_SIGNALS:
+    // A pass ended (also one of a stopped run); the scanner's own bookkeeping.
+    void passEnded();
     void candidateFound(const quillmora::ScanCandidate& candidate);
     void scanFailed(const QString& errorText);
     // The files the first complete scan of a run found and recorded without reporting them.
@@ -46,6 +48,8 @@ Q_SIGNALS:
 
 private:
     void post(std::function<void()> emission);
+    // At quit: a pass still waiting for its listing would never resume and keep its memory; let it end.
+    void drainOnQuit();
     void tick();
     // A free-standing coroutine, not a lambda: g++ 12 frees lambda coroutine state too early.
     static QCoro::Task<void> scanDetached(QPointer<PollingScanner> self);
@@ -55,6 +59,7 @@ private:
     SeenFiles seen_;
     QTimer* timer_ = nullptr;
     bool isScanning_ = false;
+    int passesInFlight_ = 0;
     bool baselineDone_ = false;
     bool disposed_ = false;
     std::optional<ScanConfig> config_;

@@ -36,6 +36,7 @@ class TestUploadPipeline : public QObject {
     std::shared_ptr<ManualClock> queueClock;
     std::unique_ptr<AppController> controller;
     std::chrono::seconds lowSpeedTime = 3s;
+    std::shared_ptr<FakeSleeper> readinessSleeper;
 
     QString watch() const { return tree->filePath(QStringLiteral("watch")); }
 
@@ -60,7 +61,8 @@ class TestUploadPipeline : public QObject {
         if (!realReadiness) {
             auto readinessClock = std::make_shared<ManualClock>();
             services.readinessClock = readinessClock;
-            services.readinessSleeper = std::make_shared<FakeSleeper>(readinessClock);
+            readinessSleeper = std::make_shared<FakeSleeper>(readinessClock);
+            services.readinessSleeper = readinessSleeper;
         }
         services.apiBaseUrl = QUrl(QString::fromStdString(service->baseUrl()));
         services.httpOptions.lowSpeedTime = lowSpeedTime;
@@ -274,6 +276,27 @@ private Q_SLOTS:
         QCOMPARE(controller->recentItems().at(0).fileName, QStringLiteral("M\uFFFDller.jpg"));
         const auto request = service->requestsTo("/getuploadurl").at(0);
         QVERIFY(request.body.find("\"fileName\":\"M\xEF\xBF\xBDller.jpg\"") != std::string::npos);
+    }
+
+    // A file that never stops changing: the item fails as not ready, without an attempt counted and
+    // without touching the controller's last error; it is retried later.
+    void fileThatNeverSettlesFailsAsNotReady() {
+        QVERIFY(start());
+        settle();
+        readinessSleeper->onSleep = [&] { tree->append(QStringLiteral("watch/busy.jpg"), 10); };
+        const QString path = tree->write(QStringLiteral("watch/busy.jpg"), 5000);
+        // Pausing keeps the loop on this item but stops the scanner from reporting each new version.
+        QTRY_VERIFY_WITH_TIMEOUT(controller->counters().queued + controller->counters().failed >= 1, 5000);
+        QVERIFY(wait(controller->pauseWatching()).ok());
+        QTRY_COMPARE_WITH_TIMEOUT(controller->counters().failed, 1, 20000);
+        readinessSleeper->onSleep = nullptr;
+        const UploadQueueItem item = controller->recentItems().at(0);
+        QCOMPARE(item.lastError, QString(controller_errors::kFileNotReady));
+        QCOMPARE(item.attempts, 0);
+        QVERIFY(item.nextRetryAt.has_value());
+        QVERIFY(!controller->lastError());
+        QCOMPARE(puts().size(), 0u);
+        Q_UNUSED(path);
     }
 
     void fileDeletedWhileQueuedFailsAsGoneAndIsNotRetried() {

@@ -109,28 +109,34 @@ private Q_SLOTS:
         QTest::addColumn<QString>("storedAlbum");
         QTest::addColumn<QString>("link");
         QTest::addColumn<QString>("album");  // "" = none
+        QTest::addColumn<QString>("shown");  // the album choice's text
         QTest::newRow("both kept") << "conference-day-1"
                                    << "booths"
                                    << "conference-day-1"
-                                   << "booths";
+                                   << "booths"
+                                   << "Booths";
         QTest::newRow("album gone") << "conference-day-1"
                                     << "nope"
                                     << "conference-day-1"
-                                    << "";
+                                    << ""
+                                    << "-";
         QTest::newRow("event gone: first, album of the first kept") << "old-event"
                                                                     << "party"
                                                                     << "summer-gala-2026"
-                                                                    << "party";
+                                                                    << "party"
+                                                                    << "Party";
         QTest::newRow("event gone: first, album dropped") << "old-event"
                                                           << "keynote"
                                                           << "summer-gala-2026"
-                                                          << "";
+                                                          << ""
+                                                          << "-";
     }
     void selectionAfterALoad() {
         QFETCH(QString, storedLink);
         QFETCH(QString, storedAlbum);
         QFETCH(QString, link);
         QFETCH(QString, album);
+        QFETCH(QString, shown);
         AppSettings stored = withKey();
         stored.linkId = storedLink;
         stored.albumId = storedAlbum;
@@ -139,7 +145,7 @@ private Q_SLOTS:
         QCOMPARE(form->linkIdText(), link);
         QCOMPARE(form->albumId().value_or(QString()), album);
         auto* albums = child<QComboBox>(form, "albumChoice");
-        QCOMPARE(albums->currentText(), album.isEmpty() ? QStringLiteral("-") : albums->currentText());
+        QCOMPARE(albums->currentText(), shown);
     }
 
     void loadedFormScreenshotsAndChoosingAnotherEventResetsTheAlbum_data() {

@@ -229,19 +229,27 @@ private Q_SLOTS:
         QTRY_VERIFY(!scanner->isScanning());
     }
 
+    // Candidates are posted, not emitted inside the pass: a receiver sees the pass already over. A
+    // scanner disposed before its posted events run delivers none of them.
     void deliveryIsDeferredAndStopsAfterDispose() {
         startAndSettle(config());
         tree->write(QStringLiteral("a.jpg"), 2048);
+        std::vector<bool> scanningAtDelivery;
+        connect(scanner.get(), &PollingScanner::candidateFound, this,
+                [&] { scanningAtDelivery.push_back(scanner->isScanning()); });
         wait(scanner->scanOnce());
-        // wait() spins the event loop, so delivery may already have happened; what matters is
-        // that a disposed scanner delivers nothing more.
+        QTRY_COMPARE(found->count(), 1);
+        QCOMPARE(scanningAtDelivery, std::vector<bool>{false});
+
         tree->write(QStringLiteral("b.jpg"), 2048);
+        // Dispose the moment the pass ends, before the event loop runs its posted delivery.
+        const auto ended =
+            connect(scanner.get(), &PollingScanner::passEnded, this, [&] { scanner->dispose(); });
         auto pending = scanner->scanOnce();
         QTRY_VERIFY(pending.isReady());
-        const int before = found->count();
-        wait(scanner->dispose());
-        QCoreApplication::processEvents();
-        QCOMPARE(found->count(), before);
+        disconnect(ended);
+        QTest::qWait(50);
+        QCOMPARE(found->count(), 1);
         scanner->start(config());
         QVERIFY(!scanner->isStarted());
     }

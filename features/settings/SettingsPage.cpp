@@ -33,6 +33,7 @@ QPushButton* listEntry(QWidget* parent, char16_t symbol, QLabel*& title, QLabel*
     title = new QLabel(entry);
     title->setProperty("semibold", true);
     subtitle = new QLabel(entry);
+    subtitle->setTextFormat(Qt::PlainText);  // may show the watch folder's path
     texts->addWidget(title);
     texts->addWidget(subtitle);
     row->addLayout(texts, 1);

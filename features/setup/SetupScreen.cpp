@@ -66,6 +66,7 @@ SetupScreen::SetupScreen(AppController& controller, Localizer& localizer,
     auto* folderLayout = new QHBoxLayout(folderRow);
     folderLayout->setContentsMargins(14, 6, 6, 6);
     folderPath_ = new QLabel(folderRow);
+    folderPath_->setTextFormat(Qt::PlainText);  // a folder's name is not markup
     folderPath_->setObjectName(QStringLiteral("folderPath"));
     folderPath_->setWordWrap(true);
     folderPath_->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -115,6 +116,7 @@ SetupScreen::SetupScreen(AppController& controller, Localizer& localizer,
     layout->addWidget(albumChoice_);
 
     errorLine_ = new QLabel(form);
+    errorLine_->setTextFormat(Qt::PlainText);  // error texts may quote the service or a path
     errorLine_->setObjectName(QStringLiteral("errorLine"));
     errorLine_->setProperty("error", true);
     errorLine_->setWordWrap(true);

@@ -306,6 +306,7 @@ private Q_SLOTS:
         fixture->picker->answer = QStringLiteral("/photos/event");
         QTest::mouseClick(child<QPushButton>(form, "chooseFolderButton"), Qt::LeftButton);
         QTRY_COMPARE(child<QLabel>(form, "folderPath")->text(), QStringLiteral("/photos/event"));
+        QCOMPARE(child<QLabel>(form, "folderPath")->textFormat(), Qt::PlainText);  // a name is no markup
         QCOMPARE(errorLine(form), QString());
     }
 

@@ -50,17 +50,6 @@ PathStatus statusOf(const QByteArray& localPath) {
     return status;
 }
 
-struct OpenOutcome {
-    std::shared_ptr<OpenedFile> file;
-    int errorNumber = 0;
-};
-
-OpenOutcome openForUpload(const QByteArray& localPath) {
-    OpenOutcome outcome;
-    outcome.file = OpenedFile::open(localPath, &outcome.errorNumber);
-    return outcome;
-}
-
 // After the PUT: the descriptor's file and the path must both still be the version that was opened;
 // else the bytes sent may be a mix, or not what the folder now holds.
 struct AfterUpload {
@@ -407,8 +396,8 @@ QCoro::Task<void> AppController::uploadItem(UploadQueueItem item) {
     }
 
     // From here on the bytes come from this descriptor only, checked against the item's version.
-    auto opening = QtConcurrent::run(&openForUpload, item.localPath);
-    const OpenOutcome opened = co_await opening;
+    auto opening = QtConcurrent::run(&OpenedFile::attempt, item.localPath);
+    const OpenedFile::Attempt opened = co_await opening;
     if (!self || disposed_) {
         co_return;
     }

@@ -54,6 +54,12 @@ std::shared_ptr<OpenedFile> OpenedFile::open(const QByteArray& localPath, int* e
     return std::shared_ptr<OpenedFile>(new OpenedFile(fd, localPath, identityOf(status)));
 }
 
+OpenedFile::Attempt OpenedFile::attempt(const QByteArray& localPath) {
+    Attempt result;
+    result.file = open(localPath, &result.errorNumber);
+    return result;
+}
+
 int OpenedFile::statPath(const QByteArray& localPath, FileIdentity* identity) {
     struct stat status {};
     if (::lstat(localPath.constData(), &status) != 0) {

@@ -29,6 +29,12 @@ public:
     // Null with errorNumber set when the path cannot be opened or is not a regular file (ELOOP for a
     // symbolic link, EISDIR for a folder, EINVAL for anything else).
     static std::shared_ptr<OpenedFile> open(const QByteArray& localPath, int* errorNumber);
+    // open() as a value, for a worker thread to hand back.
+    struct Attempt {
+        std::shared_ptr<OpenedFile> file;
+        int errorNumber = 0;
+    };
+    static Attempt attempt(const QByteArray& localPath);
     // The status of the path now, without following a link; errno-style code when it fails.
     static int statPath(const QByteArray& localPath, FileIdentity* identity);
 

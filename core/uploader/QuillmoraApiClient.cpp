@@ -66,17 +66,6 @@ QCoro::Task<std::pair<HttpResponse, std::optional<ResponseBody>>> sendChecked(
     co_return std::make_pair(std::move(response), std::move(body));
 }
 
-struct OpenOutcome {
-    std::shared_ptr<OpenedFile> file;
-    int errorNumber = 0;
-};
-
-OpenOutcome openForUpload(const QByteArray& localPath) {
-    OpenOutcome outcome;
-    outcome.file = OpenedFile::open(localPath, &outcome.errorNumber);
-    return outcome;
-}
-
 QString lastComponent(const QString& path) {
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
@@ -198,8 +187,8 @@ void QuillmoraApiClient::refuseDowngrade(const QUrl& upload) const {
 
 QCoro::Task<std::shared_ptr<const OpenedFile>> QuillmoraApiClient::openFile(QString file) {
     const QByteArray localPath = QFile::encodeName(file);
-    auto opening = QtConcurrent::run(&openForUpload, localPath);
-    const OpenOutcome opened = co_await opening;
+    auto opening = QtConcurrent::run(&OpenedFile::attempt, localPath);
+    const OpenedFile::Attempt opened = co_await opening;
     if (!opened.file) {
         throw FileSystemError::fromErrno(QStringLiteral("Cannot open file"), file, opened.errorNumber);
     }

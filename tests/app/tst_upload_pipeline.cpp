@@ -85,6 +85,15 @@ class TestUploadPipeline : public QObject {
         return found;
     }
 
+    // The next PUT's body is read this slowly, so that a test can act while it runs.
+    void slowPuts(int bytesPerSecond) {
+        StandInRule slow;
+        slow.method = "PUT";
+        slow.pathPrefix = "/upload/";
+        slow.throttleBytesPerSecond = bytesPerSecond;
+        service->addRule(slow);
+    }
+
     int countWithStatus(UploadStatus status) const {
         int count = 0;
         for (const UploadQueueItem& item : controller->recentItems()) {
@@ -221,11 +230,7 @@ private Q_SLOTS:
     void fileRewrittenDuringItsPutIsNeverDoneWithMixedBytes() {
         QVERIFY(start());
         settle();
-        StandInRule slow;
-        slow.method = "PUT";
-        slow.pathPrefix = "/upload/";
-        slow.throttleBytesPerSecond = 300'000;
-        service->addRule(slow);
+        slowPuts(300'000);
         const QString path = tree->write(QStringLiteral("watch/edit.jpg"), 300'000, 'a');
         QTRY_COMPARE_WITH_TIMEOUT(controller->counters().uploading, 1, 10000);
         {
@@ -302,11 +307,7 @@ private Q_SLOTS:
     void fileDeletedWhileQueuedFailsAsGoneAndIsNotRetried() {
         QVERIFY(start());
         settle();
-        StandInRule slow;
-        slow.method = "PUT";
-        slow.pathPrefix = "/upload/";
-        slow.throttleBytesPerSecond = 300'000;
-        service->addRule(slow);
+        slowPuts(300'000);
         tree->write(QStringLiteral("watch/first.jpg"), 300'000);
         QTRY_COMPARE_WITH_TIMEOUT(controller->counters().uploading, 1, 10000);
         tree->write(QStringLiteral("watch/second.jpg"), 5000);
@@ -371,11 +372,7 @@ private Q_SLOTS:
     void pausingDuringAnUploadLetsItFinish() {
         QVERIFY(start());
         settle();
-        StandInRule slow;
-        slow.method = "PUT";
-        slow.pathPrefix = "/upload/";
-        slow.throttleBytesPerSecond = 400'000;
-        service->addRule(slow);
+        slowPuts(400'000);
         tree->write(QStringLiteral("watch/big.jpg"), 400'000);
         QTRY_COMPARE_WITH_TIMEOUT(controller->counters().uploading, 1, 10000);
         QTRY_VERIFY(controller->currentUpload().has_value());
@@ -511,11 +508,7 @@ private Q_SLOTS:
     void disposeDuringAnUploadTouchesNothingFreed() {
         QVERIFY(start());
         settle();
-        StandInRule slow;
-        slow.method = "PUT";
-        slow.pathPrefix = "/upload/";
-        slow.throttleBytesPerSecond = 200'000;
-        service->addRule(slow);
+        slowPuts(200'000);
         tree->write(QStringLiteral("watch/x.jpg"), 300'000);
         QTRY_COMPARE_WITH_TIMEOUT(controller->counters().uploading, 1, 10000);
         QSignalSpy changed(controller.get(), &AppController::changed);
@@ -531,11 +524,7 @@ private Q_SLOTS:
     void disposeThenDestroyDuringAnUploadTouchesNothingFreed() {
         QVERIFY(start());
         settle();
-        StandInRule slow;
-        slow.method = "PUT";
-        slow.pathPrefix = "/upload/";
-        slow.throttleBytesPerSecond = 200'000;
-        service->addRule(slow);
+        slowPuts(200'000);
         tree->write(QStringLiteral("watch/y.jpg"), 300'000);
         QTRY_COMPARE_WITH_TIMEOUT(controller->counters().uploading, 1, 10000);
         controller->dispose();

@@ -177,8 +177,8 @@ bool QuillmoraApiClient::isDowngrade(const QUrl& service, const QUrl& upload) {
     return !loopback;
 }
 
-void QuillmoraApiClient::refuseDowngrade(const QUrl& upload) const {
-    if (isDowngrade(baseUrl_, upload)) {
+void QuillmoraApiClient::refuseDowngrade(const QUrl& service, const QUrl& upload) {
+    if (isDowngrade(service, upload)) {
         throw ServiceRequestError(ServiceErrorKind::Other, std::nullopt, std::nullopt,
                                   QStringLiteral("Refused an upload URL without encryption (http) from an "
                                                  "https service"));
@@ -198,10 +198,12 @@ QCoro::Task<std::shared_ptr<const OpenedFile>> QuillmoraApiClient::openFile(QStr
 QCoro::Task<void> QuillmoraApiClient::uploadLocalFile(QString apiKey, QString linkId,
                                                       std::optional<QString> albumId, QString file,
                                                       qint64 takenAt, Progress progress) {
+    // Copies: the client may be gone when the exchange resumes.
     const HttpClientOptions options = options_;
+    const QUrl service = baseUrl_;
     auto asking = getUploadUrl(apiKey, linkId, albumId, lastComponent(file), takenAt);
     const UploadUrlResponse target = co_await std::move(asking);
-    refuseDowngrade(target.uploadUrl);
+    refuseDowngrade(service, target.uploadUrl);
     auto opening = openFile(file);
     const std::shared_ptr<const OpenedFile> opened = co_await std::move(opening);
     auto putting = putFile(options, opened, file, target.uploadUrl, std::move(progress));
@@ -212,10 +214,12 @@ QCoro::Task<void> QuillmoraApiClient::uploadOpenedFile(QString apiKey, QString l
                                                        std::optional<QString> albumId,
                                                        std::shared_ptr<const OpenedFile> file, QString path,
                                                        qint64 takenAt, Progress progress) {
+    // Copies: the client may be gone when the exchange resumes.
     const HttpClientOptions options = options_;
+    const QUrl service = baseUrl_;
     auto asking = getUploadUrl(apiKey, linkId, albumId, lastComponent(path), takenAt);
     const UploadUrlResponse target = co_await std::move(asking);
-    refuseDowngrade(target.uploadUrl);
+    refuseDowngrade(service, target.uploadUrl);
     auto putting = putFile(options, std::move(file), path, target.uploadUrl, std::move(progress));
     co_await std::move(putting);
 }

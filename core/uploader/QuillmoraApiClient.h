@@ -55,7 +55,7 @@ private:
                                      QString path, QUrl url, Progress progress);
     // Opens without following a symbolic link; a FileSystemError when that fails.
     static QCoro::Task<std::shared_ptr<const OpenedFile>> openFile(QString file);
-    void refuseDowngrade(const QUrl& upload) const;
+    static void refuseDowngrade(const QUrl& service, const QUrl& upload);
     // Sends a service request; yields the decoded JSON object or absent. Throws ServiceRequestError.
     static QCoro::Task<std::optional<QJsonObject>> exchange(std::shared_ptr<HttpClient> http,
                                                             HttpRequest request);

@@ -6,6 +6,8 @@ namespace quillmora {
 
 // The ids of the catalogue in MessageKey order; the //% lines are the English source texts that
 // lupdate collects (target update_translations).
+// A //% line is one source text: it must not be wrapped.
+// clang-format off
 const char* const kMessageIds[] = {
     //% "Settings"
     QT_TRID_NOOP("settingsTitle"),
@@ -141,8 +143,7 @@ const char* const kMessageIds[] = {
     QT_TRID_NOOP("uploadSkippedFileButton"),
     //% "%1 of %2 · stalled, no data moving"
     QT_TRID_NOOP("uploadStalledLine"),
-    //% "Settings saved, but the API key could not be stored in the system keychain. It is used until the app
-    //quits; enter it again after the next start."
+    //% "Settings saved, but the API key could not be stored in the system keychain. It is used until the app quits; enter it again after the next start."
     QT_TRID_NOOP("keyNotStoredMessage"),
     //% "The API key could not be read from the system keychain (it may be locked or unavailable)."
     QT_TRID_NOOP("keychainUnreadableMessage"),
@@ -161,6 +162,7 @@ const char* const kMessageIds[] = {
     //% "The upload failed."
     QT_TRID_NOOP("uploadFailedMessage"),
 };
+// clang-format on
 
 static_assert(sizeof(kMessageIds) / sizeof(kMessageIds[0]) == static_cast<int>(MessageKey::Count));
 

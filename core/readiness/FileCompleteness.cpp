@@ -1,8 +1,8 @@
 #include "readiness/FileCompleteness.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <algorithm>
+
+#include "common/OpenedFile.h"
 
 namespace quillmora {
 
@@ -30,20 +30,15 @@ bool FileCompleteness::looksComplete(const QByteArray& localPath) {
     if (!endsWith(localPath, ".jpg") && !endsWith(localPath, ".jpeg") && !endsWith(localPath, ".png")) {
         return true;
     }
-    const int fd = ::open(localPath.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
+    const OpenedFile::Attempt opened = OpenedFile::attempt(localPath);
+    if (!opened.file) {
         return true;  // the upload's own open reports what is wrong
     }
-    struct stat status {};
-    QByteArray tail;
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
-        const qint64 length = std::min<qint64>(kTailBytes, status.st_size);
-        tail.resize(static_cast<qsizetype>(length));
-        const ssize_t got = ::pread(fd, tail.data(), static_cast<size_t>(length),
-                                    static_cast<off_t>(status.st_size - length));
-        tail.resize(got < 0 ? 0 : static_cast<qsizetype>(got));
-    }
-    ::close(fd);
+    const qint64 size = opened.file->identity().sizeBytes;
+    const qint64 length = std::min<qint64>(kTailBytes, size);
+    QByteArray tail(static_cast<qsizetype>(length), Qt::Uninitialized);
+    const qint64 got = opened.file->readAt(tail.data(), length, size - length);
+    tail.resize(got < 0 ? 0 : static_cast<qsizetype>(got));
     return tailLooksComplete(localPath, tail);
 }
 

@@ -18,6 +18,11 @@ QCoro::Task<void> yieldToEventLoop() {
     co_await timer;
 }
 
+// Freeing a huge listing takes milliseconds: a worker does it, whoever holds the last reference.
+void freeOnWorker(std::shared_ptr<const std::vector<ListedFile>> files) {
+    QThreadPool::globalInstance()->start([files = std::move(files)]() mutable { files.reset(); });
+}
+
 QString lastComponent(const QString& path) {
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
@@ -150,7 +155,7 @@ QCoro::Task<void> PollingScanner::scanOnce() {
     if (result.error) {
         // A listing that broke off records nothing: what it saw is compared again at the next pass,
         // so no file is ever marked seen without being reported.
-        QThreadPool::globalInstance()->start([files = std::move(result.files)]() mutable { files.clear(); });
+        freeOnWorker(std::make_shared<const std::vector<ListedFile>>(std::move(result.files)));
         post([this, text = *result.error] { Q_EMIT scanFailed(text); });
         finish();
         co_return;
@@ -182,11 +187,7 @@ QCoro::Task<void> PollingScanner::scanOnce() {
         }
     }
 
-    auto listed = std::make_shared<std::vector<ListedFile>>(std::move(result.files));
-    // Freeing a huge listing takes milliseconds: let a worker do it.
-    auto release = [listed]() mutable {
-        QThreadPool::globalInstance()->start([files = std::move(listed)]() mutable { files.reset(); });
-    };
+    auto listed = std::make_shared<const std::vector<ListedFile>>(std::move(result.files));
     if (!result.skippedFolders.empty()) {
         // One error per tick; the scan itself counts, so nothing listed goes unreported.
         post([this, text = result.skippedFolders.front()] { Q_EMIT scanFailed(text); });
@@ -198,7 +199,7 @@ QCoro::Task<void> PollingScanner::scanOnce() {
         baselineDone_ = true;
         post([this, listed] { Q_EMIT baselineRecorded(listed); });
     }
-    release();
+    freeOnWorker(std::move(listed));
     finish();
 }
 

@@ -38,7 +38,7 @@ measure() {  # name binary title
     echo "$name $median $rss"
 }
 
-read -r _ app_ms app_kib < <(measure app "$build/host/QuillMora_Folder_Uploader" "QuillMora Folder Uploader")
+read -r _ app_ms app_kib < <(measure app "$build/bin/quillmora-folder-uploader" "QuillMora Folder Uploader")
 read -r _ min_ms min_kib < <(measure minimal "$build/bench/minimal_window" "Minimal Qt Window")
 printf '%-26s %10s %14s\n' "" "start (ms)" "idle RSS (MiB)"
 printf '%-26s %10d %14.1f\n' "QuillMora Folder Uploader" "$app_ms" "$(echo "$app_kib / 1024" | bc -l)"

@@ -1,14 +1,19 @@
 #include <QApplication>
 
+#include "host/CommandLine.h"
 #include "host/HostIdentity.h"
 #include "host/MainWindow.h"
 #include "ui/Theme.h"
 
 int main(int argc, char* argv[]) {
+    quillmora::CommandLine::answerInfoOptions(argc, argv);
     QApplication application(argc, argv);
     QApplication::setOrganizationName(quillmora::host::kOrganization);
     QApplication::setOrganizationDomain(quillmora::host::kOrganizationDomain);
     QApplication::setApplicationName(quillmora::host::kApplication);
+    QApplication::setApplicationVersion(QStringLiteral(QUILLMORA_VERSION));
+    // Lets the desktop match the window to its entry (Wayland app id, the dock's icon).
+    QGuiApplication::setDesktopFileName(QStringLiteral(QUILLMORA_DESKTOP_ID));
     QApplication::setQuitOnLastWindowClosed(true);
     quillmora::Theme::apply(application);
 

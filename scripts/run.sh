@@ -14,7 +14,7 @@ if [ "${1:-}" != "--demo" ]; then
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMORA_BUILD_TESTS=OFF \
         -DQUILLMORA_BUILD_BENCH=OFF >/dev/null
     cmake --build "$build" -j "$(nproc)"
-    exec "$build/host/QuillMora_Folder_Uploader"
+    exec "$build/bin/quillmora-folder-uploader"
 fi
 
 port="${QUILLMORA_DEMO_PORT:-8765}"
@@ -39,4 +39,4 @@ cat <<INFO
   Uploaded files appear in: $store/<event>/<album>
 
 INFO
-"$build/host/QuillMora_Folder_Uploader"
+"$build/bin/quillmora-folder-uploader"

@@ -9,14 +9,14 @@ cd "$root"
 ./scripts/install-deps.sh
 
 build="${QUILLMORA_TEST_BUILD_DIR:-$root/build-test}"
+release="${QUILLMORA_RELEASE_BUILD_DIR:-$root/build-release-check}"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DQUILLMORA_SANITIZE=ON -DQUILLMORA_WERROR=ON -DQUILLMORA_BUILD_TESTS=ON \
-    -DQUILLMORA_API_BASE_URL=http://127.0.0.1:18765 >/dev/null
+    -DQUILLMORA_API_BASE_URL=http://127.0.0.1:18765 -DQUILLMORA_PACKAGE_BUILD_DIR="$release" >/dev/null
 cmake --build "$build" -j "$(nproc)"
 
 # Every target must also build as a packager or a newcomer builds it: Release, CMake's default
-# generator, warnings as errors.
-release="${QUILLMORA_RELEASE_BUILD_DIR:-$root/build-release-check}"
+# generator, warnings as errors. The package test checks the .deb made from this tree.
 cmake -S . -B "$release" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release -DQUILLMORA_WERROR=ON >/dev/null
 cmake --build "$release" -j "$(nproc)" >/dev/null
 

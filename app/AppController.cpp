@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "app/ControllerErrors.h"
+#include "app/ReadinessWatch.h"
 #include "common/FileSystemError.h"
 #include "common/SystemClock.h"
 #include "common/TimerSleeper.h"
@@ -271,6 +272,7 @@ QCoro::Task<bool> AppController::startWatching() {
                                       &AppController::onScannerError);
     config.minSizeBytes = 1024;
     config.pollInterval = pollInterval_;
+    config.wakeOnChanges = true;
     scanner_->start(config);
     processTimer_ = new QTimer(this);
     processTimer_->setObjectName(QStringLiteral("processTimer"));
@@ -307,7 +309,34 @@ void AppController::stopWatchingServices() {
 void AppController::onCandidateFound(const ScanCandidate& candidate) {
     queue_->enqueue(candidate.signature, candidate.path, candidate.fileName, candidate.sizeBytes,
                     candidate.modifiedMs, candidate.localPath);
+    watchAhead();
     triggerProcessingDetached();
+}
+
+void AppController::watchAhead() {
+    for (auto it = readinessWatches_.begin(); it != readinessWatches_.end();) {
+        const std::optional<UploadQueueItem> item = queue_->item(it.key());
+        if (!item || (item->status != UploadStatus::Queued && item->status != UploadStatus::Failed)) {
+            it.value()->cancel();
+            it = readinessWatches_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = readyVersions_.begin(); it != readyVersions_.end();) {
+        const std::optional<UploadQueueItem> item = queue_->item(*it);
+        it = !item || item->status != UploadStatus::Queued ? readyVersions_.erase(it) : std::next(it);
+    }
+    if (!isProcessing_ || disposed_) {
+        return;  // an idle loop waits for each item at its turn
+    }
+    for (const UploadQueueItem& item : queue_->nextQueuedItems(kReadinessLookahead + 1)) {
+        if (!readinessWatches_.contains(item.id) && !readyVersions_.contains(item.id)) {
+            readinessWatches_.insert(
+                item.id, std::make_shared<ReadinessWatch>(readinessChecker_, item.localPath,
+                                                          mediaTypeForFileName(item.fileName), true));
+        }
+    }
 }
 
 void AppController::onScannerError(const QString& text) {
@@ -351,69 +380,111 @@ QCoro::Task<void> AppController::triggerProcessing() {
 
 QCoro::Task<void> AppController::processPendingUploads() {
     QPointer<AppController> self(this);
+    std::optional<QString> follow;
     while (self && !disposed_) {
-        const std::optional<UploadQueueItem> next = queue_->nextProcessableItem();
+        std::optional<UploadQueueItem> next = follow ? queue_->item(*follow) : std::nullopt;
+        if (!next || next->status != UploadStatus::Queued) {
+            next = queue_->nextProcessableItem();
+        }
         if (!next) {
             break;
         }
-        co_await uploadItem(*next);
+        watchAhead();
+        auto uploading = uploadItem(*next);
+        follow = co_await std::move(uploading);
     }
 }
 
-void AppController::supersede(const UploadQueueItem& item, const std::optional<FileIdentity>& now) {
+std::optional<QString> AppController::supersede(const UploadQueueItem& item,
+                                                const std::optional<FileIdentity>& now) {
     queue_->markSuperseded(item.id);
-    if (now) {
-        // The scanner would report it at its next pass, unless watching stopped meanwhile.
-        queue_->enqueue(ScanCandidate::signatureOf(item.path, now->sizeBytes, now->modifiedMs), item.path,
-                        item.fileName, now->sizeBytes, now->modifiedMs, item.localPath);
+    if (!now) {
+        return std::nullopt;
     }
+    // The scanner would report it at its next pass, unless watching stopped meanwhile.
+    const QString id = ScanCandidate::signatureOf(item.path, now->sizeBytes, now->modifiedMs);
+    queue_->enqueue(id, item.path, item.fileName, now->sizeBytes, now->modifiedMs, item.localPath);
+    return id;
 }
 
-QCoro::Task<void> AppController::uploadItem(UploadQueueItem item) {
+QCoro::Task<std::optional<QString>> AppController::uploadItem(UploadQueueItem item) {
     QPointer<AppController> self(this);
-    const bool ready =
-        co_await readinessChecker_.waitUntilReady(item.localPath, mediaTypeForFileName(item.fileName));
-    if (!self || disposed_) {
-        co_return;
+    std::optional<FileObservation> ready;
+    if (readyVersions_.remove(item.id)) {
+        ready = FileObservation{true, item.sizeBytes, item.modifiedMs};
+    } else {
+        std::shared_ptr<ReadinessWatch> watch = readinessWatches_.value(item.id);
+        if (!watch) {
+            watch = std::make_shared<ReadinessWatch>(readinessChecker_, item.localPath,
+                                                     mediaTypeForFileName(item.fileName), false);
+            readinessWatches_.insert(item.id, watch);
+        }
+        auto answering = watch->answer();
+        ready = co_await std::move(answering);
+        if (!self || disposed_) {
+            co_return std::nullopt;
+        }
+        if (!ready && watch->startedAhead() && !watch->cancelled()) {
+            // A wait begun ahead of the item's turn may have used up its time limit early: the
+            // item gets a wait of its own before it can fail.
+            auto fresh = std::make_shared<ReadinessWatch>(readinessChecker_, item.localPath,
+                                                          mediaTypeForFileName(item.fileName), false);
+            readinessWatches_.insert(item.id, fresh);
+            auto again = fresh->answer();
+            ready = co_await std::move(again);
+            if (!self || disposed_) {
+                co_return std::nullopt;
+            }
+        }
+        readinessWatches_.remove(item.id);
     }
     // A newer version of the file may have replaced the item while it was waited for.
     const std::optional<UploadQueueItem> current = queue_->item(item.id);
     if (!current || (current->status != UploadStatus::Queued && current->status != UploadStatus::Failed)) {
-        co_return;
+        co_return std::nullopt;
+    }
+    if (ready && (ready->sizeBytes != item.sizeBytes || ready->modifiedMs != item.modifiedMs)) {
+        // The file grew after the scan and then settled: the version found ready replaces the item
+        // and goes next, without a second wait.
+        const std::optional<QString> replacement =
+            supersede(item, FileIdentity{0, 0, ready->sizeBytes, ready->modifiedMs});
+        if (replacement) {
+            readyVersions_.insert(*replacement);
+        }
+        co_return replacement;
     }
     if (!ready) {
         auto probing = QtConcurrent::run(&statusOf, item.localPath);
         const PathStatus status = co_await probing;
         if (!self || disposed_) {
-            co_return;
+            co_return std::nullopt;
         }
         if (isGone(status.errorNumber)) {
             queue_->markFailed(item.id, QString(errors::kFileGone), false);
         } else {
             queue_->markFailed(item.id, QString(errors::kFileNotReady));
         }
-        co_return;
+        co_return std::nullopt;
     }
 
     // From here on the bytes come from this descriptor only, checked against the item's version.
     auto opening = QtConcurrent::run(&OpenedFile::attempt, item.localPath);
     const OpenedFile::Attempt opened = co_await opening;
     if (!self || disposed_) {
-        co_return;
+        co_return std::nullopt;
     }
     if (!opened.file) {
         if (isGone(opened.errorNumber)) {
             queue_->markFailed(item.id, QString(errors::kFileGone), false);
-            co_return;
+            co_return std::nullopt;
         }
         if (opened.errorNumber == ELOOP || opened.errorNumber == EINVAL || opened.errorNumber == EISDIR) {
             queue_->markFailed(item.id, QString(errors::kNotARegularFile), false);
-            co_return;
+            co_return std::nullopt;
         }
     } else if (opened.file->identity().sizeBytes != item.sizeBytes ||
                opened.file->identity().modifiedMs != item.modifiedMs) {
-        supersede(item, opened.file->identity());
-        co_return;
+        co_return supersede(item, opened.file->identity());
     }
 
     const AppSettings settings = settings_;  // the targets as they are now
@@ -425,7 +496,7 @@ QCoro::Task<void> AppController::uploadItem(UploadQueueItem item) {
     }
     if (target && queue_->wasUploaded(item.localPath, *target, item.sizeBytes, item.modifiedMs)) {
         queue_->markDone(item.id);  // this very version is on the event already
-        co_return;
+        co_return std::nullopt;
     }
     queue_->markUploading(item.id);
 
@@ -457,14 +528,14 @@ QCoro::Task<void> AppController::uploadItem(UploadQueueItem item) {
             failure = QStringLiteral("Unexpected failure");
         }
         if (!self) {
-            co_return;
+            co_return std::nullopt;
         }
         endProgress();
         if (!failure) {
             auto checking = QtConcurrent::run(&checkAfterUpload, opened.file);
             const AfterUpload after = co_await checking;
             if (!self) {
-                co_return;
+                co_return std::nullopt;
             }
             changedMeanwhile = !after.unchanged;
             versionNow = after.pathNow;
@@ -475,17 +546,18 @@ QCoro::Task<void> AppController::uploadItem(UploadQueueItem item) {
     if (!failure && changedMeanwhile) {
         // What was sent may mix two versions: it does not count; the version on disk goes instead.
         supersede(item, versionNow);
-        co_return;
+        co_return std::nullopt;
     }
     if (!failure) {
         queue_->markDone(item.id, target);
-        co_return;
+        co_return std::nullopt;
     }
     // The technical form goes to the log; the screens show it in the user's words.
     qWarning("Upload of %s failed: %s", qPrintable(item.fileName), qPrintable(*failure));
     queue_->markFailed(item.id, *failure);
     lastError_ = *failure;
     notify();
+    co_return std::nullopt;
 }
 
 void AppController::onBaselineRecorded(const std::shared_ptr<const std::vector<ListedFile>>& files) {
@@ -578,6 +650,11 @@ void AppController::dispose() {
         return;
     }
     disposed_ = true;
+    for (const auto& watch : std::as_const(readinessWatches_)) {
+        watch->cancel();
+    }
+    readinessWatches_.clear();
+    readyVersions_.clear();
     disconnect(queue_, &UploadQueueRepository::changed, this, &AppController::notify);
     stopWatchingServices();
     scanner_->dispose();

@@ -2,9 +2,11 @@
 
 #include <qcoro/qcorotask.h>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 #include <chrono>
@@ -34,6 +36,7 @@ class CredentialStore;
 class QuillmoraApiClient;
 class UploadQueueRepository;
 class PollingScanner;
+class ReadinessWatch;
 struct ScanCandidate;
 
 // What the controller needs from outside; the host's adapters in the app, fakes in tests.
@@ -125,12 +128,17 @@ private:
     static QCoro::Task<void> runDetached(QPointer<AppController> self);
     QCoro::Task<void> triggerProcessing();
     QCoro::Task<void> processPendingUploads();
-    QCoro::Task<void> uploadItem(UploadQueueItem item);
+    // Answers the item to take next at once, when its version is already known to be ready.
+    QCoro::Task<std::optional<QString>> uploadItem(UploadQueueItem item);
+    // Readiness waits for the items right behind the running one, so they overlap its upload; drops
+    // the waits of items that left the queue (replaced by a newer version, removed).
+    void watchAhead();
     // The queue as stored, read on a worker and taken over here; once.
     QCoro::Task<void> restoreQueue();
     void onBaselineRecorded(const std::shared_ptr<const std::vector<ListedFile>>& files);
     // The item's file changed: the item ends, the version now on disk takes its place.
-    void supersede(const UploadQueueItem& item, const std::optional<FileIdentity>& now);
+    // Answers the id of the item that took its place, if one did.
+    std::optional<QString> supersede(const UploadQueueItem& item, const std::optional<FileIdentity>& now);
     void setProgress(const QString& itemId, qint64 sent, qint64 total);
     void refreshSpeed();
     void endProgress();
@@ -165,6 +173,11 @@ private:
     std::deque<std::pair<qint64, qint64>> progressSamples_;
     qint64 lastMovedMs_ = 0;
     QTimer* stallTimer_ = nullptr;
+    // By item id: the readiness waits under way or done before their item's turn.
+    QHash<QString, std::shared_ptr<ReadinessWatch>> readinessWatches_;
+    // Items whose exact version a readiness wait already found ready.
+    QSet<QString> readyVersions_;
+    static constexpr int kReadinessLookahead = 4;
 };
 
 }  // namespace quillmora

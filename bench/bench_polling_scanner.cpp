@@ -56,8 +56,10 @@ void buildTree(const std::string& root, int files) {
                 name += ".tmp";
             }
             if (made % 97 == 0 && made > 0) {
-                symlink((dir + "/IMG_0.jpg").c_str(),
-                        (dir + "/link_" + std::to_string(made) + ".jpg").c_str());
+                const std::string link = dir + "/link_" + std::to_string(made) + ".jpg";
+                if (symlink((dir + "/IMG_0.jpg").c_str(), link.c_str()) != 0) {
+                    std::perror(link.c_str());
+                }
             }
             writeFile(dir + "/" + name, 2048);
         }

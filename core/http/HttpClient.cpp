@@ -7,6 +7,7 @@
 
 #include "common/BuildConfig.h"
 #include "http/HttpConnectionPool.h"
+#include "http/HttpSharedCache.h"
 #include "http/HttpTransfer.h"
 
 namespace quillmora {
@@ -29,7 +30,8 @@ QThreadPool& httpThreads() {
 
 HttpClient::HttpClient(HttpClientOptions options)
     : options_(std::move(options)),
-      pool_(std::make_shared<HttpConnectionPool>()),
+      pool_(std::make_shared<HttpConnectionPool>(options_.sharedCache ? options_.sharedCache
+                                                                      : std::make_shared<HttpSharedCache>())),
       alive_(std::make_shared<std::atomic<bool>>(true)) {
     if (options_.userAgent.isEmpty()) {
         options_.userAgent = defaultUserAgent();

@@ -2,8 +2,11 @@
 
 #include <QByteArray>
 #include <chrono>
+#include <memory>
 
 namespace quillmora {
+
+class HttpSharedCache;
 
 struct HttpClientOptions {
     // A silent network must fail the exchange instead of holding the one-at-a-time pipeline for ever.
@@ -22,6 +25,8 @@ struct HttpClientOptions {
     std::chrono::seconds idleConnectionLifetime{3};
     qint64 maxResponseBytes = 16 * 1024 * 1024;
     QByteArray userAgent;
+    // Connections, TLS sessions and DNS answers shared with other clients; a cache of its own when null.
+    std::shared_ptr<HttpSharedCache> sharedCache;
 };
 
 }  // namespace quillmora

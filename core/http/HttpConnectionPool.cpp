@@ -6,7 +6,7 @@
 
 namespace quillmora {
 
-HttpConnectionPool::HttpConnectionPool() = default;
+HttpConnectionPool::HttpConnectionPool(std::shared_ptr<HttpSharedCache> cache) : cache_(std::move(cache)) {}
 
 HttpConnectionPool::~HttpConnectionPool() {
     for (CURL* handle : idle_) {
@@ -15,9 +15,7 @@ HttpConnectionPool::~HttpConnectionPool() {
 }
 
 CURL* HttpConnectionPool::acquire() {
-    // Loading the TLS library costs memory and start-up time: only once the first exchange runs.
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    cache_->handle();  // loads libcurl on the first exchange
     {
         std::lock_guard lock(mutex_);
         if (!idle_.empty()) {

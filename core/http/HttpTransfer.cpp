@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+
 #include <QFile>
 #include <cerrno>
 #include <chrono>
@@ -153,6 +155,9 @@ HttpOutcome HttpTransfer::run(const std::shared_ptr<HttpConnectionPool>& pool,
         }
 
         curl_easy_reset(curl);
+        if (pool->share()) {
+            curl_easy_setopt(curl, CURLOPT_SHARE, pool->share());
+        }
         const QByteArray url = request.url.toEncoded();
         curl_easy_setopt(curl, CURLOPT_URL, url.constData());
         curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -208,8 +213,12 @@ HttpOutcome HttpTransfer::run(const std::shared_ptr<HttpConnectionPool>& pool,
 
         if (code != CURLE_OK) {
             using Kind = HttpTransportError::Kind;
+            // A reused connection has no connect time: "connected" is when the transfer could begin.
             curl_off_t connectTime = 0;
             curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connectTime);
+            curl_off_t pretransferTime = 0;
+            curl_easy_getinfo(curl, CURLINFO_PRETRANSFER_TIME_T, &pretransferTime);
+            connectTime = std::max(connectTime, pretransferTime);
             if (code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_CONNECT ||
                 code == CURLE_COULDNT_RESOLVE_PROXY) {
                 outcome.error = HttpTransportError(Kind::ConnectFailed, describe(code, errorBuffer));

@@ -326,6 +326,14 @@ std::optional<UploadQueueItem> UploadQueueRepository::nextQueuedItem() const {
     return items_[queuedByCreated_.begin()->second];
 }
 
+QList<UploadQueueItem> UploadQueueRepository::nextQueuedItems(int count) const {
+    QList<UploadQueueItem> next;
+    for (auto it = queuedByCreated_.begin(); it != queuedByCreated_.end() && next.size() < count; ++it) {
+        next.append(items_[it->second]);
+    }
+    return next;
+}
+
 std::optional<UploadQueueItem> UploadQueueRepository::nextProcessableItem() const {
     if (auto queued = nextQueuedItem()) {
         return queued;

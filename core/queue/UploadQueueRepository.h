@@ -65,6 +65,8 @@ public:
 
     std::optional<UploadQueueItem> nextQueuedItem() const;
     std::optional<UploadQueueItem> nextProcessableItem() const;
+    // The first `count` queued items in queue order (what comes after the running upload).
+    QList<UploadQueueItem> nextQueuedItems(int count) const;
     QList<UploadQueueItem> recentItems() const;
     UploadCounters counters() const { return counters_; }
     bool hasFailedItems() const { return counters_.failed > 0; }

@@ -23,6 +23,13 @@ FileReadinessChecker::Parameters FileReadinessChecker::parametersFor(MediaType t
 }
 
 QCoro::Task<bool> FileReadinessChecker::waitUntilReady(QByteArray localPath, MediaType type) const {
+    auto waiting = waitUntilStable(std::move(localPath), type);
+    const std::optional<FileObservation> ready = co_await std::move(waiting);
+    co_return ready.has_value();
+}
+
+QCoro::Task<std::optional<FileObservation>> FileReadinessChecker::waitUntilStable(
+    QByteArray localPath, MediaType type, std::shared_ptr<const std::atomic<bool>> cancelled) const {
     // Copies, so that the wait does not depend on the checker outliving it.
     const auto clock = clock_;
     const auto sleeper = sleeper_;
@@ -33,14 +40,20 @@ QCoro::Task<bool> FileReadinessChecker::waitUntilReady(QByteArray localPath, Med
     TimePoint runStart = start;
     bool stableButIncomplete = false;
     while (true) {
+        if (cancelled && *cancelled) {
+            co_return std::nullopt;
+        }
         if (clock->now() - start >= parameters.timeLimit) {
-            co_return stableButIncomplete;
+            if (stableButIncomplete) {
+                co_return previous;
+            }
+            co_return std::nullopt;
         }
         // The future is a named local: g++ 12 mishandles lambda temporaries inside co_await.
         auto query = QtConcurrent::run(&FileObservation::observe, localPath);
         const FileObservation observation = co_await query;
         if (!observation.exists) {
-            co_return false;
+            co_return std::nullopt;
         }
         if (previous && *previous == observation) {
             ++count;
@@ -53,7 +66,7 @@ QCoro::Task<bool> FileReadinessChecker::waitUntilReady(QByteArray localPath, Med
             clock->now() - runStart >= parameters.minimumStableTime) {
             auto check = QtConcurrent::run(&FileCompleteness::looksComplete, localPath);
             if (co_await check) {
-                co_return true;
+                co_return observation;
             }
             stableButIncomplete = true;  // paused mid-write, most likely: give the writer time
         }

@@ -2,12 +2,15 @@
 
 #include <qcoro/qcorotask.h>
 #include <QString>
+#include <atomic>
 #include <chrono>
 #include <memory>
+#include <optional>
 
 #include "common/Clock.h"
 #include "common/Sleeper.h"
 #include "queue/MediaType.h"
+#include "readiness/FileObservation.h"
 
 namespace quillmora {
 
@@ -31,6 +34,13 @@ public:
     // that does not look whole yet (FileCompleteness) is waited for up to the time limit, and then
     // counts as ready all the same.
     QCoro::Task<bool> waitUntilReady(QByteArray localPath, MediaType type) const;
+
+    // The same wait, answering with the version (size, modification time) that was found ready, so a
+    // caller can tell whether it is still the version it queued. Nothing when the file vanished, the
+    // time limit ran out or `cancelled` was set (checked before every observation: a wait for an item
+    // that a newer version replaced need not run on).
+    QCoro::Task<std::optional<FileObservation>> waitUntilStable(
+        QByteArray localPath, MediaType type, std::shared_ptr<const std::atomic<bool>> cancelled = {}) const;
 
 private:
     std::shared_ptr<const Clock> clock_;

@@ -6,6 +6,8 @@
 #include <QDebug>
 #include <QEventLoop>
 #include <QtConcurrent>
+#include <algorithm>
+#include <tuple>
 
 namespace quillmora {
 
@@ -31,6 +33,11 @@ QString lastComponent(const QString& path) {
 
 PollingScanner::PollingScanner(QObject* parent) : QObject(parent) {
     qRegisterMetaType<ScanCandidate>();
+    changes_ = new FolderChangeWatcher(this);
+    connect(changes_, &FolderChangeWatcher::changed, this, &PollingScanner::scanSoon);
+    wakeTimer_ = new QTimer(this);
+    wakeTimer_->setSingleShot(true);
+    connect(wakeTimer_, &QTimer::timeout, this, &PollingScanner::scanSoon);
     if (QCoreApplication::instance()) {
         connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
                 &PollingScanner::drainOnQuit);
@@ -65,10 +72,36 @@ void PollingScanner::start(const ScanConfig& config) {
     timer_->setInterval(config.pollInterval);
     connect(timer_, &QTimer::timeout, this, &PollingScanner::tick);
     timer_->start();
+    if (config.wakeOnChanges) {
+        changes_->watch(config.folderPath, config.recursive);
+    }
+    tick();
+}
+
+void PollingScanner::scanSoon() {
+    if (!config_ || disposed_) {
+        return;
+    }
+    if (isScanning_) {
+        wakePending_ = true;  // taken up when the pass under way ends
+        return;
+    }
+    const qint64 gap = std::max<qint64>(kWakeGap.count(), lastPassMs_);
+    const qint64 since = sinceLastPass_.isValid() ? sinceLastPass_.elapsed() : gap;
+    if (since < gap) {
+        if (!wakeTimer_->isActive()) {
+            wakeTimer_->start(static_cast<int>(gap - since));
+        }
+        return;
+    }
+    wakePending_ = false;
     tick();
 }
 
 void PollingScanner::stop() {
+    changes_->stop();
+    wakeTimer_->stop();
+    wakePending_ = false;
     if (timer_) {
         timer_->stop();
         timer_->deleteLater();
@@ -131,9 +164,16 @@ QCoro::Task<void> PollingScanner::scanOnce() {
     const ScanConfig config = *config_;
     QPointer<PollingScanner> self(this);
     // A run that was stopped meanwhile must not touch the state of the run that replaced it.
+    QElapsedTimer passClock;
+    passClock.start();
     auto finish = [&] {
         if (self && run_ == run) {
             isScanning_ = false;
+            lastPassMs_ = passClock.elapsed();
+            sinceLastPass_.start();
+            if (wakePending_) {
+                QMetaObject::invokeMethod(this, &PollingScanner::scanSoon, Qt::QueuedConnection);
+            }
         }
     };
 
@@ -161,6 +201,7 @@ QCoro::Task<void> PollingScanner::scanOnce() {
         co_return;
     }
 
+    std::vector<ScanCandidate> found;
     int inSlice = 0;
     for (const ListedFile& file : result.files) {
         if (++inSlice == kEntriesPerSlice) {
@@ -177,14 +218,17 @@ QCoro::Task<void> PollingScanner::scanOnce() {
         }
         seen_.insert(file.path, SeenFile{file.sizeBytes, file.modifiedMs, generation});
         if (baselineDone_ && run_ == run) {
-            ScanCandidate candidate{file.path,
-                                    lastComponent(file.path),
-                                    file.sizeBytes,
-                                    file.modifiedMs,
-                                    ScanCandidate::signatureOf(file.path, file.sizeBytes, file.modifiedMs),
-                                    file.localPath};
-            post([this, candidate] { Q_EMIT candidateFound(candidate); });
+            found.push_back(ScanCandidate{
+                file.path, lastComponent(file.path), file.sizeBytes, file.modifiedMs,
+                ScanCandidate::signatureOf(file.path, file.sizeBytes, file.modifiedMs), file.localPath});
         }
+    }
+    // In the order the shots were taken, not the listing's: a burst goes online from its first photo.
+    std::sort(found.begin(), found.end(), [](const ScanCandidate& a, const ScanCandidate& b) {
+        return std::tie(a.modifiedMs, a.fileName, a.path) < std::tie(b.modifiedMs, b.fileName, b.path);
+    });
+    for (ScanCandidate& candidate : found) {
+        post([this, candidate = std::move(candidate)] { Q_EMIT candidateFound(candidate); });
     }
 
     auto listed = std::make_shared<const std::vector<ListedFile>>(std::move(result.files));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <qcoro/qcorotask.h>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -8,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "scanner/FolderChangeWatcher.h"
 #include "scanner/FolderListing.h"
 #include "scanner/ScanCandidate.h"
 #include "scanner/ScanConfig.h"
@@ -37,6 +39,10 @@ public:
 
     // One pass; a call while a pass of the same run is under way does nothing.
     QCoro::Task<void> scanOnce();
+    // A pass as soon as possible: at once, or right after the one under way; never closer than
+    // kWakeGap (or the last pass's length) after the previous pass, so a burst of changes in a huge
+    // folder does not keep the scanner busy.
+    void scanSoon();
 
 Q_SIGNALS:
     // A pass ended (also one of a stopped run); the scanner's own bookkeeping.
@@ -55,6 +61,13 @@ private:
     static QCoro::Task<void> scanDetached(QPointer<PollingScanner> self);
 
     static constexpr int kEntriesPerSlice = 1000;  // keeps the UI responsive on huge folders
+    static constexpr std::chrono::milliseconds kWakeGap{150};
+
+    FolderChangeWatcher* changes_ = nullptr;
+    QTimer* wakeTimer_ = nullptr;
+    bool wakePending_ = false;
+    QElapsedTimer sinceLastPass_;
+    qint64 lastPassMs_ = 0;
 
     SeenFiles seen_;
     QTimer* timer_ = nullptr;

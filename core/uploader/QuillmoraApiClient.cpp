@@ -11,6 +11,7 @@
 
 #include "common/BuildConfig.h"
 #include "common/FileSystemError.h"
+#include "http/HttpSharedCache.h"
 #include "http/HttpTransportError.h"
 #include "uploader/ServiceReadError.h"
 #include "uploader/ServiceRequestError.h"
@@ -85,9 +86,13 @@ QString formDecoded(QByteArray value) {
 }  // namespace
 
 QuillmoraApiClient::QuillmoraApiClient(QUrl baseUrl, HttpClientOptions options)
-    : baseUrl_(std::move(baseUrl)),
-      options_(options),
-      http_(std::make_shared<HttpClient>(std::move(options))) {}
+    : baseUrl_(std::move(baseUrl)), options_(std::move(options)) {
+    if (!options_.sharedCache) {
+        // One cache for the service requests and the PUTs: kept-alive connections per origin.
+        options_.sharedCache = std::make_shared<HttpSharedCache>();
+    }
+    http_ = std::make_shared<HttpClient>(options_);
+}
 
 QUrl QuillmoraApiClient::defaultBaseUrl() {
     return QUrl(QString::fromUtf8(build::kApiBaseUrl));
@@ -241,7 +246,8 @@ QCoro::Task<void> QuillmoraApiClient::putFile(HttpClientOptions options,
                                   QStringLiteral("The upload URL is not an absolute http or https URL"));
     }
 
-    // A client of its own: the PUT goes to another host and must carry none of the service's state.
+    // A client of its own: the PUT goes to another host and must carry none of the service's state
+    // (only the connection cache is shared, so PUTs to one storage reuse their connection).
     auto http = std::make_shared<HttpClient>(options);
     HttpRequest request;
     request.method = "PUT";

@@ -81,7 +81,7 @@ private Q_SLOTS:
         StandInRule slow;
         slow.method = "PUT";
         slow.pathPrefix = "/upload/";
-        slow.throttleBytesPerSecond = 400'000;
+        slow.throttleBytesPerSecond = 1'000'000;
         slow.times = -1;
         service->addRule(slow);
         StandInRule refuse;  // the first upload-URL request fails: that item waits for its retry
@@ -90,13 +90,17 @@ private Q_SLOTS:
         service->addRule(refuse);
         QStringList paths;
         for (int i = 0; i < 5; ++i) {
-            paths << tree->write(QStringLiteral("watch/shot%1.jpg").arg(i), 200'000 + i, char('a' + i));
+            // The third is the one under way at the kill: larger than what the sockets' buffers hold,
+            // so that the kill really cuts its body (a body wholly handed to the kernel still arrives).
+            paths << tree->write(QStringLiteral("watch/shot%1.jpg").arg(i), i == 2 ? 24'000'000 : 200'000 + i,
+                                 char('a' + i));
             QTest::qWait(50);
         }
         // One PUT done, the next under way, the rest queued, one failed: then the power cord.
         QTRY_VERIFY_WITH_TIMEOUT(completePuts(paths).size() >= 1, 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(service->requestsTo("/upload/").size() >= 2, 20000);
-        QTest::qWait(150);
+        // A PUT is recorded once its body has arrived; its upload-URL request at once.
+        QTRY_VERIFY_WITH_TIMEOUT(service->requestsTo("/getuploadurl").size() >= 3, 20000);
+        QTest::qWait(300);
         ::kill(static_cast<pid_t>(first->processId()), SIGKILL);
         QVERIFY(first->waitForFinished(5000));
 

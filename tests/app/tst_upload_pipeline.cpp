@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QtTest>
+#include <set>
 
 #include "StandInServer.h"
 #include "app/AppController.h"
@@ -223,6 +224,49 @@ private Q_SLOTS:
         QTest::qWait(600);
         QCOMPARE(puts().size(), 1u);
         QCOMPARE(QString::fromStdString(puts()[0].sha256), sha256Of(path));
+    }
+
+    // The photos behind a running upload are checked for readiness meanwhile: when it ends, the next
+    // one's upload starts at once instead of after another readiness wait (three looks, 0.8 s).
+    void readinessOfTheNextPhotosOverlapsTheRunningUpload() {
+        makeController(settings(), true);
+        QVERIFY(start());
+        settle();
+        slowPuts(200'000);
+        tree->write(QStringLiteral("watch/first.jpg"), 400'000, 'f');
+        QTRY_COMPARE_WITH_TIMEOUT(controller->counters().uploading, 1, 10000);
+        tree->write(QStringLiteral("watch/second.jpg"), 5000, 's');
+        tree->write(QStringLiteral("watch/third.jpg"), 5000, 't');
+        qint64 firstDoneAtMs = 0;
+        connect(controller.get(), &AppController::changed, this, [&] {
+            if (firstDoneAtMs == 0 && controller->counters().done >= 1) {
+                firstDoneAtMs = QDateTime::currentMSecsSinceEpoch();
+            }
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(controller->counters().done, 3, 20000);
+        QCOMPARE(puts().size(), 3u);
+        QVERIFY(QString::fromStdString(puts()[1].path).endsWith(QStringLiteral("/second.jpg")));
+        const qint64 gap = puts()[1].receivedAtMs - firstDoneAtMs;
+        // Serially this gap is at least two readiness pauses (800 ms).
+        QVERIFY2(gap < 400,
+                 qPrintable(QStringLiteral("next PUT began %1 ms after the first ended").arg(gap)));
+    }
+
+    // The upload-URL requests and the PUTs of several photos share one kept-alive connection, also
+    // when the exchanges ran on different worker threads.
+    void uploadsReuseOneConnection() {
+        QVERIFY(start());
+        settle();
+        for (int i = 0; i < 4; ++i) {
+            tree->write(QStringLiteral("watch/shot%1.jpg").arg(i), 20'000 + i);
+            QTRY_COMPARE_WITH_TIMEOUT(controller->counters().done, i + 1, 10000);
+        }
+        std::set<int> connections;
+        for (const RecordedRequest& request : service->requests()) {
+            connections.insert(request.remotePort);
+        }
+        QCOMPARE(service->requests().size(), 8u);
+        QCOMPARE(connections.size(), 1u);
     }
 
     // Rewritten in place (same inode) while its PUT runs: the mixed upload never counts as done;

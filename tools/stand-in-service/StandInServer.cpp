@@ -27,6 +27,7 @@ RecordedRequest recordOf(const httplib::Request& request) {
                                 .count();
     recorded.method = request.method;
     recorded.path = request.path;
+    recorded.remotePort = request.remote_port;
     const auto question = request.target.find('?');
     recorded.query = question == std::string::npos ? std::string() : request.target.substr(question + 1);
     for (const auto& [name, value] : request.headers) {
@@ -73,6 +74,8 @@ StandInServer::StandInServer(Options options)
         options_.eventsJson = demoEventsJson();
     }
     server_->set_read_timeout(60, 0);
+    // As a real service's front end does, a connection serves many requests (cpp-httplib's default is 5).
+    server_->set_keep_alive_max_count(1000);
     server_->set_write_timeout(60, 0);
     installHandlers();
 }
@@ -291,7 +294,8 @@ void StandInServer::installHandlers() {
             std::lock_guard lock(mutex_);
             uploads_[token] = target;
         }
-        const std::string url = baseUrl() + "/upload/" + token + "/" + percentEncode(target.fileName);
+        const std::string origin = options_.uploadBaseUrl.empty() ? baseUrl() : options_.uploadBaseUrl;
+        const std::string url = origin + "/upload/" + token + "/" + percentEncode(target.fileName);
         response.set_content(R"({"uploadUrl":")" + url + R"("})", "application/json");
     });
 

@@ -36,6 +36,7 @@ public:
         std::string eventsJson;                // the events answer; demo events when empty
         int randomErrorPercent = 0;            // share of upload-URL requests and PUTs answered with 503
         int randomDropPercent = 0;             // share of PUTs whose connection is dropped mid-body
+        std::string uploadBaseUrl;             // origin of the upload URLs (a proxy in front); own when empty
     };
 
     explicit StandInServer(Options options);

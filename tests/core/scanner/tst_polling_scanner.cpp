@@ -81,6 +81,48 @@ private Q_SLOTS:
         QCOMPARE(failed->count(), 0);
     }
 
+    // A burst lands in one pass: it goes on in the order the shots were taken (then by name), not in
+    // the order the folder happens to list its entries.
+    void candidatesOfOnePassComeInShotOrder() {
+        startAndSettle(config());
+        const QList<std::pair<QString, qint64>> shots = {{QStringLiteral("c.jpg"), 1'700'000'000},
+                                                         {QStringLiteral("a.jpg"), 1'700'000'003},
+                                                         {QStringLiteral("sub/b.jpg"), 1'700'000'001},
+                                                         {QStringLiteral("d.jpg"), 1'700'000'001},
+                                                         {QStringLiteral("e.jpg"), 1'700'000'002}};
+        for (const auto& [name, seconds] : shots) {
+            tree->write(name, 2000);
+            tree->setModified(name, seconds);
+        }
+        scan();
+        QCOMPARE(foundNames(), (QStringList{"c.jpg", "b.jpg", "d.jpg", "e.jpg", "a.jpg"}));
+    }
+
+    // A change notification scans at once, long before the next poll, also in a subfolder made
+    // after the start; the poll itself stays (it is an hour here).
+    void changeInTheFolderWakesTheScanner() {
+        ScanConfig c = config();
+        c.wakeOnChanges = true;
+        tree->mkdir(QStringLiteral("existing"));
+        startAndSettle(c);
+        tree->write(QStringLiteral("top.jpg"), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(foundNames(), QStringList{"top.jpg"}, 5000);
+        tree->write(QStringLiteral("existing/inner.jpg"), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(foundNames().size(), 2, 5000);
+        tree->mkdir(QStringLiteral("later"));
+        QSignalSpy watched(scanner->findChild<FolderChangeWatcher*>(),
+                           &FolderChangeWatcher::subfoldersWatched);
+        QVERIFY(watched.wait(5000));
+        tree->write(QStringLiteral("later/new.jpg"), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(foundNames().size(), 3, 5000);
+        QCOMPARE(foundNames().last(), QStringLiteral("new.jpg"));
+
+        scanner->stop();  // a stopped scanner hears nothing
+        tree->write(QStringLiteral("after-stop.jpg"), 2000);
+        QTest::qWait(300);
+        QCOMPARE(foundNames().size(), 3);
+    }
+
     void filters_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("size");

@@ -574,7 +574,7 @@ private Q_SLOTS:
             holder = fetchFails();
         }
         QVERIFY(holder);
-        QVERIFY(holder->kind() == ServiceErrorKind::Other);
+        QVERIFY2(holder->kind() == ServiceErrorKind::Other, qPrintable(holder->message()));
         QVERIFY2(holder->message().contains(QStringLiteral("stopped responding")),
                  qPrintable(holder->message()));
         // libcurl averages the speed over a few seconds, so a stall after a burst is seen a little later.

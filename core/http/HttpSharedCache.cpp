@@ -1,0 +1,45 @@
+#include "http/HttpSharedCache.h"
+
+#include <curl/curl.h>
+
+namespace quillmora {
+
+namespace {
+
+void lockShared(CURL*, curl_lock_data data, curl_lock_access, void* cache) {
+    static_cast<HttpSharedCache*>(cache)->lockFor(data).lock();
+}
+
+void unlockShared(CURL*, curl_lock_data data, void* cache) {
+    static_cast<HttpSharedCache*>(cache)->lockFor(data).unlock();
+}
+
+}  // namespace
+
+HttpSharedCache::HttpSharedCache() = default;
+
+HttpSharedCache::~HttpSharedCache() {
+    if (share_) {
+        curl_share_cleanup(share_);  // the pools that used it cleaned up their handles first
+    }
+}
+
+CURLSH* HttpSharedCache::handle() {
+    std::call_once(made_, [this] {
+        static std::once_flag global;
+        std::call_once(global, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+        share_ = curl_share_init();
+        if (!share_) {
+            return;
+        }
+        curl_share_setopt(share_, CURLSHOPT_LOCKFUNC, &lockShared);
+        curl_share_setopt(share_, CURLSHOPT_UNLOCKFUNC, &unlockShared);
+        curl_share_setopt(share_, CURLSHOPT_USERDATA, this);
+        curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+        curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+        curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+    });
+    return share_;
+}
+
+}  // namespace quillmora

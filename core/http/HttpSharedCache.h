@@ -1,0 +1,33 @@
+#pragma once
+
+#include <mutex>
+
+typedef void CURLSH;
+
+namespace quillmora {
+
+// The connections, TLS sessions and DNS answers that several HTTP clients share: the service
+// client's upload-URL requests and the PUTs after them reuse kept-alive connections per origin,
+// whichever client and worker runs them. Only transport state is shared, never a request's headers.
+class HttpSharedCache {
+public:
+    HttpSharedCache();
+    ~HttpSharedCache();
+    HttpSharedCache(const HttpSharedCache&) = delete;
+    HttpSharedCache& operator=(const HttpSharedCache&) = delete;
+
+    // Made at the first call, so that libcurl and the TLS library load only once an exchange runs.
+    // Null when libcurl could not make one (then every handle keeps its own). Thread-safe.
+    CURLSH* handle();
+    // The lock libcurl takes around one kind of shared data (a curl_lock_data value).
+    std::mutex& lockFor(int data) { return locks_[static_cast<unsigned>(data) % kLockKinds]; }
+
+private:
+    static constexpr unsigned kLockKinds = 8;  // more than curl_lock_data has
+
+    std::once_flag made_;
+    CURLSH* share_ = nullptr;
+    std::mutex locks_[kLockKinds];
+};
+
+}  // namespace quillmora

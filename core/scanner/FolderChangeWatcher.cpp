@@ -1,0 +1,162 @@
+#include "scanner/FolderChangeWatcher.h"
+
+#include <QDebug>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileSystemWatcher>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QtConcurrent>
+#include <cerrno>
+#include <cstring>
+
+#ifdef Q_OS_LINUX
+#include <sys/inotify.h>
+#include <unistd.h>
+#endif
+
+namespace quillmora {
+
+namespace {
+
+#ifdef Q_OS_LINUX
+constexpr uint32_t kEvents = IN_CLOSE_WRITE | IN_CREATE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE |
+                             IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW;
+
+struct Added {
+    QHash<int, QString> folders;
+    bool refused = false;  // the system's watch limit was reached
+};
+
+// Blocking (lists folders): runs on a worker. inotify_add_watch may be called from any thread.
+Added addWatches(int fd, const QString& root, bool recursive) {
+    Added added;
+    auto add = [&](const QString& folder) {
+        const int wd = inotify_add_watch(fd, QFile::encodeName(folder).constData(), kEvents);
+        if (wd >= 0) {
+            added.folders.insert(wd, folder);
+        } else if (errno == ENOSPC || errno == ENOMEM) {
+            added.refused = true;
+        }
+        return wd >= 0;
+    };
+    if (!add(root) || !recursive) {
+        return added;
+    }
+    QDirIterator it(root, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext() && !added.refused) {
+        add(it.next());
+    }
+    return added;
+}
+#endif
+
+}  // namespace
+
+FolderChangeWatcher::FolderChangeWatcher(QObject* parent) : QObject(parent) {}
+
+FolderChangeWatcher::~FolderChangeWatcher() {
+    stop();
+}
+
+void FolderChangeWatcher::watch(const QString& folder, bool recursive) {
+    stop();
+    recursive_ = recursive;
+#ifdef Q_OS_LINUX
+    fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd_ < 0) {
+        qInfo("Folder changes are found by polling alone: no change notifications (%s)", strerror(errno));
+        return;
+    }
+    notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, &FolderChangeWatcher::readEvents);
+    addTree(folder);
+#else
+    fallback_ = new QFileSystemWatcher(this);
+    fallback_->addPath(folder);
+    connect(fallback_, &QFileSystemWatcher::directoryChanged, this, &FolderChangeWatcher::changed);
+#endif
+}
+
+void FolderChangeWatcher::stop() {
+    ++run_;
+    delete notifier_;
+    notifier_ = nullptr;
+    delete fallback_;
+    fallback_ = nullptr;
+#ifdef Q_OS_LINUX
+    if (fd_ >= 0) {
+        ::close(fd_);  // drops every watch of this descriptor
+    }
+#endif
+    fd_ = -1;
+    folders_.clear();
+}
+
+void FolderChangeWatcher::addTree(const QString& folder) {
+#ifdef Q_OS_LINUX
+    QPointer<FolderChangeWatcher> self(this);
+    const quint64 run = run_;
+    const int fd = fd_;
+    const bool recursive = recursive_;
+    // The descriptor stays open while this run lasts; a stop meanwhile makes the result unheard (and
+    // closing the descriptor dropped whatever was added).
+    auto future = QtConcurrent::run([fd, folder, recursive] { return addWatches(fd, folder, recursive); });
+    auto* watcher = new QFutureWatcher<Added>(this);
+    connect(watcher, &QFutureWatcher<Added>::finished, this, [self, watcher, run] {
+        watcher->deleteLater();
+        if (self && self->run_ == run) {
+            const Added added = watcher->result();
+            self->adopt(added.folders, added.refused);
+        }
+    });
+    watcher->setFuture(future);
+#else
+    Q_UNUSED(folder);
+#endif
+}
+
+void FolderChangeWatcher::adopt(const QHash<int, QString>& added, bool refused) {
+    for (auto it = added.begin(); it != added.end(); ++it) {
+        folders_.insert(it.key(), it.value());
+    }
+    if (refused && !refusalLogged_) {
+        refusalLogged_ = true;
+        qInfo(
+            "The system allows no more folder watches (fs.inotify.max_user_watches): changes in some "
+            "subfolders are found by polling alone");
+    }
+    Q_EMIT subfoldersWatched();
+}
+
+void FolderChangeWatcher::readEvents() {
+#ifdef Q_OS_LINUX
+    alignas(inotify_event) char buffer[16 * 1024];
+    bool any = false;
+    while (true) {
+        const ssize_t length = ::read(fd_, buffer, sizeof buffer);
+        if (length <= 0) {
+            break;
+        }
+        for (ssize_t offset = 0; offset < length;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
+            offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            any = true;
+            if (event->mask & IN_IGNORED) {
+                folders_.remove(event->wd);
+                continue;
+            }
+            const bool newFolder = (event->mask & IN_ISDIR) && (event->mask & (IN_CREATE | IN_MOVED_TO));
+            if (newFolder && recursive_ && event->len > 0 && folders_.contains(event->wd)) {
+                addTree(folders_.value(event->wd) + QLatin1Char('/') + QFile::decodeName(event->name));
+            }
+        }
+    }
+    if (any) {
+        Q_EMIT changed();
+    }
+#endif
+}
+
+}  // namespace quillmora

@@ -74,6 +74,8 @@ public:
     QList<UploadQueueItem> recentItems() const;
     bool hasFailedUploads() const;
     std::optional<UploadProgress> currentUpload() const { return currentUpload_; }
+    // The queue's "now", against which retry times are set.
+    TimePoint now() const { return queueClock_->now(); }
     // Set when the queue cannot be kept on disk, or a broken queue file was set aside.
     std::optional<QString> queueStorageProblem() const;
     bool queueStorageUsable() const;
@@ -177,7 +179,9 @@ private:
     QHash<QString, std::shared_ptr<ReadinessWatch>> readinessWatches_;
     // Items whose exact version a readiness wait already found ready.
     QSet<QString> readyVersions_;
-    static constexpr int kReadinessLookahead = 4;
+    // Enough to cover a readiness wait (0.8 s) with uploads as fast as loopback's (about 50 ms for a
+    // 6 MB photo); a look costs one status query per item per 400 ms.
+    static constexpr int kReadinessLookahead = 32;
 };
 
 }  // namespace quillmora

@@ -2,7 +2,11 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QMenuBar>
+#include <QScreen>
+#include <QSettings>
 #include <cstdio>
 #include <exception>
 #include <functional>
@@ -40,12 +44,28 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui_(std::make_uni
     connect(ui_->actionQuit, &QAction::triggered, this, &QWidget::close);
     addAction(ui_->actionQuit);
 
-    // Installing the content may resize the window; the interface file's frame wins.
-    const QRect frame = geometry();
+    // Installing the content may resize the window; the interface file's size wins, then the size and
+    // place the user left it at, else the middle of the screen.
+    const QSize size = geometry().size();
     registerGeneratedPlugins();
     app_ = static_cast<QuillmoraApp*>(createAppRoot(registry_, this));
     setCentralWidget(app_);
-    setGeometry(frame);
+    resize(size);
+    const QByteArray saved = QSettings().value(QLatin1StringView(kGeometryKey)).toByteArray();
+    if (saved.isEmpty() || !restoreGeometry(saved)) {
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            move(screen->availableGeometry().center() - rect().center());
+        }
+    }
+    QIcon icon = QIcon::fromTheme(QStringLiteral("quillmora-folder-uploader"));
+#ifdef QUILLMORA_ICON_RESOURCE
+    if (icon.isNull()) {
+        for (const char* file : {":/appicon/32.png", ":/appicon/64.png", ":/appicon/256.png"}) {
+            icon.addFile(QLatin1StringView(file));
+        }
+    }
+#endif
+    setWindowIcon(icon);
 
     connect(ui_->actionSettings, &QAction::triggered, this, [this] {
         if (app_->controller().initialized() && app_->navigator().depth() == 1) {
@@ -78,6 +98,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    QSettings().setValue(QLatin1StringView(kGeometryKey), saveGeometry());
     QMainWindow::closeEvent(event);
 }
 

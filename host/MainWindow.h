@@ -23,6 +23,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Beside the preferences, in the host's own settings file.
+    static constexpr const char* kGeometryKey = "window/geometry";
+
     void registerGeneratedPlugins();
     void retranslate();
 

@@ -161,6 +161,18 @@ const char* const kMessageIds[] = {
     QT_TRID_NOOP("fileUnreadableMessage"),
     //% "The upload failed."
     QT_TRID_NOOP("uploadFailedMessage"),
+    //% "Pausing — finishing the current upload"
+    QT_TRID_NOOP("pausingState"),
+    //% "Watching — uploads are failing"
+    QT_TRID_NOOP("watchingFailingState"),
+    //% "Folder: %1"
+    QT_TRID_NOOP("watchingFolderLine"),
+    //% "Next try in %1 s"
+    QT_TRID_NOOP("nextTryInSeconds"),
+    //% "Next try in %1 min"
+    QT_TRID_NOOP("nextTryInMinutes"),
+    //% "Open folder"
+    QT_TRID_NOOP("openFolderButton"),
 };
 // clang-format on
 

@@ -80,6 +80,12 @@ enum class MessageKey {
     redirectRefusedMessage,
     fileUnreadableMessage,
     uploadFailedMessage,
+    pausingState,
+    watchingFailingState,
+    watchingFolderLine,
+    nextTryInSeconds,
+    nextTryInMinutes,
+    openFolderButton,
     Count
 };
 

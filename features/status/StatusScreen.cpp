@@ -1,11 +1,16 @@
 #include "features/status/StatusScreen.h"
 
+#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QStyle>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/AppController.h"
+#include "app/ControllerErrors.h"
 #include "app/FolderPicker.h"
 #include "features/status/ItemCard.h"
 #include "features/status/StatusTexts.h"
@@ -118,14 +123,27 @@ StatusScreen::StatusScreen(AppController& controller, Localizer& localizer,
     watchingTitle_->setProperty("semibold", true);
     watchingState_ = new QLabel(watchingCard_);
     watchingState_->setObjectName(QStringLiteral("watchingState"));
+    watchingDetail_ = new QLabel(watchingCard_);
+    watchingDetail_->setObjectName(QStringLiteral("watchingDetail"));
+    watchingDetail_->setWordWrap(true);
+    watchingDetail_->setTextFormat(Qt::PlainText);
     watchingTexts->addWidget(watchingTitle_);
     watchingTexts->addWidget(watchingState_);
+    watchingTexts->addWidget(watchingDetail_);
     watchingRow->addWidget(watchingSymbol_);
     watchingRow->addLayout(watchingTexts, 1);
     watchingCard_->body()->addLayout(watchingRow);
     watchingAction_ = new ActionButton(watchingCard_);
     watchingAction_->setObjectName(QStringLiteral("watchingAction"));
-    watchingCard_->body()->addWidget(watchingAction_->centred(watchingCard_));
+    openFolderButton_ = new ActionButton(watchingCard_);
+    openFolderButton_->setObjectName(QStringLiteral("openFolderButton"));
+    openFolderButton_->setIcon(Symbols::icon(Symbols::kFolder, Qt::white));
+    auto* actions = new QHBoxLayout();
+    actions->addStretch();
+    actions->addWidget(watchingAction_);
+    actions->addWidget(openFolderButton_);
+    actions->addStretch();
+    watchingCard_->body()->addLayout(actions);
     layout->addWidget(watchingCard_);
 
     setupCard_ = new Card(this);
@@ -170,6 +188,14 @@ StatusScreen::StatusScreen(AppController& controller, Localizer& localizer,
 
     connect(chooseFolderButton_, &QPushButton::clicked, this, &StatusScreen::chooseFolder);
     connect(watchingAction_, &QPushButton::clicked, this, &StatusScreen::toggleWatching);
+    connect(openFolderButton_, &QPushButton::clicked, this, [this] {
+        if (const auto& folder = controller_.settings().watchFolder) {
+            QDesktopServices::openUrl(QUrl::fromLocalFile(*folder));
+        }
+    });
+    countdownTimer_ = new QTimer(this);
+    countdownTimer_->setInterval(1000);
+    connect(countdownTimer_, &QTimer::timeout, this, &StatusScreen::scheduleRedraw);
     connect(setupAction_, &QPushButton::clicked, this, [this] { openSetup_(); });
     connect(keychainRetry_, &QPushButton::clicked, this,
             [this] { Detached::run(controller_.reloadKey(), "Reading the key again"); });
@@ -235,19 +261,69 @@ void StatusScreen::redraw() {
     watchingCard_->setVisible(complete);
     setupCard_->setVisible(!complete);
     const bool watching = controller_.isWatching();
-    const QString colour =
-        QStringLiteral("color: %1;").arg((watching ? Theme::watching() : Theme::stopped()).name());
+    const UploadCounters counters = controller_.counters();
+    const QList<UploadQueueItem> recent = controller_.recentItems();
+    // The latest outcome tells whether uploads are going through right now.
+    std::optional<UploadQueueItem> lastOutcome;
+    for (const UploadQueueItem& item : recent) {
+        if (item.status == UploadStatus::Done || item.status == UploadStatus::Failed) {
+            lastOutcome = item;
+            break;
+        }
+    }
+    const bool failing = watching && lastOutcome && lastOutcome->status == UploadStatus::Failed;
+    const bool pausing = !watching && counters.uploading > 0;  // the running upload is let finish
+    const QColor stateColour = failing ? Theme::failed() : watching ? Theme::watching() : Theme::stopped();
+    const QString colour = QStringLiteral("color: %1;").arg(stateColour.name());
     watchingSymbol_->setStyleSheet(colour);
     watchingTitle_->setStyleSheet(colour);
     watchingState_->setStyleSheet(colour);
     watchingTitle_->setText(l10n.text(MessageKey::watchingStatusTitle));
-    watchingState_->setText(l10n.text(watching ? MessageKey::watchingState : MessageKey::pausedState));
+    watchingState_->setText(l10n.text(failing    ? MessageKey::watchingFailingState
+                                      : watching ? MessageKey::watchingState
+                                      : pausing  ? MessageKey::pausingState
+                                                 : MessageKey::pausedState));
     watchingAction_->setText(l10n.text(watching ? MessageKey::pauseButton : MessageKey::startButton));
+    openFolderButton_->setText(l10n.text(MessageKey::openFolderButton));
+    openFolderButton_->setVisible(controller_.settings().watchFolder.has_value() &&
+                                  lastError != QString(controller_errors::kWatchFolderMissing));
+
+    // One line that says why: a refused start, the failing upload and its next try, or the folder.
+    bool countdown = false;
+    QString detail;
+    bool detailIsError = false;
+    if (!watching && StatusTexts::isStartRefusal(lastError)) {
+        detail = StatusTexts::localizedControllerError(lastError, l10n);
+        detailIsError = true;
+    } else if (failing) {
+        detail = StatusTexts::itemErrorText(lastOutcome->lastError.value_or(QString()), l10n);
+        if (lastOutcome->nextRetryAt) {
+            const auto left =
+                std::chrono::ceil<std::chrono::seconds>(*lastOutcome->nextRetryAt - controller_.now());
+            const qint64 seconds = std::max<qint64>(0, left.count());
+            detail += QStringLiteral(" · ") +
+                      (seconds < 120 ? l10n.text(MessageKey::nextTryInSeconds).arg(seconds)
+                                     : l10n.text(MessageKey::nextTryInMinutes).arg((seconds + 59) / 60));
+            countdown = true;
+        }
+        detailIsError = true;
+    } else if (const auto& folder = controller_.settings().watchFolder) {
+        detail = l10n.text(MessageKey::watchingFolderLine).arg(StatusTexts::displayPath(*folder));
+    }
+    watchingDetail_->setText(detail);
+    watchingDetail_->setVisible(!detail.isEmpty());
+    watchingDetail_->setProperty("error", detailIsError);
+    watchingDetail_->style()->unpolish(watchingDetail_);
+    watchingDetail_->style()->polish(watchingDetail_);
+    if (countdown && !countdownTimer_->isActive()) {
+        countdownTimer_->start();
+    } else if (!countdown) {
+        countdownTimer_->stop();
+    }
     setupTitle_->setText(l10n.text(MessageKey::setupNotCompletedTitle));
     setupAction_->setText(l10n.text(MessageKey::setupTitle));
 
     countersTitle_->setText(l10n.text(MessageKey::queueCountersTitle));
-    const UploadCounters counters = controller_.counters();
     chips_[0]->setCount(l10n.text(MessageKey::statusQueued), counters.queued);
     chips_[1]->setCount(l10n.text(MessageKey::statusUploading), counters.uploading);
     chips_[2]->setCount(l10n.text(MessageKey::statusDone), counters.done);
@@ -257,7 +333,6 @@ void StatusScreen::redraw() {
     retryButton_->setText(l10n.text(MessageKey::retryFailedButton));
 
     lastUploadsTitle_->setText(l10n.text(MessageKey::lastUploadsTitle));
-    const QList<UploadQueueItem> recent = controller_.recentItems();
     emptyCard_->setVisible(recent.isEmpty());
     emptyText_->setText(l10n.text(MessageKey::noUploadsYetMessage));
     const std::optional<UploadProgress> progress = controller_.currentUpload();

@@ -60,7 +60,11 @@ private:
     QLabel* watchingSymbol_;
     QLabel* watchingTitle_;
     QLabel* watchingState_;
+    QLabel* watchingDetail_;
     ActionButton* watchingAction_;
+    ActionButton* openFolderButton_;
+    // Ticks once a second while a retry countdown is shown.
+    QTimer* countdownTimer_;
     Card* setupCard_;
     QLabel* setupTitle_;
     ActionButton* setupAction_;

@@ -1,6 +1,7 @@
 #include "features/status/StatusTexts.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QRegularExpression>
 
 #include "app/ControllerErrors.h"
@@ -22,6 +23,22 @@ bool StatusTexts::isPermissionError(const std::optional<QString>& lastError) {
     return lower.contains(QLatin1StringView("no access to watch folder")) ||
            lower.contains(QLatin1StringView("operation not permitted")) ||
            lower.contains(QLatin1StringView("pathaccessexception"));
+}
+
+bool StatusTexts::isStartRefusal(const std::optional<QString>& lastError) {
+    return lastError && (*lastError == errors::kMissingSetup || *lastError == errors::kWatchFolderMissing ||
+                         *lastError == errors::kNoFileTypesSelected);
+}
+
+QString StatusTexts::displayPath(const QString& path) {
+    const QString home = QDir::homePath();
+    if (path == home) {
+        return QStringLiteral("~");
+    }
+    if (path.startsWith(home + QLatin1Char('/'))) {
+        return QStringLiteral("~") + path.mid(home.size());
+    }
+    return QDir::toNativeSeparators(path);
 }
 
 QString StatusTexts::localizedControllerError(const std::optional<QString>& lastError,

@@ -15,6 +15,11 @@ class StatusTexts {
 public:
     // Whether the controller's last error means the watch folder cannot be read.
     static bool isPermissionError(const std::optional<QString>& lastError);
+    // A start that was refused for a reason the user can fix (not the access problem, which has a
+    // card of its own).
+    static bool isStartRefusal(const std::optional<QString>& lastError);
+    // A folder as people read it: the home folder as "~".
+    static QString displayPath(const QString& path);
     // A code's catalogue text, any other text unchanged, nothing for nothing.
     static QString localizedControllerError(const std::optional<QString>& lastError,
                                             const AppLocalizations& l10n);

@@ -307,5 +307,29 @@
         <source>The upload failed.</source>
         <translation>Der Upload ist fehlgeschlagen.</translation>
     </message>
+    <message id="pausingState">
+        <source>Pausing — finishing the current upload</source>
+        <translation>Wird pausiert – der laufende Upload wird noch beendet</translation>
+    </message>
+    <message id="watchingFailingState">
+        <source>Watching — uploads are failing</source>
+        <translation>Überwacht – Uploads schlagen fehl</translation>
+    </message>
+    <message id="watchingFolderLine">
+        <source>Folder: %1</source>
+        <translation>Ordner: %1</translation>
+    </message>
+    <message id="nextTryInSeconds">
+        <source>Next try in %1 s</source>
+        <translation>Nächster Versuch in %1 s</translation>
+    </message>
+    <message id="nextTryInMinutes">
+        <source>Next try in %1 min</source>
+        <translation>Nächster Versuch in %1 min</translation>
+    </message>
+    <message id="openFolderButton">
+        <source>Open folder</source>
+        <translation>Ordner öffnen</translation>
+    </message>
 </context>
 </TS>

@@ -307,5 +307,29 @@
         <source>The upload failed.</source>
         <translation>The upload failed.</translation>
     </message>
+    <message id="pausingState">
+        <source>Pausing — finishing the current upload</source>
+        <translation>Pausing — finishing the current upload</translation>
+    </message>
+    <message id="watchingFailingState">
+        <source>Watching — uploads are failing</source>
+        <translation>Watching — uploads are failing</translation>
+    </message>
+    <message id="watchingFolderLine">
+        <source>Folder: %1</source>
+        <translation>Folder: %1</translation>
+    </message>
+    <message id="nextTryInSeconds">
+        <source>Next try in %1 s</source>
+        <translation>Next try in %1 s</translation>
+    </message>
+    <message id="nextTryInMinutes">
+        <source>Next try in %1 min</source>
+        <translation>Next try in %1 min</translation>
+    </message>
+    <message id="openFolderButton">
+        <source>Open folder</source>
+        <translation>Open folder</translation>
+    </message>
 </context>
 </TS>

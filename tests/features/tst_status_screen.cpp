@@ -267,6 +267,81 @@ private Q_SLOTS:
         QVERIFY(!fixture.app->controller().isWatching());
     }
 
+    // The watching card says plainly what is going on: why Start was refused, that a pause waits for
+    // the running upload, that uploads are failing and when the next try comes, and which folder.
+    void watchingCardSaysWhatIsGoingOn_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("refused");
+        QTest::addColumn<QString>("pausing");
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<QString>("nextTry");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("en") << "en"
+                            << "Watch folder does not exist."
+                            << "Pausing — finishing the current upload"
+                            << "Watching — uploads are failing"
+                            << "The connection broke off. · Next try in 10 s"
+                            << "Folder: ";
+        QTest::newRow("de") << "de"
+                            << "Überwachter Ordner existiert nicht."
+                            << "Wird pausiert – der laufende Upload wird noch beendet"
+                            << "Überwacht – Uploads schlagen fehl"
+                            << "Die Verbindung ist abgebrochen. · Nächster Versuch in 10 s"
+                            << "Ordner: ";
+    }
+    void watchingCardSaysWhatIsGoingOn() {
+        QFETCH(QString, language);
+        QFETCH(QString, refused);
+        QFETCH(QString, pausing);
+        QFETCH(QString, failing);
+        QFETCH(QString, nextTry);
+        QFETCH(QString, folder);
+        TempTree tree;
+        AppFixture fixture({language});
+        fixture.store(complete(tree.filePath(QStringLiteral("watch"))));  // not made yet
+        QVERIFY(fixture.startAndWait());
+        AppController& controller = fixture.app->controller();
+        StatusScreen* screen = fixture.app->home().statusScreen();
+        QLabel* detail = label(screen, "watchingDetail");
+
+        QVERIFY(!*wait(controller.startWatching()).value);
+        screen->redraw();
+        QCOMPARE(detail->text(), refused);
+        QVERIFY(detail->property("error").toBool());
+        Screenshots::save(fixture.app.get(), QStringLiteral("status_refused_") + language);
+
+        // Paused while an upload still runs.
+        tree.mkdir(QStringLiteral("watch"));
+        UploadQueueRepository& queue = controller.queue();
+        queue.enqueue(QStringLiteral("/w/a.jpg|1|1"), QStringLiteral("/w/a.jpg"), QStringLiteral("a.jpg"), 1,
+                      1, "/w/a.jpg");
+        queue.markUploading(QStringLiteral("/w/a.jpg|1|1"));
+        screen->redraw();
+        QCOMPARE(label(screen, "watchingState")->text(), pausing);
+
+        // Watching, but the latest upload failed: red, with the reason and a countdown to the retry.
+        QVERIFY(*wait(controller.startWatching()).value);
+        queue.markFailed(QStringLiteral("/w/a.jpg|1|1"),
+                         QStringLiteral("ServiceRequestError [unknown]: The connection was closed before the "
+                                        "answer came"));
+        screen->redraw();
+        QCOMPARE(label(screen, "watchingState")->text(), failing);
+        QVERIFY(label(screen, "watchingState")->styleSheet().contains(Theme::failed().name()));
+        QCOMPARE(detail->text(), nextTry);
+        Screenshots::save(fixture.app.get(), QStringLiteral("status_failing_") + language);
+
+        // Once an upload goes through again: green, and where the photos come from.
+        queue.enqueue(QStringLiteral("/w/b.jpg|1|1"), QStringLiteral("/w/b.jpg"), QStringLiteral("b.jpg"), 1,
+                      1, "/w/b.jpg");
+        queue.markUploading(QStringLiteral("/w/b.jpg|1|1"));
+        queue.markDone(QStringLiteral("/w/b.jpg|1|1"));
+        screen->redraw();
+        QVERIFY(label(screen, "watchingState")->styleSheet().contains(Theme::watching().name()));
+        QVERIFY2(detail->text().startsWith(folder), qPrintable(detail->text()));
+        QVERIFY(!detail->property("error").toBool());
+        QVERIFY(widget(screen, "openFolderButton")->isVisible());
+    }
+
     // Files found at Start are counted on a card with one action; names are shown as plain text.
     void skippedFilesCardAndPlainTextNames_data() {
         QTest::addColumn<QString>("language");

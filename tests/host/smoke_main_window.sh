@@ -1,11 +1,18 @@
 #!/usr/bin/env bash
 # Starts the real executable under Xvfb, waits for its window, saves a screenshot, closes the window
-# and checks that the process quits by itself.
+# and checks that the process quits by itself. The first window opens in the middle of the screen;
+# moved and resized, it comes back there at the next start.
 set -euo pipefail
 app="$1"
 shots="$2"
 mkdir -p "$shots"
 
+# "X,Y WxH" of a window.
+geometry() {
+    xdotool getwindowgeometry "$1" | awk '/Position/ { p = $2 } /Geometry/ { g = $2 } END { print p, g }'
+}
+
+# One start of the app: $1 is what to do with its window before closing it.
 run() {
     export QT_QPA_PLATFORM=xcb
     "$app" &
@@ -22,13 +29,12 @@ run() {
         exit 1
     fi
     sleep 1
-    import -window root "$shots/main_window.png" || true
+    "$1" "$wid"
     "$CLOSE_WINDOW" "$wid"
     for _ in $(seq 1 100); do
         if ! kill -0 "$pid" 2>/dev/null; then
             wait "$pid"
-            echo "PASS: window closed, process quit"
-            exit 0
+            return 0
         fi
         sleep 0.1
     done
@@ -36,8 +42,35 @@ run() {
     kill "$pid" 2>/dev/null || true
     exit 1
 }
+
+first() {
+    import -window root "$shots/main_window.png" || true
+    read -r position size < <(geometry "$1")
+    x="${position%,*}"
+    y="${position#*,}"
+    if [ "$x" -le 0 ] || [ "$y" -le 0 ]; then
+        echo "FAIL: the first window is not centred: at $position"
+        exit 1
+    fi
+    xdotool windowsize "$1" 700 560 windowmove "$1" 120 90
+    sleep 0.5
+    moved="$(geometry "$1")"
+}
+
+second() {
+    again="$(geometry "$1")"
+    if [ "$again" != "$moved" ]; then
+        echo "FAIL: the window came back at $again, not where it was left ($moved)"
+        exit 1
+    fi
+}
 CLOSE_WINDOW="$(cd "$(dirname "$app")/.." && pwd)/tests/support/x11_close_window"
 if [ "${INSIDE_XVFB:-}" = 1 ]; then
-    run
+    HOME="$(mktemp -d)"
+    export HOME
+    run first
+    run second
+    echo "PASS: window centred, closed, process quit; size and place kept across starts"
+    exit 0
 fi
 INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"

@@ -124,6 +124,11 @@ std::string StandInServer::baseUrl() const {
     return "http://127.0.0.1:" + std::to_string(port_);
 }
 
+void StandInServer::setUploadBaseUrl(std::string origin) {
+    std::lock_guard lock(mutex_);
+    uploadBaseUrl_ = std::move(origin);
+}
+
 void StandInServer::addRule(StandInRule rule) {
     std::lock_guard lock(mutex_);
     rules_.push_back(std::move(rule));
@@ -294,7 +299,11 @@ void StandInServer::installHandlers() {
             std::lock_guard lock(mutex_);
             uploads_[token] = target;
         }
-        const std::string origin = options_.uploadBaseUrl.empty() ? baseUrl() : options_.uploadBaseUrl;
+        std::string origin;
+        {
+            std::lock_guard lock(mutex_);
+            origin = uploadBaseUrl_.empty() ? baseUrl() : uploadBaseUrl_;
+        }
         const std::string url = origin + "/upload/" + token + "/" + percentEncode(target.fileName);
         response.set_content(R"({"uploadUrl":")" + url + R"("})", "application/json");
     });

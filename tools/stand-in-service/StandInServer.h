@@ -36,7 +36,6 @@ public:
         std::string eventsJson;                // the events answer; demo events when empty
         int randomErrorPercent = 0;            // share of upload-URL requests and PUTs answered with 503
         int randomDropPercent = 0;             // share of PUTs whose connection is dropped mid-body
-        std::string uploadBaseUrl;             // origin of the upload URLs (a proxy in front); own when empty
     };
 
     explicit StandInServer(Options options);
@@ -46,6 +45,8 @@ public:
     int start(int port = 0);
     void stop();
     std::string baseUrl() const;
+    // The origin its upload URLs name (a proxy in front of it); its own by default.
+    void setUploadBaseUrl(std::string origin);
 
     void addRule(StandInRule rule);
     void clearRules();
@@ -79,6 +80,7 @@ private:
     std::condition_variable stopWake_;
     bool stopping_ = false;
     std::vector<StandInRule> rules_;
+    std::string uploadBaseUrl_;
     std::vector<RecordedRequest> requests_;
     std::map<std::string, UploadTarget> uploads_;
     std::atomic<uint64_t> nextToken_{1};

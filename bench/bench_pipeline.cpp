@@ -1,0 +1,318 @@
+// The pipeline at the link's limit: the real controller (scanner, readiness, queue, client) against the
+// stand-in, with a burst of photos of 4-8 MB copied into the watch folder at once and then a lone photo
+// every 5 s. Beside it, in the same run and alternating with it, its floors: a sequential client doing
+// the same two requests per file over one kept-alive connection, and (on the venue link) the link's
+// time, bytes / rate.
+//   bench_pipeline [--venue] [photos] [lone photos]
+// --venue: inside a network namespace of its own (root only) loopback is limited to 20 Mbit/s with
+// tc's token bucket, and every exchange goes through tools/delay-proxy adding 25 ms each way.
+#include <curl/curl.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <set>
+#include <thread>
+
+#include "StandInServer.h"
+#include "app/AppController.h"
+#include "support/FakeCredentialStore.h"
+#include "support/FakePreferencesStore.h"
+#include "support/TaskResult.h"
+
+using namespace quillmora;
+
+namespace {
+
+constexpr double kVenueBitsPerSecond = 20e6;
+constexpr int kVenueDelayMs = 25;
+
+qint64 nowMs() {
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+QString loadAverage() {
+    QFile file(QStringLiteral("/proc/loadavg"));
+    file.open(QIODevice::ReadOnly);
+    return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
+}
+
+// Photos like a camera's: random bytes without a marker inside, the JPEG end-of-image marker last.
+qint64 makePhoto(const QString& path, qint64 size, QRandomGenerator& random) {
+    QByteArray data(size, Qt::Uninitialized);
+    random.fillRange(reinterpret_cast<quint32*>(data.data()), size / 4);
+    data.replace('\xFF', '\xFE');
+    data[size - 2] = '\xFF';
+    data[size - 1] = '\xD9';
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(data);
+    return size;
+}
+
+// A card reader's copy: 1 MiB at a time. Answers when the last byte was written and the file closed.
+qint64 copyFile(const QString& from, const QString& to) {
+    QFile in(from);
+    QFile out(to);
+    in.open(QIODevice::ReadOnly);
+    out.open(QIODevice::WriteOnly);
+    QByteArray chunk;
+    while (!(chunk = in.read(1 << 20)).isEmpty()) {
+        out.write(chunk);
+    }
+    out.close();
+    return nowMs();
+}
+
+void waitUntil(const std::function<bool()>& done, int timeoutMs) {
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (done()) {
+            loop.quit();
+        }
+    });
+    poll.start(10);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    if (!done()) {
+        loop.exec();
+    }
+}
+
+struct AppFigures {
+    double burstSeconds = 0;            // first photo written -> last photo done
+    double writeSeconds = 0;            // copying the burst into the folder
+    std::vector<double> loneLatencies;  // last write -> start of its PUT
+    std::size_t connections = 0;
+};
+
+AppFigures runApp(standin::StandInServer& service, const QString& apiUrl, const QString& work,
+                  const QStringList& burst, const QStringList& lone) {
+    const QString watch = work + QStringLiteral("/watch");
+    QDir(watch).removeRecursively();
+    QDir().mkpath(watch);
+    AppControllerServices services;
+    services.preferences = std::make_shared<test::FakePreferencesStore>();
+    services.credentials = std::make_shared<test::FakeCredentialStore>();
+    services.apiBaseUrl = QUrl(apiUrl);
+    AppController controller(services);
+    test::wait(controller.initialize());
+    AppSettings settings;
+    settings.watchFolder = watch;
+    settings.apiKey = QStringLiteral("demo-key");
+    settings.linkId = QStringLiteral("bench");
+    test::wait(controller.saveSettings(settings));
+    test::wait(controller.startWatching());
+    waitUntil([] { return false; }, 2500);  // the baseline pass
+    service.clearRequests();
+
+    AppFigures figures;
+    qint64 firstWritten = 0;
+    qint64 writeStarted = nowMs();
+    qint64 writeEnded = 0;
+    std::thread writer([&] {
+        for (const QString& source : burst) {
+            const qint64 at = copyFile(source, watch + QLatin1Char('/') + QFileInfo(source).fileName());
+            if (firstWritten == 0) {
+                firstWritten = at;
+            }
+        }
+        writeEnded = nowMs();
+    });
+    waitUntil([&] { return controller.counters().done >= burst.size(); }, 3'600'000);
+    const qint64 burstDone = nowMs();
+    writer.join();
+    figures.burstSeconds = static_cast<double>(burstDone - firstWritten) / 1000.0;
+    figures.writeSeconds = static_cast<double>(writeEnded - writeStarted) / 1000.0;
+    std::set<int> ports;
+    for (const auto& request : service.requests()) {
+        ports.insert(request.remotePort);
+    }
+    figures.connections = ports.size();
+
+    for (const QString& source : lone) {
+        waitUntil([] { return false; }, 5000);
+        const QString name = QFileInfo(source).fileName();
+        const qint64 written = copyFile(source, watch + QLatin1Char('/') + name);
+        const int before = controller.counters().done;
+        waitUntil([&] { return controller.counters().done > before; }, 120'000);
+        for (const auto& put : service.requestsTo("/upload/")) {
+            if (QString::fromStdString(put.path).endsWith(name)) {
+                figures.loneLatencies.push_back(static_cast<double>(put.receivedAtMs - written) / 1000.0);
+            }
+        }
+    }
+    controller.dispose();
+    QDir(watch).removeRecursively();
+    return figures;
+}
+
+size_t collect(char* data, size_t size, size_t count, void* out) {
+    static_cast<std::string*>(out)->append(data, size * count);
+    return size * count;
+}
+
+// The floor: one handle, so one kept-alive connection; per file the same two requests as the app.
+double runSequential(const QString& apiUrl, const QStringList& files) {
+    CURL* curl = curl_easy_init();
+    const qint64 started = nowMs();
+    for (const QString& path : files) {
+        const QByteArray json = "{\"apiKey\":\"demo-key\",\"linkId\":\"bench\",\"fileName\":\"" +
+                                QFileInfo(path).fileName().toUtf8() + "\",\"takenAt\":1}";
+        std::string answer;
+        curl_slist* headers = curl_slist_append(nullptr, "Authorization: Bearer demo-key");
+        headers = curl_slist_append(headers, "Content-Type: application/json");
+        const QByteArray url = (apiUrl + QStringLiteral("/getuploadurl")).toUtf8();
+        curl_easy_reset(curl);
+        curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, json.constData());
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &collect);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer);
+        curl_easy_perform(curl);
+        curl_slist_free_all(headers);
+        const auto start = answer.find("\"uploadUrl\":\"") + 13;
+        const std::string uploadUrl = answer.substr(start, answer.find('"', start) - start);
+
+        FILE* body = std::fopen(QFile::encodeName(path).constData(), "rb");
+        headers = curl_slist_append(nullptr, "Content-Type: image/jpeg");
+        headers = curl_slist_append(headers, "Expect:");
+        std::string ignored;
+        curl_easy_reset(curl);
+        curl_easy_setopt(curl, CURLOPT_URL, uploadUrl.c_str());
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+        curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(curl, CURLOPT_READDATA, body);
+        curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(QFileInfo(path).size()));
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &collect);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &ignored);
+        curl_easy_perform(curl);
+        curl_slist_free_all(headers);
+        std::fclose(body);
+    }
+    curl_easy_cleanup(curl);
+    return static_cast<double>(nowMs() - started) / 1000.0;
+}
+
+// Root only: a network namespace of its own, loopback limited like venue wifi. Says why not otherwise.
+QString limitLoopback() {
+    if (::geteuid() != 0) {
+        return QStringLiteral("not root: no network namespace, so no rate limit");
+    }
+    const int rc = std::system(
+        "ip link set lo up && ip link set lo mtu 1500 && "
+        "tc qdisc add dev lo root tbf rate 20mbit burst 32kb latency 400ms");
+    return rc == 0 ? QString() : QStringLiteral("tc refused the rate limit");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QStringList args = QCoreApplication::arguments().mid(1);
+    const bool venue = args.removeAll(QStringLiteral("--venue")) > 0;
+    const int photos = args.value(0, QStringLiteral("100")).toInt();
+    const int lonePhotos = args.value(1, QStringLiteral("10")).toInt();
+
+    // The venue link needs a network of its own: run again inside a new namespace.
+    if (venue && qEnvironmentVariableIsEmpty("QUILLMORA_BENCH_IN_NETNS") && ::geteuid() == 0) {
+        qputenv("QUILLMORA_BENCH_IN_NETNS", "1");
+        std::vector<char*> child{const_cast<char*>("unshare"), const_cast<char*>("-n"), argv[0]};
+        for (int i = 1; i < argc; ++i) {
+            child.push_back(argv[i]);
+        }
+        child.push_back(nullptr);
+        ::execvp("unshare", child.data());
+        std::perror("unshare");  // goes on below, without the rate limit
+    }
+    QString linkNote;
+    if (venue) {
+        linkNote = limitLoopback();
+    }
+
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("source"));
+    QDir().mkpath(source);
+    QRandomGenerator random(20261216);
+    QStringList burst;
+    QStringList lone;
+    qint64 burstBytes = 0;
+    for (int i = 0; i < photos + lonePhotos; ++i) {
+        const QString path = source + QStringLiteral("/IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0'));
+        const qint64 size = makePhoto(path, 4'000'000 + random.bounded(4'000'000), random);
+        if (i < photos) {
+            burst << path;
+            burstBytes += size;
+        } else {
+            lone << path;
+        }
+    }
+
+    standin::StandInServer::Options options;
+    options.discard = true;
+    options.hashUploads = false;
+    standin::StandInServer service(options);
+    service.start();
+    QString apiUrl = QString::fromStdString(service.baseUrl());
+    QProcess proxy;
+    if (venue) {
+        proxy.start(
+            QStringLiteral(DELAY_PROXY_BINARY),
+            {QStringLiteral("0"), QString::number(QUrl(apiUrl).port()), QString::number(kVenueDelayMs)});
+        proxy.waitForReadyRead(5000);
+        const QByteArray line = proxy.readLine().trimmed();
+        apiUrl = QStringLiteral("http://127.0.0.1:") + QString::fromLatin1(line.mid(10));
+    }
+    // The presigned URLs name the proxy too, so the PUTs take the same path.
+    service.setUploadBaseUrl(apiUrl.toStdString());
+    standin::StandInServer& target = service;
+
+    std::printf("%s: %d photos (%.0f MB) at once, then %d lone photos 5 s apart\n",
+                venue ? "venue link (20 Mbit/s, +25 ms each way)" : "loopback", photos,
+                static_cast<double>(burstBytes) / 1e6, lonePhotos);
+    if (!linkNote.isEmpty()) {
+        std::printf("note: %s\n", qPrintable(linkNote));
+    }
+    const QString work = dir.filePath(QStringLiteral("work"));
+    for (int round = 1; round <= 2; ++round) {
+        const QString before = loadAverage();
+        const AppFigures figures = runApp(target, apiUrl, work, burst, lone);
+        std::vector<double> latencies = figures.loneLatencies;
+        std::sort(latencies.begin(), latencies.end());
+        const double median = latencies.empty() ? 0 : latencies[latencies.size() / 2];
+        std::printf(
+            "round %d  app: burst %.1f s (copy into the folder took %.1f s), %zu connections; lone "
+            "photo last write -> PUT start: median %.2f s, max %.2f s   [load %s]\n",
+            round, figures.burstSeconds, figures.writeSeconds, figures.connections, median,
+            latencies.empty() ? 0 : latencies.back(), qPrintable(before));
+        const QString before2 = loadAverage();
+        const double sequential = runSequential(apiUrl, burst);
+        std::printf("round %d  sequential keep-alive client: %.1f s   [load %s]\n", round, sequential,
+                    qPrintable(before2));
+        if (venue) {
+            const double link = static_cast<double>(burstBytes) * 8.0 / kVenueBitsPerSecond;
+            std::printf(
+                "round %d  link time (bytes / 20 Mbit/s): %.1f s; app / link = %.2f, app / sequential "
+                "= %.2f\n",
+                round, link, figures.burstSeconds / link, figures.burstSeconds / sequential);
+        } else {
+            std::printf("round %d  app - sequential = %.2f s (goal: at most one readiness wait, 0.8 s)\n",
+                        round, figures.burstSeconds - sequential);
+        }
+        std::fflush(stdout);
+    }
+    if (venue) {
+        proxy.kill();
+        proxy.waitForFinished();
+    }
+    return 0;
+}

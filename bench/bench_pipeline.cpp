@@ -5,7 +5,8 @@
 // time, bytes / rate.
 //   bench_pipeline [--venue] [photos] [lone photos]
 // --venue: inside a network namespace of its own (root only) loopback is limited to 20 Mbit/s with
-// tc's token bucket, and every exchange goes through tools/delay-proxy adding 25 ms each way.
+// tc (an htb class on the client's leg), and every exchange goes through tools/delay-proxy adding 25 ms each
+// way.
 #include <curl/curl.h>
 #include <unistd.h>
 
@@ -203,14 +204,23 @@ double runSequential(const QString& apiUrl, const QStringList& files) {
     return static_cast<double>(nowMs() - started) / 1000.0;
 }
 
-// Root only: a network namespace of its own, loopback limited like venue wifi. Says why not otherwise.
-QString limitLoopback() {
+// Root only, inside a network namespace of its own: the client's leg of loopback (to and from the
+// proxy's port) limited like venue wifi, 20 Mbit/s shared by both directions; the proxy's leg to the
+// stand-in stays free, so each byte is limited once. Says why not otherwise.
+QString limitLoopback(int proxyPort) {
     if (::geteuid() != 0) {
         return QStringLiteral("not root: no network namespace, so no rate limit");
     }
-    const int rc = std::system(
+    const QByteArray port = QByteArray::number(proxyPort);
+    const QByteArray script =
         "ip link set lo up && ip link set lo mtu 1500 && "
-        "tc qdisc add dev lo root tbf rate 20mbit burst 32kb latency 400ms");
+        "tc qdisc add dev lo root handle 1: htb default 20 && "
+        "tc class add dev lo parent 1: classid 1:10 htb rate 20mbit ceil 20mbit burst 32k quantum 1514 && "
+        "tc class add dev lo parent 1: classid 1:20 htb rate 10gbit quantum 60000 && "
+        "tc filter add dev lo parent 1: protocol ip u32 match ip dport " +
+        port + " 0xffff flowid 1:10 && tc filter add dev lo parent 1: protocol ip u32 match ip sport " +
+        port + " 0xffff flowid 1:10";
+    const int rc = std::system(script.constData());
     return rc == 0 ? QString() : QStringLiteral("tc refused the rate limit");
 }
 
@@ -233,10 +243,14 @@ int main(int argc, char** argv) {
         child.push_back(nullptr);
         ::execvp("unshare", child.data());
         std::perror("unshare");  // goes on below, without the rate limit
+        qunsetenv("QUILLMORA_BENCH_IN_NETNS");
     }
     QString linkNote;
-    if (venue) {
-        linkNote = limitLoopback();
+    const bool ownNetwork = !qEnvironmentVariableIsEmpty("QUILLMORA_BENCH_IN_NETNS");
+    if (venue && !ownNetwork) {
+        linkNote = QStringLiteral("no network namespace of its own (root only), so no rate limit");
+    } else if (venue && std::system("ip link set lo up") != 0) {  // before anything listens on it
+        linkNote = QStringLiteral("loopback could not be brought up");
     }
 
     QTemporaryDir dir;
@@ -271,6 +285,9 @@ int main(int argc, char** argv) {
         proxy.waitForReadyRead(5000);
         const QByteArray line = proxy.readLine().trimmed();
         apiUrl = QStringLiteral("http://127.0.0.1:") + QString::fromLatin1(line.mid(10));
+        if (linkNote.isEmpty()) {
+            linkNote = limitLoopback(QUrl(apiUrl).port());
+        }
     }
     // The presigned URLs name the proxy too, so the PUTs take the same path.
     service.setUploadBaseUrl(apiUrl.toStdString());

@@ -19,7 +19,11 @@ struct HttpClientOptions {
     std::chrono::milliseconds exchangeDeadline{60'000};
     // From the last byte of a PUT body to the end of the answer.
     std::chrono::milliseconds answerDeadline{60'000};
-    // How long a PUT waits for "100 Continue" before sending its body anyway.
+    // Bodies from this size on ask "Expect: 100-continue", so that a server can refuse an expired URL
+    // before hundreds of megabytes go; smaller ones go at once: the round trip would cost each photo
+    // more than resending one ever does (the URL was asked for just before).
+    qint64 expectContinueFromBytes = 64 * 1024 * 1024;
+    // How long such a PUT waits for "100 Continue" before sending its body anyway.
     std::chrono::milliseconds expectContinueWait{250};
     int maxRedirects = 5;
     std::chrono::seconds idleConnectionLifetime{3};

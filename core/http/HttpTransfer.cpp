@@ -183,6 +183,9 @@ HttpOutcome HttpTransfer::run(const std::shared_ptr<HttpConnectionPool>& pool,
             const QByteArray line = name + ": " + value;
             headerList = curl_slist_append(headerList, line.constData());
         }
+        if (request.bodyFile && request.bodyLength < options.expectContinueFromBytes) {
+            headerList = curl_slist_append(headerList, "Expect:");
+        }
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headerList);
 
         if (!request.bodyFile) {
@@ -194,8 +197,8 @@ HttpOutcome HttpTransfer::run(const std::shared_ptr<HttpConnectionPool>& pool,
             curl_easy_setopt(curl, CURLOPT_READDATA, &state);
             curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(request.bodyLength));
             curl_easy_setopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, 512L * 1024L);
-            // Expect: 100-continue lets a server refuse an expired URL before the body goes; a server
-            // that ignores it costs this wait per PUT (libcurl's default is a whole second).
+            // For large bodies (see expectContinueFromBytes): a server that ignores the Expect costs this
+            // wait per PUT (libcurl's default is a whole second).
             curl_easy_setopt(curl, CURLOPT_EXPECT_100_TIMEOUT_MS,
                              static_cast<long>(options.expectContinueWait.count()));
             curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.constData());

@@ -545,6 +545,24 @@ private Q_SLOTS:
     }
 
     // Mend: a silent server fails the exchange within the low-speed limit instead of holding it for ever.
+    // A photo's PUT goes without the Expect round trip; a body past the threshold still asks first.
+    void onlyLargeBodiesAskToContinue() {
+        HttpClientOptions http;
+        http.expectContinueFromBytes = 2 * 1024 * 1024;
+        QuillmoraApiClient client2(base(), http);
+        const QString photo = tree->write(QStringLiteral("p.jpg"), 2 * 1024 * 1024 - 1);
+        const QString video = tree->write(QStringLiteral("v.mp4"), 2 * 1024 * 1024);
+        for (const QString& path : {photo, video}) {
+            QVERIFY(wait(client2.uploadLocalFile(QStringLiteral("demo-key"), QStringLiteral("ev"),
+                                                 std::nullopt, path, 1))
+                        .ok());
+        }
+        const auto puts = service->requestsTo("/upload/");
+        QCOMPARE(puts.size(), 2u);
+        QVERIFY(!puts[0].hasHeader("expect"));
+        QCOMPARE(QString::fromStdString(puts[1].header("expect")), QStringLiteral("100-continue"));
+    }
+
     void stalledServerFailsWithinTheLimit_data() {
         QTest::addColumn<bool>("duringBody");
         QTest::newRow("before answering") << false;

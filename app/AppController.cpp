@@ -130,6 +130,15 @@ QList<UploadQueueItem> AppController::recentItems() const {
     return queue_->recentItems();
 }
 
+bool AppController::latestUploadFailed() const {
+    for (const UploadQueueItem& item : queue_->recentItems()) {
+        if (item.status == UploadStatus::Done || item.status == UploadStatus::Failed) {
+            return item.status == UploadStatus::Failed;
+        }
+    }
+    return false;
+}
+
 bool AppController::hasFailedUploads() const {
     return queue_->hasFailedItems();
 }

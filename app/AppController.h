@@ -73,6 +73,8 @@ public:
     UploadCounters counters() const;
     QList<UploadQueueItem> recentItems() const;
     bool hasFailedUploads() const;
+    // The latest finished upload failed: uploads are not going through right now.
+    bool latestUploadFailed() const;
     std::optional<UploadProgress> currentUpload() const { return currentUpload_; }
     // The queue's "now", against which retry times are set.
     TimePoint now() const { return queueClock_->now(); }

@@ -7,6 +7,7 @@
 
 #include "app/AppController.h"
 #include "app/HomeScreen.h"
+#include "app/TrayPresence.h"
 #include "l10n/Localizer.h"
 #include "ui/Navigator.h"
 #include "ui/TransientMessage.h"
@@ -42,7 +43,8 @@ QuillmoraApp::QuillmoraApp(const PlatformRegistry& registry, QWidget* parent,
       controller_(new AppController(servicesFrom(registry, std::move(services)), this)),
       navigator_(new Navigator(this)),
       message_(nullptr),
-      home_(nullptr) {
+      home_(nullptr),
+      tray_(nullptr) {
     setObjectName(QStringLiteral("appRoot"));
     setAttribute(Qt::WA_StyledBackground);
     auto* layout = new QVBoxLayout(this);
@@ -53,16 +55,30 @@ QuillmoraApp::QuillmoraApp(const PlatformRegistry& registry, QWidget* parent,
                         [this](const QString& text) { showMessage(text); }};
     home_ = new HomeScreen(context, navigator_);
     navigator_->push(home_);
+    tray_ = new TrayPresence(*controller_, *localizer_, this);
 }
 
 QuillmoraApp::~QuillmoraApp() {
-    // Pages borrow the controller: they go first.
+    // Pages and the tray borrow the controller: they go first.
+    delete tray_;
     delete navigator_;
     controller_->dispose();
 }
 
 void QuillmoraApp::setLocale(const QString& languageCode) {
     localizer_->setLocale(languageCode);
+}
+
+bool QuillmoraApp::hideToTray() {
+    if (!tray_->available() || !controller_->isWatching()) {
+        return false;
+    }
+    if (!toldAboutTray_) {
+        toldAboutTray_ = true;
+        tray_->notify(localizer_->text(MessageKey::trayStillRunningTitle),
+                      localizer_->text(MessageKey::trayStillRunningMessage));
+    }
+    return true;
 }
 
 bool QuillmoraApp::confirmQuit() {

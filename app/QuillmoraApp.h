@@ -13,6 +13,7 @@ class HomeScreen;
 class Localizer;
 class Navigator;
 class TransientMessage;
+class TrayPresence;
 
 // The application root: owns the controller, the display language and the page stack whose first
 // page is the home shell.
@@ -34,6 +35,10 @@ public:
     // Whether the app may quit now: with uploads waiting or running it asks first (they resume at the
     // next start). The question box is objectName "quitConfirmation".
     bool confirmQuit();
+    TrayPresence& tray() { return *tray_; }
+    // Whether closing the window leaves the app running in the tray: only while watching and where
+    // there is a tray. The first time, a notification says so.
+    bool hideToTray();
 
 private:
     Localizer* localizer_;
@@ -41,6 +46,8 @@ private:
     Navigator* navigator_;
     TransientMessage* message_;
     HomeScreen* home_;
+    TrayPresence* tray_;
+    bool toldAboutTray_ = false;
 };
 
 }  // namespace quillmora

@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QSettings>
+#include <QSystemTrayIcon>
 #include <cstdio>
 #include <exception>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "app/AppEntry.h"
 #include "app/HomeScreen.h"
 #include "app/QuillmoraApp.h"
+#include "app/TrayPresence.h"
 #include "host/HostIdentity.h"
 #include "host/QFileDialogFolderPicker.h"
 #include "host/QSettingsPreferencesStore.h"
@@ -41,7 +43,7 @@ void registerOne(const char* name, const std::function<void()>& registration) {
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui_(std::make_unique<Ui::MainWindow>()) {
     ui_->setupUi(this);
-    connect(ui_->actionQuit, &QAction::triggered, this, &QWidget::close);
+    connect(ui_->actionQuit, &QAction::triggered, this, &MainWindow::quit);
     addAction(ui_->actionQuit);
 
     // Installing the content may resize the window; the interface file's size wins, then the size and
@@ -66,6 +68,15 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui_(std::make_uni
     }
 #endif
     setWindowIcon(icon);
+    TrayPresence& tray = app_->tray();
+    tray.setBaseIcon(icon);
+    tray.setAvailable(QSystemTrayIcon::isSystemTrayAvailable());
+    connect(&tray, &TrayPresence::openRequested, this, [this] {
+        showNormal();
+        raise();
+        activateWindow();
+    });
+    connect(&tray, &TrayPresence::quitRequested, this, &MainWindow::quit);
 
     connect(ui_->actionSettings, &QAction::triggered, this, [this] {
         if (app_->controller().initialized() && app_->navigator().depth() == 1) {
@@ -94,12 +105,28 @@ void MainWindow::retranslate() {
 MainWindow::~MainWindow() = default;
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    QSettings().setValue(QLatin1StringView(kGeometryKey), saveGeometry());
+    // While watching, closing the window leaves the app in the tray, where there is one.
+    if (app_ && app_->hideToTray()) {
+        hide();
+        event->ignore();
+        return;
+    }
     if (app_ && !app_->confirmQuit()) {
         event->ignore();
         return;
     }
-    QSettings().setValue(QLatin1StringView(kGeometryKey), saveGeometry());
     QMainWindow::closeEvent(event);
+}
+
+void MainWindow::quit() {
+    if (app_ && !app_->confirmQuit()) {
+        return;
+    }
+    if (isVisible()) {
+        QSettings().setValue(QLatin1StringView(kGeometryKey), saveGeometry());
+    }
+    QCoreApplication::quit();
 }
 
 void MainWindow::registerGeneratedPlugins() {

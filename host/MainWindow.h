@@ -28,6 +28,8 @@ private:
 
     void registerGeneratedPlugins();
     void retranslate();
+    // Quit from the menu (Ctrl+Q) or the tray: asks as closing does, never goes to the tray.
+    void quit();
 
     std::unique_ptr<Ui::MainWindow> ui_;
     PlatformRegistry registry_;

@@ -173,6 +173,14 @@ const char* const kMessageIds[] = {
     QT_TRID_NOOP("nextTryInMinutes"),
     //% "Open folder"
     QT_TRID_NOOP("openFolderButton"),
+    //% "Open QuillMora Folder Uploader"
+    QT_TRID_NOOP("trayOpenAction"),
+    //% "Still uploading"
+    QT_TRID_NOOP("trayStillRunningTitle"),
+    //% "QuillMora Folder Uploader keeps watching the folder. Quit it from this icon's menu."
+    QT_TRID_NOOP("trayStillRunningMessage"),
+    //% "%1 waiting"
+    QT_TRID_NOOP("trayQueuedLine"),
 };
 // clang-format on
 

@@ -86,6 +86,10 @@ enum class MessageKey {
     nextTryInSeconds,
     nextTryInMinutes,
     openFolderButton,
+    trayOpenAction,
+    trayStillRunningTitle,
+    trayStillRunningMessage,
+    trayQueuedLine,
     Count
 };
 

@@ -331,5 +331,21 @@
         <source>Open folder</source>
         <translation>Ordner öffnen</translation>
     </message>
+    <message id="trayOpenAction">
+        <source>Open QuillMora Folder Uploader</source>
+        <translation>QuillMora Folder Uploader öffnen</translation>
+    </message>
+    <message id="trayStillRunningTitle">
+        <source>Still uploading</source>
+        <translation>Lädt weiter hoch</translation>
+    </message>
+    <message id="trayStillRunningMessage">
+        <source>QuillMora Folder Uploader keeps watching the folder. Quit it from this icon's menu.</source>
+        <translation>QuillMora Folder Uploader überwacht den Ordner weiter. Beenden über das Menü dieses Symbols.</translation>
+    </message>
+    <message id="trayQueuedLine">
+        <source>%1 waiting</source>
+        <translation>%1 wartend</translation>
+    </message>
 </context>
 </TS>

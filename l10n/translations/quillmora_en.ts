@@ -331,5 +331,21 @@
         <source>Open folder</source>
         <translation>Open folder</translation>
     </message>
+    <message id="trayOpenAction">
+        <source>Open QuillMora Folder Uploader</source>
+        <translation>Open QuillMora Folder Uploader</translation>
+    </message>
+    <message id="trayStillRunningTitle">
+        <source>Still uploading</source>
+        <translation>Still uploading</translation>
+    </message>
+    <message id="trayStillRunningMessage">
+        <source>QuillMora Folder Uploader keeps watching the folder. Quit it from this icon's menu.</source>
+        <translation>QuillMora Folder Uploader keeps watching the folder. Quit it from this icon's menu.</translation>
+    </message>
+    <message id="trayQueuedLine">
+        <source>%1 waiting</source>
+        <translation>%1 waiting</translation>
+    </message>
 </context>
 </TS>

@@ -1,16 +1,24 @@
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
 
 #include "app/HomeScreen.h"
+#include "app/TrayPresence.h"
 #include "features/settings/LanguageSettingsPage.h"
 #include "features/settings/SettingsPage.h"
 #include "l10n/Localizer.h"
+#include "queue/UploadQueueRepository.h"
 #include "support/AppFixture.h"
 #include "support/Screenshots.h"
+#include "support/TaskResult.h"
+#include "support/TempTree.h"
+#include "support/TaskResult.h"
+#include "support/TempTree.h"
 #include "ui/Drawer.h"
 #include "ui/Navigator.h"
 #include "ui/Theme.h"
@@ -43,6 +51,84 @@ private Q_SLOTS:
         QCOMPARE(fixture.app->localizer().languageCode(), QStringLiteral("de"));
         QCOMPARE(text(fixture.app.get(), "watchingState"), QStringLiteral("Pausiert"));
         QCOMPARE(text(fixture.app.get(), "appBarTitle"), QStringLiteral("QuillMora Folder Uploader"));
+    }
+
+    // The tray menu drives the app as the window does, in the user's language; its mark follows the state.
+    void trayMenuStartsPausesRetriesAndQuits() {
+        TempTree tree;
+        tree.mkdir(QStringLiteral("watch"));
+        AppFixture fixture({QStringLiteral("de")});
+        AppSettings stored;
+        stored.watchFolder = tree.filePath(QStringLiteral("watch"));
+        stored.apiKey = QStringLiteral("k");
+        stored.linkId = QStringLiteral("ev");
+        fixture.store(stored);
+        QVERIFY(fixture.startAndWait());
+        TrayPresence& tray = fixture.app->tray();
+        tray.setAvailable(true);
+        auto action = [&](const char* name) {
+            return tray.menu()->findChild<QAction*>(QLatin1StringView(name));
+        };
+        QCOMPARE(action("trayOpen")->text(), QStringLiteral("QuillMora Folder Uploader öffnen"));
+        QCOMPARE(action("trayToggle")->text(), QStringLiteral("Starten"));
+        QVERIFY(!action("trayRetry")->isEnabled());
+        QCOMPARE(tray.stateColour(), Theme::stopped());
+
+        action("trayToggle")->trigger();
+        QTRY_VERIFY(fixture.app->controller().isWatching());
+        QTRY_COMPARE(action("trayToggle")->text(), QStringLiteral("Pausieren"));
+        QCOMPARE(tray.stateColour(), Theme::watching());
+        QVERIFY2(tray.toolTip().endsWith(QStringLiteral("Überwacht")), qPrintable(tray.toolTip()));
+
+        UploadQueueRepository& queue = fixture.app->controller().queue();
+        queue.enqueue(QStringLiteral("/w/a.jpg|1|1"), QStringLiteral("/w/a.jpg"), QStringLiteral("a.jpg"), 1,
+                      1, "/w/a.jpg");
+        queue.markUploading(QStringLiteral("/w/a.jpg|1|1"));
+        queue.markFailed(QStringLiteral("/w/a.jpg|1|1"), QStringLiteral("boom"));
+        QTRY_VERIFY(action("trayRetry")->isEnabled());
+        QCOMPARE(tray.stateColour(), Theme::failed());
+        action("trayRetry")->trigger();
+        QTRY_VERIFY(!fixture.app->controller().hasFailedUploads());
+
+        QSignalSpy open(&tray, &TrayPresence::openRequested);
+        QSignalSpy quit(&tray, &TrayPresence::quitRequested);
+        action("trayOpen")->trigger();
+        action("trayQuit")->trigger();
+        QCOMPARE(open.size(), 1);
+        QCOMPARE(quit.size(), 1);
+
+        action("trayToggle")->trigger();
+        QTRY_VERIFY(!fixture.app->controller().isWatching());
+    }
+
+    // Closing the window keeps the app in the tray only while it watches and where there is a tray.
+    void closingGoesToTheTrayOnlyWhileWatchingWithATray_data() {
+        QTest::addColumn<bool>("trayAvailable");
+        QTest::addColumn<bool>("watching");
+        QTest::addColumn<bool>("toTray");
+        QTest::newRow("tray, watching") << true << true << true;
+        QTest::newRow("tray, paused") << true << false << false;
+        QTest::newRow("no tray, watching") << false << true << false;
+    }
+    void closingGoesToTheTrayOnlyWhileWatchingWithATray() {
+        QFETCH(bool, trayAvailable);
+        QFETCH(bool, watching);
+        QFETCH(bool, toTray);
+        TempTree tree;
+        tree.mkdir(QStringLiteral("watch"));
+        AppFixture fixture;
+        AppSettings stored;
+        stored.watchFolder = tree.filePath(QStringLiteral("watch"));
+        stored.apiKey = QStringLiteral("k");
+        stored.linkId = QStringLiteral("ev");
+        fixture.store(stored);
+        QVERIFY(fixture.startAndWait());
+        fixture.app->tray().setAvailable(trayAvailable);
+        if (watching) {
+            QVERIFY(*wait(fixture.app->controller().startWatching()).value);
+        }
+        QCOMPARE(fixture.app->hideToTray(), toTray);
+        QCOMPARE(fixture.app->hideToTray(), toTray);  // said once, decided every time
     }
 
     void failedLoadOffersARetry() {

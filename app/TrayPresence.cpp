@@ -1,0 +1,139 @@
+#include "app/TrayPresence.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPainter>
+#include <QSystemTrayIcon>
+
+#include "app/AppController.h"
+#include "l10n/Localizer.h"
+#include "ui/Detached.h"
+#include "ui/Theme.h"
+
+namespace quillmora {
+
+namespace {
+
+QCoro::Task<void> start(QPointer<AppController> controller) {
+    co_await controller->startWatching();  // a refusal shows on the status screen
+}
+
+}  // namespace
+
+TrayPresence::TrayPresence(AppController& controller, Localizer& localizer, QObject* parent)
+    : QObject(parent), controller_(controller), localizer_(localizer), menu_(new QMenu()) {
+    menu_->setObjectName(QStringLiteral("trayMenu"));
+    open_ = menu_->addAction(QString());
+    open_->setObjectName(QStringLiteral("trayOpen"));
+    toggle_ = menu_->addAction(QString());
+    toggle_->setObjectName(QStringLiteral("trayToggle"));
+    retry_ = menu_->addAction(QString());
+    retry_->setObjectName(QStringLiteral("trayRetry"));
+    menu_->addSeparator();
+    quit_ = menu_->addAction(QString());
+    quit_->setObjectName(QStringLiteral("trayQuit"));
+
+    connect(open_, &QAction::triggered, this, &TrayPresence::openRequested);
+    connect(quit_, &QAction::triggered, this, &TrayPresence::quitRequested);
+    connect(toggle_, &QAction::triggered, this, [this] {
+        if (controller_.isWatching()) {
+            Detached::run(controller_.pauseWatching(), "Pausing from the tray");
+        } else {
+            Detached::run(start(&controller_), "Starting from the tray");
+        }
+    });
+    connect(retry_, &QAction::triggered, this,
+            [this] { Detached::run(controller_.retryFailedNow(), "Retrying from the tray"); });
+    connect(&controller_, &AppController::changed, this, &TrayPresence::refresh);
+    connect(&localizer_, &Localizer::changed, this, &TrayPresence::refresh);
+    refresh();
+}
+
+TrayPresence::~TrayPresence() {
+    delete icon_;
+    delete menu_;
+}
+
+void TrayPresence::setAvailable(bool available) {
+    available_ = available;
+    if (available_ && !icon_) {
+        icon_ = new QSystemTrayIcon();
+        icon_->setContextMenu(menu_);
+        connect(icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+            if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) {
+                Q_EMIT openRequested();
+            }
+        });
+    }
+    if (icon_) {
+        icon_->setVisible(available_);
+    }
+    refresh();
+}
+
+void TrayPresence::setBaseIcon(const QIcon& icon) {
+    base_ = icon;
+    refresh();
+}
+
+void TrayPresence::notify(const QString& title, const QString& text) {
+    if (icon_ && available_) {
+        icon_->showMessage(title, text, QSystemTrayIcon::Information, 8000);
+    }
+}
+
+QColor TrayPresence::stateColour() const {
+    if (!controller_.isWatching()) {
+        return Theme::stopped();
+    }
+    if (controller_.latestUploadFailed()) {
+        return Theme::failed();
+    }
+    return controller_.counters().uploading > 0 ? Theme::uploading() : Theme::watching();
+}
+
+QString TrayPresence::toolTip() const {
+    const Localizer& l = localizer_;
+    const bool watching = controller_.isWatching();
+    const UploadCounters counters = controller_.counters();
+    const QString state =
+        l.text(watching && controller_.latestUploadFailed() ? MessageKey::watchingFailingState
+               : watching                                   ? MessageKey::watchingState
+               : counters.uploading > 0                     ? MessageKey::pausingState
+                                                            : MessageKey::pausedState);
+    QString tip = QStringLiteral("QuillMora Folder Uploader\n") + state;
+    if (counters.queued + counters.uploading > 0) {
+        tip += QStringLiteral(" · ") +
+               l.text(MessageKey::trayQueuedLine).arg(counters.queued + counters.uploading);
+    }
+    return tip;
+}
+
+void TrayPresence::refresh() {
+    const Localizer& l = localizer_;
+    open_->setText(l.text(MessageKey::trayOpenAction));
+    toggle_->setText(l.text(controller_.isWatching() ? MessageKey::pauseButton : MessageKey::startButton));
+    toggle_->setEnabled(controller_.initialized() && controller_.isSetupComplete());
+    retry_->setText(l.text(MessageKey::retryFailedButton));
+    retry_->setEnabled(controller_.hasFailedUploads());
+    quit_->setText(l.text(MessageKey::quitButton));
+    if (!icon_) {
+        return;
+    }
+    // The icon with a dot in the state's colour in its lower right corner.
+    QPixmap pixmap = base_.pixmap(64, 64);
+    if (pixmap.isNull()) {
+        pixmap = QPixmap(64, 64);
+        pixmap.fill(Qt::black);
+    }
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::white, 4));
+    painter.setBrush(stateColour());
+    painter.drawEllipse(QRectF(34, 34, 28, 28));
+    painter.end();
+    icon_->setIcon(QIcon(pixmap));
+    icon_->setToolTip(toolTip());
+}
+
+}  // namespace quillmora

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QStackedWidget>
+
+class QShortcut;
 
 namespace quillmora {
 
@@ -14,6 +17,9 @@ public:
     void pop();
     QWidget* top() const { return currentWidget(); }
     int depth() const { return count(); }
+
+private:
+    QList<QShortcut*> backKeys_;  // Escape and Alt+Left
 };
 
 }  // namespace quillmora

@@ -137,6 +137,7 @@ SetupScreen::SetupScreen(AppController& controller, Localizer& localizer,
             [this] { Detached::run(chooseFolder(), "Choosing a folder"); });
     connect(loadButton_, &QPushButton::clicked, this,
             [this] { Detached::run(fetchEvents(), "Loading events"); });
+    connect(apiKeyField_, &QLineEdit::returnPressed, loadButton_, &QPushButton::click);  // Return loads
     connect(saveButton_, &QPushButton::clicked, this,
             [this] { Detached::run(saveSettings(), "Saving settings"); });
     WheelGuard::install(eventChoice_);

@@ -17,8 +17,6 @@
 #include "support/Screenshots.h"
 #include "support/TaskResult.h"
 #include "support/TempTree.h"
-#include "support/TaskResult.h"
-#include "support/TempTree.h"
 #include "ui/Drawer.h"
 #include "ui/Navigator.h"
 #include "ui/Theme.h"
@@ -179,6 +177,29 @@ private Q_SLOTS:
             fixture.app->navigator().top()->findChild<QToolButton*>(QStringLiteral("backButton")),
             Qt::LeftButton);
         QTRY_VERIFY(qobject_cast<SettingsPage*>(fixture.app->navigator().top()));
+    }
+
+    // Escape and Alt+Left go back on pushed pages, as the back button does; never off the home page.
+    void escapeAndAltLeftGoBack_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier);
+        QTest::newRow("Alt+Left") << int(Qt::Key_Left) << int(Qt::AltModifier);
+    }
+    void escapeAndAltLeftGoBack() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        AppFixture fixture({QStringLiteral("en-US")});
+        QVERIFY(fixture.startAndWait());
+        fixture.app->show();
+        QVERIFY(QTest::qWaitForWindowExposed(fixture.app.get()));
+        Navigator& navigator = fixture.app->navigator();
+        fixture.app->home().openSettings();
+        QCOMPARE(navigator.depth(), 2);
+        QTest::keyClick(navigator.top(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTRY_COMPARE(navigator.depth(), 1);
+        QTest::keyClick(navigator.top(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(navigator.depth(), 1);
     }
 
     void choosingGermanStoresSwitchesEveryScreenAndMarksIt() {

@@ -91,6 +91,14 @@ private Q_SLOTS:
         QVERIFY(!form->albumId());
     }
 
+    void returnInTheKeyFieldLoadsTheEvents() {
+        SetupScreen* form = open(AppSettings{});
+        auto* key = child<QLineEdit>(form, "apiKeyField");
+        key->setText(QStringLiteral("demo-key"));
+        QTest::keyClick(key, Qt::Key_Return);
+        QTRY_COMPARE(form->loadedEvents().size(), 3);
+    }
+
     void emptyKeyWithNoneStoredDoesNothing() {
         SetupScreen* form = open(AppSettings{});
         QTest::mouseClick(child<QPushButton>(form, "loadEventsButton"), Qt::LeftButton);

@@ -9,6 +9,7 @@
 
 #include "app/ControllerErrors.h"
 #include "app/ReadinessWatch.h"
+#include "app/SleepInhibitor.h"
 #include "common/FileSystemError.h"
 #include "common/SystemClock.h"
 #include "common/TimerSleeper.h"
@@ -107,6 +108,7 @@ AppController::AppController(AppControllerServices services, QObject* parent)
       processInterval_(services.processInterval),
       queueDatabasePath_(services.queueDatabasePath) {
     connect(queue_, &UploadQueueRepository::changed, this, &AppController::notify);
+    connect(queue_, &UploadQueueRepository::changed, this, &AppController::updateSleepInhibitor);
     connect(scanner_, &PollingScanner::baselineRecorded, this, &AppController::onBaselineRecorded);
 }
 
@@ -654,11 +656,32 @@ QCoro::Task<void> AppController::retryFailedNow() {
     co_await triggerProcessing();
 }
 
+void AppController::setSleepInhibitor(std::shared_ptr<SleepInhibitor> inhibitor) {
+    if (sleepInhibitor_) {
+        sleepInhibitor_->release();
+    }
+    sleepInhibitor_ = std::move(inhibitor);
+    updateSleepInhibitor();
+}
+
+void AppController::updateSleepInhibitor() {
+    if (!sleepInhibitor_) {
+        return;
+    }
+    const UploadCounters counters = queue_->counters();
+    if (!disposed_ && counters.queued + counters.uploading > 0) {
+        sleepInhibitor_->hold();
+    } else {
+        sleepInhibitor_->release();
+    }
+}
+
 void AppController::dispose() {
     if (disposed_) {
         return;
     }
     disposed_ = true;
+    updateSleepInhibitor();  // released
     for (const auto& watch : std::as_const(readinessWatches_)) {
         watch->cancel();
     }

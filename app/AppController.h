@@ -37,6 +37,7 @@ class QuillmoraApiClient;
 class UploadQueueRepository;
 class PollingScanner;
 class ReadinessWatch;
+class SleepInhibitor;
 struct ScanCandidate;
 
 // What the controller needs from outside; the host's adapters in the app, fakes in tests.
@@ -110,6 +111,8 @@ public:
     QCoro::Task<void> retryFailedNow();
     // Stops watching and releases the services; a running upload may finish, unheard.
     void dispose();
+    // Held while photos are uploading or waiting to go, released when the queue is idle.
+    void setSleepInhibitor(std::shared_ptr<SleepInhibitor> inhibitor);
 
 Q_SIGNALS:
     void changed();
@@ -122,6 +125,7 @@ private:
     static constexpr std::chrono::milliseconds kStalledAfter{3000};
 
     void notify() { Q_EMIT changed(); }
+    void updateSleepInhibitor();
     void refuse(QLatin1StringView code);
     // Scanner stopped, timer and subscription gone; a running upload loop goes on.
     void stopWatchingServices();
@@ -181,6 +185,7 @@ private:
     QHash<QString, std::shared_ptr<ReadinessWatch>> readinessWatches_;
     // Items whose exact version a readiness wait already found ready.
     QSet<QString> readyVersions_;
+    std::shared_ptr<SleepInhibitor> sleepInhibitor_;
     // Enough to cover a readiness wait (0.8 s) with uploads as fast as loopback's (about 50 ms for a
     // 6 MB photo); a look costs one status query per item per 400 ms.
     static constexpr int kReadinessLookahead = 32;

@@ -18,6 +18,7 @@
 #include "app/QuillmoraApp.h"
 #include "app/TrayPresence.h"
 #include "host/HostIdentity.h"
+#include "host/LogindSleepInhibitor.h"
 #include "host/QFileDialogFolderPicker.h"
 #include "host/QSettingsPreferencesStore.h"
 #include "host/QtKeychainCredentialStore.h"
@@ -77,6 +78,10 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui_(std::make_uni
         activateWindow();
     });
     connect(&tray, &TrayPresence::quitRequested, this, &MainWindow::quit);
+#ifdef Q_OS_LINUX
+    app_->controller().setSleepInhibitor(
+        std::make_shared<LogindSleepInhibitor>(QStringLiteral("Photos are being uploaded to the event")));
+#endif
 
     connect(ui_->actionSettings, &QAction::triggered, this, [this] {
         if (app_->controller().initialized() && app_->navigator().depth() == 1) {

@@ -11,6 +11,7 @@
 #include "StandInServer.h"
 #include "app/AppController.h"
 #include "app/ControllerErrors.h"
+#include "app/SleepInhibitor.h"
 #include "queue/UploadQueueRepository.h"
 #include "support/FakeCredentialStore.h"
 #include "support/FakePreferencesStore.h"
@@ -25,7 +26,20 @@ using namespace quillmora::test;
 using namespace quillmora::standin;
 using namespace std::chrono_literals;
 
-namespace {}  // namespace
+namespace {
+
+// Records what the controller asks of the sleep lock.
+struct RecordingInhibitor : SleepInhibitor {
+    bool held = false;
+    int holds = 0;
+    void hold() override {
+        held = true;
+        ++holds;
+    }
+    void release() override { held = false; }
+};
+
+}  // namespace
 
 // The real scanner, readiness check and client against the stand-in service, on real folders. Scans
 // and ticks run every 100 ms; the queue's clock is a manual one so retry delays are stepped over.
@@ -267,6 +281,22 @@ private Q_SLOTS:
         }
         QCOMPARE(service->requests().size(), 8u);
         QCOMPARE(connections.size(), 1u);
+    }
+
+    // The computer is kept awake while photos upload or wait to, and let sleep once the queue is idle.
+    void sleepIsHeldOffWhileUploadingOnly() {
+        auto inhibitor = std::make_shared<RecordingInhibitor>();
+        controller->setSleepInhibitor(inhibitor);
+        QVERIFY(start());
+        settle();
+        QVERIFY(!inhibitor->held);
+        slowPuts(200'000);
+        tree->write(QStringLiteral("watch/held.jpg"), 400'000);
+        QTRY_COMPARE_WITH_TIMEOUT(controller->counters().uploading, 1, 10000);
+        QVERIFY(inhibitor->held);
+        QTRY_COMPARE_WITH_TIMEOUT(controller->counters().done, 1, 15000);
+        QTRY_VERIFY(!inhibitor->held);
+        QVERIFY(inhibitor->holds > 0);
     }
 
     // Rewritten in place (same inode) while its PUT runs: the mixed upload never counts as done;

@@ -324,6 +324,13 @@ void AppController::onCandidateFound(const ScanCandidate& candidate) {
     triggerProcessingDetached();
 }
 
+std::shared_ptr<ReadinessWatch> AppController::startReadinessWatch(const UploadQueueItem& item, bool ahead) {
+    auto watch = std::make_shared<ReadinessWatch>(readinessChecker_, item.localPath,
+                                                  mediaTypeForFileName(item.fileName), ahead);
+    readinessWatches_.insert(item.id, watch);
+    return watch;
+}
+
 void AppController::watchAhead() {
     for (auto it = readinessWatches_.begin(); it != readinessWatches_.end();) {
         const std::optional<UploadQueueItem> item = queue_->item(it.key());
@@ -343,9 +350,7 @@ void AppController::watchAhead() {
     }
     for (const UploadQueueItem& item : queue_->nextQueuedItems(kReadinessLookahead + 1)) {
         if (!readinessWatches_.contains(item.id) && !readyVersions_.contains(item.id)) {
-            readinessWatches_.insert(
-                item.id, std::make_shared<ReadinessWatch>(readinessChecker_, item.localPath,
-                                                          mediaTypeForFileName(item.fileName), true));
+            startReadinessWatch(item, true);
         }
     }
 }
@@ -426,9 +431,7 @@ QCoro::Task<std::optional<QString>> AppController::uploadItem(UploadQueueItem it
     } else {
         std::shared_ptr<ReadinessWatch> watch = readinessWatches_.value(item.id);
         if (!watch) {
-            watch = std::make_shared<ReadinessWatch>(readinessChecker_, item.localPath,
-                                                     mediaTypeForFileName(item.fileName), false);
-            readinessWatches_.insert(item.id, watch);
+            watch = startReadinessWatch(item, false);
         }
         auto answering = watch->answer();
         ready = co_await std::move(answering);
@@ -438,9 +441,7 @@ QCoro::Task<std::optional<QString>> AppController::uploadItem(UploadQueueItem it
         if (!ready && watch->startedAhead() && !watch->cancelled()) {
             // A wait begun ahead of the item's turn may have used up its time limit early: the
             // item gets a wait of its own before it can fail.
-            auto fresh = std::make_shared<ReadinessWatch>(readinessChecker_, item.localPath,
-                                                          mediaTypeForFileName(item.fileName), false);
-            readinessWatches_.insert(item.id, fresh);
+            const std::shared_ptr<ReadinessWatch> fresh = startReadinessWatch(item, false);
             auto again = fresh->answer();
             ready = co_await std::move(again);
             if (!self || disposed_) {

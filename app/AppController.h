@@ -141,6 +141,7 @@ private:
     // Readiness waits for the items right behind the running one, so they overlap its upload; drops
     // the waits of items that left the queue (replaced by a newer version, removed).
     void watchAhead();
+    std::shared_ptr<ReadinessWatch> startReadinessWatch(const UploadQueueItem& item, bool ahead);
     // The queue as stored, read on a worker and taken over here; once.
     QCoro::Task<void> restoreQueue();
     void onBaselineRecorded(const std::shared_ptr<const std::vector<ListedFile>>& files);

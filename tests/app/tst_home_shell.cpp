@@ -32,6 +32,16 @@ class TestHomeShell : public QObject {
         return label ? label->text() : QStringLiteral("<missing %1>").arg(QLatin1StringView(name));
     }
 
+    // A complete setup on a folder of the tree.
+    static AppSettings readyToWatch(const TempTree& tree) {
+        tree.mkdir(QStringLiteral("watch"));
+        AppSettings s;
+        s.watchFolder = tree.filePath(QStringLiteral("watch"));
+        s.apiKey = QStringLiteral("k");
+        s.linkId = QStringLiteral("ev");
+        return s;
+    }
+
 private Q_SLOTS:
     void initTestCase() { Theme::apply(*qApp); }
 
@@ -54,13 +64,8 @@ private Q_SLOTS:
     // The tray menu drives the app as the window does, in the user's language; its mark follows the state.
     void trayMenuStartsPausesRetriesAndQuits() {
         TempTree tree;
-        tree.mkdir(QStringLiteral("watch"));
         AppFixture fixture({QStringLiteral("de")});
-        AppSettings stored;
-        stored.watchFolder = tree.filePath(QStringLiteral("watch"));
-        stored.apiKey = QStringLiteral("k");
-        stored.linkId = QStringLiteral("ev");
-        fixture.store(stored);
+        fixture.store(readyToWatch(tree));
         QVERIFY(fixture.startAndWait());
         TrayPresence& tray = fixture.app->tray();
         tray.setAvailable(true);
@@ -113,13 +118,8 @@ private Q_SLOTS:
         QFETCH(bool, watching);
         QFETCH(bool, toTray);
         TempTree tree;
-        tree.mkdir(QStringLiteral("watch"));
         AppFixture fixture;
-        AppSettings stored;
-        stored.watchFolder = tree.filePath(QStringLiteral("watch"));
-        stored.apiKey = QStringLiteral("k");
-        stored.linkId = QStringLiteral("ev");
-        fixture.store(stored);
+        fixture.store(readyToWatch(tree));
         QVERIFY(fixture.startAndWait());
         fixture.app->tray().setAvailable(trayAvailable);
         if (watching) {

@@ -129,7 +129,6 @@ StatusScreen::StatusScreen(AppController& controller, Localizer& localizer,
     watchingDetail_->setTextFormat(Qt::PlainText);
     watchingTexts->addWidget(watchingTitle_);
     watchingTexts->addWidget(watchingState_);
-    watchingTexts->addWidget(watchingDetail_);
     watchingRow->addWidget(watchingSymbol_);
     watchingRow->addLayout(watchingTexts, 1);
     watchingCard_->body()->addLayout(watchingRow);
@@ -138,12 +137,12 @@ StatusScreen::StatusScreen(AppController& controller, Localizer& localizer,
     openFolderButton_ = new ActionButton(watchingCard_);
     openFolderButton_->setObjectName(QStringLiteral("openFolderButton"));
     openFolderButton_->setIcon(Symbols::icon(Symbols::kFolder, Qt::white));
-    auto* actions = new QHBoxLayout();
-    actions->addStretch();
-    actions->addWidget(watchingAction_);
-    actions->addWidget(openFolderButton_);
-    actions->addStretch();
-    watchingCard_->body()->addLayout(actions);
+    watchingCard_->body()->addWidget(watchingAction_->centred(watchingCard_));
+    // Below the action: why, or where the photos come from.
+    auto* whereRow = new QHBoxLayout();
+    whereRow->addWidget(watchingDetail_, 1);
+    whereRow->addWidget(openFolderButton_);
+    watchingCard_->body()->addLayout(whereRow);
     layout->addWidget(watchingCard_);
 
     setupCard_ = new Card(this);

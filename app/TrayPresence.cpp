@@ -4,8 +4,11 @@
 #include <QMenu>
 #include <QPainter>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 #include "app/AppController.h"
+#include "app/ControllerErrors.h"
+#include "features/status/StatusTexts.h"
 #include "l10n/Localizer.h"
 #include "ui/Detached.h"
 #include "ui/Theme.h"
@@ -79,7 +82,62 @@ void TrayPresence::setBaseIcon(const QIcon& icon) {
 void TrayPresence::notify(const QString& title, const QString& text) {
     if (icon_ && available_) {
         icon_->showMessage(title, text, QSystemTrayIcon::Information, 8000);
+        Q_EMIT notified(title, text);
     }
+}
+
+void TrayPresence::tellOutcomes() {
+    if (!controller_.initialized()) {
+        return;
+    }
+    const UploadCounters counters = controller_.counters();
+    const QList<UploadQueueItem> recent = controller_.recentItems();
+    auto failedForGood = [](const UploadQueueItem& item) {
+        // A file deleted on purpose is no news.
+        return item.status == UploadStatus::Failed && !item.nextRetryAt &&
+               item.lastError.value_or(QString()) != controller_errors::kFileGone;
+    };
+    if (!baselineTaken_) {
+        // What was there at start was said in an earlier run.
+        baselineTaken_ = true;
+        doneAtLastNote_ = counters.done;
+        for (const UploadQueueItem& item : recent) {
+            if (failedForGood(item)) {
+                toldFailed_.insert(item.id);
+            }
+        }
+        return;
+    }
+    const Localizer& l = localizer_;
+    for (const UploadQueueItem& item : recent) {
+        if (failedForGood(item) && !toldFailed_.contains(item.id)) {
+            toldFailed_.insert(item.id);
+            notify(l.text(MessageKey::notifyFailedTitle),
+                   l.text(MessageKey::notifyFailedMessage)
+                       .arg(item.fileName, StatusTexts::itemErrorText(item.lastError.value_or(QString()),
+                                                                      localizer_.l10n())));
+        }
+    }
+    if (counters.done < doneAtLastNote_) {
+        doneAtLastNote_ = counters.done;  // finished items were dropped from the queue
+    }
+    const int uploaded = counters.done - doneAtLastNote_;
+    if (counters.queued + counters.uploading > 0 || uploaded == 0) {
+        return;  // a burst is through once nothing waits
+    }
+    if (uploaded == 1) {
+        doneAtLastNote_ = counters.done;  // a lone photo: the status shows it, no need to pop up
+        return;
+    }
+    if (sinceUploadedNote_.isValid() && sinceUploadedNote_.elapsed() < kUploadedNoteGapMs) {
+        // Said once the gap is over, with whatever came meanwhile.
+        QTimer::singleShot(kUploadedNoteGapMs - sinceUploadedNote_.elapsed() + 10, this,
+                           &TrayPresence::tellOutcomes);
+        return;
+    }
+    doneAtLastNote_ = counters.done;
+    sinceUploadedNote_.start();
+    notify(l.text(MessageKey::notifyUploadedTitle), l.text(MessageKey::notifyUploadedMessage).arg(uploaded));
 }
 
 QColor TrayPresence::stateColour() const {
@@ -110,6 +168,7 @@ QString TrayPresence::toolTip() const {
 }
 
 void TrayPresence::refresh() {
+    tellOutcomes();
     const Localizer& l = localizer_;
     open_->setText(l.text(MessageKey::trayOpenAction));
     toggle_->setText(l.text(controller_.isWatching() ? MessageKey::pauseButton : MessageKey::startButton));

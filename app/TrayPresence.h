@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QObject>
+#include <QSet>
 
 class QAction;
 class QMenu;
@@ -25,8 +27,10 @@ public:
     bool available() const { return available_; }
     void setAvailable(bool available);
     void setBaseIcon(const QIcon& icon);
-    // A desktop notification through the tray icon.
+    // A desktop notification through the tray icon (where there is one).
     void notify(const QString& title, const QString& text);
+    // At most one "N files uploaded" per this long, so a busy event never floods the desktop.
+    static constexpr qint64 kUploadedNoteGapMs = 60'000;
 
     QMenu* menu() const { return menu_; }
     QString toolTip() const;
@@ -36,9 +40,12 @@ public:
 Q_SIGNALS:
     void openRequested();
     void quitRequested();
+    void notified(const QString& title, const QString& text);
 
 private:
     void refresh();
+    // What needs the user: an upload that failed for good; once a burst is through, how many went.
+    void tellOutcomes();
 
     AppController& controller_;
     Localizer& localizer_;
@@ -50,6 +57,10 @@ private:
     QAction* toggle_;
     QAction* retry_;
     QAction* quit_;
+    bool baselineTaken_ = false;
+    QSet<QString> toldFailed_;
+    int doneAtLastNote_ = 0;
+    QElapsedTimer sinceUploadedNote_;
 };
 
 }  // namespace quillmora

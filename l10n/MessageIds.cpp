@@ -181,6 +181,14 @@ const char* const kMessageIds[] = {
     QT_TRID_NOOP("trayStillRunningMessage"),
     //% "%1 waiting"
     QT_TRID_NOOP("trayQueuedLine"),
+    //% "Upload failed for good"
+    QT_TRID_NOOP("notifyFailedTitle"),
+    //% "%1: %2 Retry it from the status screen or the tray menu."
+    QT_TRID_NOOP("notifyFailedMessage"),
+    //% "Photos uploaded"
+    QT_TRID_NOOP("notifyUploadedTitle"),
+    //% "%1 files uploaded to the event."
+    QT_TRID_NOOP("notifyUploadedMessage"),
 };
 // clang-format on
 

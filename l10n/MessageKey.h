@@ -90,6 +90,10 @@ enum class MessageKey {
     trayStillRunningTitle,
     trayStillRunningMessage,
     trayQueuedLine,
+    notifyFailedTitle,
+    notifyFailedMessage,
+    notifyUploadedTitle,
+    notifyUploadedMessage,
     Count
 };
 

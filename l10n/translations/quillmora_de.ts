@@ -347,5 +347,21 @@
         <source>%1 waiting</source>
         <translation>%1 wartend</translation>
     </message>
+    <message id="notifyFailedTitle">
+        <source>Upload failed for good</source>
+        <translation>Upload endgültig fehlgeschlagen</translation>
+    </message>
+    <message id="notifyFailedMessage">
+        <source>%1: %2 Retry it from the status screen or the tray menu.</source>
+        <translation>%1: %2 Erneut versuchen über die Statusseite oder das Menü des Symbols.</translation>
+    </message>
+    <message id="notifyUploadedTitle">
+        <source>Photos uploaded</source>
+        <translation>Fotos hochgeladen</translation>
+    </message>
+    <message id="notifyUploadedMessage">
+        <source>%1 files uploaded to the event.</source>
+        <translation>%1 Dateien zum Event hochgeladen.</translation>
+    </message>
 </context>
 </TS>

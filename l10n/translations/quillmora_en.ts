@@ -347,5 +347,21 @@
         <source>%1 waiting</source>
         <translation>%1 waiting</translation>
     </message>
+    <message id="notifyFailedTitle">
+        <source>Upload failed for good</source>
+        <translation>Upload failed for good</translation>
+    </message>
+    <message id="notifyFailedMessage">
+        <source>%1: %2 Retry it from the status screen or the tray menu.</source>
+        <translation>%1: %2 Retry it from the status screen or the tray menu.</translation>
+    </message>
+    <message id="notifyUploadedTitle">
+        <source>Photos uploaded</source>
+        <translation>Photos uploaded</translation>
+    </message>
+    <message id="notifyUploadedMessage">
+        <source>%1 files uploaded to the event.</source>
+        <translation>%1 files uploaded to the event.</translation>
+    </message>
 </context>
 </TS>

@@ -7,6 +7,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include "app/ControllerErrors.h"
 #include "app/HomeScreen.h"
 #include "app/TrayPresence.h"
 #include "features/settings/LanguageSettingsPage.h"
@@ -102,6 +103,56 @@ private Q_SLOTS:
 
         action("trayToggle")->trigger();
         QTRY_VERIFY(!fixture.app->controller().isWatching());
+    }
+
+    // The desktop hears of an upload that failed for good, and once of a burst that went through; not
+    // of a lone photo, a deleted file, or what was there before the start.
+    void notificationsSayWhatNeedsTheUser() {
+        TempTree tree;
+        AppFixture fixture({QStringLiteral("en")});
+        fixture.store(readyToWatch(tree));
+        QVERIFY(fixture.startAndWait());
+        TrayPresence& tray = fixture.app->tray();
+        QSignalSpy said(&tray, &TrayPresence::notified);
+        tray.setAvailable(true);
+        UploadQueueRepository& queue = fixture.app->controller().queue();
+        auto finish = [&](const QString& name, bool ok, const QString& error = {}) {
+            const QString id = QStringLiteral("/w/%1|1|1").arg(name);
+            queue.enqueue(id, QStringLiteral("/w/") + name, name, 1, 1, "/w/" + name.toUtf8());
+            queue.markUploading(id);
+            if (ok) {
+                queue.markDone(id);
+            } else {
+                queue.markFailed(id, error, false);
+            }
+        };
+        finish(QStringLiteral("lone.jpg"), true);
+        finish(QStringLiteral("deleted.jpg"), false, QString(controller_errors::kFileGone));
+        QCoreApplication::processEvents();
+        QCOMPARE(said.size(), 0);
+
+        finish(QStringLiteral("broken.jpg"), false,
+               QStringLiteral("ServiceRequestError [bad response]: The "
+                              "service answered with status code 403"));
+        QTRY_COMPARE(said.size(), 1);
+        QCOMPARE(said.at(0).at(0).toString(), QStringLiteral("Upload failed for good"));
+        QCOMPARE(
+            said.at(0).at(1).toString(),
+            QStringLiteral("broken.jpg: The service refused the upload (HTTP 403). Retry it from the status "
+                           "screen or the tray menu."));
+
+        for (int i = 0; i < 3; ++i) {
+            const QString id = QStringLiteral("/w/b%1.jpg|1|1").arg(i);
+            queue.enqueue(id, QStringLiteral("/w/b%1.jpg").arg(i), QStringLiteral("b%1.jpg").arg(i), 1, 1,
+                          QByteArray("/w/b") + QByteArray::number(i) + ".jpg");
+        }
+        for (int i = 0; i < 3; ++i) {
+            const QString id = QStringLiteral("/w/b%1.jpg|1|1").arg(i);
+            queue.markUploading(id);
+            queue.markDone(id);
+        }
+        QTRY_COMPARE(said.size(), 2);
+        QCOMPARE(said.at(1).at(1).toString(), QStringLiteral("3 files uploaded to the event."));
     }
 
     // Closing the window keeps the app in the tray only while it watches and where there is a tray.

@@ -132,13 +132,18 @@ QList<UploadQueueItem> AppController::recentItems() const {
     return queue_->recentItems();
 }
 
-bool AppController::latestUploadFailed() const {
+std::optional<UploadQueueItem> AppController::latestOutcome() const {
     for (const UploadQueueItem& item : queue_->recentItems()) {
         if (item.status == UploadStatus::Done || item.status == UploadStatus::Failed) {
-            return item.status == UploadStatus::Failed;
+            return item;
         }
     }
-    return false;
+    return std::nullopt;
+}
+
+bool AppController::latestUploadFailed() const {
+    const std::optional<UploadQueueItem> latest = latestOutcome();
+    return latest && latest->status == UploadStatus::Failed;
 }
 
 bool AppController::hasFailedUploads() const {

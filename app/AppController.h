@@ -74,7 +74,8 @@ public:
     UploadCounters counters() const;
     QList<UploadQueueItem> recentItems() const;
     bool hasFailedUploads() const;
-    // The latest finished upload failed: uploads are not going through right now.
+    // The latest finished upload (done or failed): whether uploads are going through right now.
+    std::optional<UploadQueueItem> latestOutcome() const;
     bool latestUploadFailed() const;
     std::optional<UploadProgress> currentUpload() const { return currentUpload_; }
     // The queue's "now", against which retry times are set.

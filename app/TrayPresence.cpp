@@ -47,7 +47,12 @@ TrayPresence::TrayPresence(AppController& controller, Localizer& localizer, QObj
     });
     connect(retry_, &QAction::triggered, this,
             [this] { Detached::run(controller_.retryFailedNow(), "Retrying from the tray"); });
-    connect(&controller_, &AppController::changed, this, &TrayPresence::refresh);
+    // A burst changes the queue hundreds of times a second: one refresh per frame is plenty.
+    refreshTimer_ = new QTimer(this);
+    refreshTimer_->setSingleShot(true);
+    refreshTimer_->setInterval(16);
+    connect(refreshTimer_, &QTimer::timeout, this, &TrayPresence::refresh);
+    connect(&controller_, &AppController::changed, refreshTimer_, qOverload<>(&QTimer::start));
     connect(&localizer_, &Localizer::changed, this, &TrayPresence::refresh);
     refresh();
 }
@@ -71,11 +76,13 @@ void TrayPresence::setAvailable(bool available) {
     if (icon_) {
         icon_->setVisible(available_);
     }
+    markColour_ = QColor();
     refresh();
 }
 
 void TrayPresence::setBaseIcon(const QIcon& icon) {
     base_ = icon;
+    markColour_ = QColor();  // drawn again
     refresh();
 }
 
@@ -154,11 +161,8 @@ QString TrayPresence::toolTip() const {
     const Localizer& l = localizer_;
     const bool watching = controller_.isWatching();
     const UploadCounters counters = controller_.counters();
-    const QString state =
-        l.text(watching && controller_.latestUploadFailed() ? MessageKey::watchingFailingState
-               : watching                                   ? MessageKey::watchingState
-               : counters.uploading > 0                     ? MessageKey::pausingState
-                                                            : MessageKey::pausedState);
+    const QString state = l.text(
+        StatusTexts::watchingStateKey(watching, controller_.latestUploadFailed(), counters.uploading > 0));
     QString tip = QStringLiteral("QuillMora Folder Uploader\n") + state;
     if (counters.queued + counters.uploading > 0) {
         tip += QStringLiteral(" · ") +
@@ -179,19 +183,23 @@ void TrayPresence::refresh() {
     if (!icon_) {
         return;
     }
-    // The icon with a dot in the state's colour in its lower right corner.
-    QPixmap pixmap = base_.pixmap(64, 64);
-    if (pixmap.isNull()) {
-        pixmap = QPixmap(64, 64);
-        pixmap.fill(Qt::black);
+    const QColor colour = stateColour();
+    if (colour != markColour_) {
+        // The icon with a dot in the state's colour in its lower right corner.
+        markColour_ = colour;
+        QPixmap pixmap = base_.pixmap(64, 64);
+        if (pixmap.isNull()) {
+            pixmap = QPixmap(64, 64);
+            pixmap.fill(Qt::black);
+        }
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(Qt::white, 4));
+        painter.setBrush(colour);
+        painter.drawEllipse(QRectF(34, 34, 28, 28));
+        painter.end();
+        icon_->setIcon(QIcon(pixmap));
     }
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Qt::white, 4));
-    painter.setBrush(stateColour());
-    painter.drawEllipse(QRectF(34, 34, 28, 28));
-    painter.end();
-    icon_->setIcon(QIcon(pixmap));
     icon_->setToolTip(toolTip());
 }
 

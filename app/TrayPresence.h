@@ -8,6 +8,7 @@
 class QAction;
 class QMenu;
 class QSystemTrayIcon;
+class QTimer;
 
 namespace quillmora {
 
@@ -57,6 +58,8 @@ private:
     QAction* toggle_;
     QAction* retry_;
     QAction* quit_;
+    QTimer* refreshTimer_;
+    QColor markColour_;  // of the icon's mark as last drawn
     bool baselineTaken_ = false;
     QSet<QString> toldFailed_;
     int doneAtLastNote_ = 0;

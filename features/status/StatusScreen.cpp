@@ -262,26 +262,17 @@ void StatusScreen::redraw() {
     const bool watching = controller_.isWatching();
     const UploadCounters counters = controller_.counters();
     const QList<UploadQueueItem> recent = controller_.recentItems();
-    // The latest outcome tells whether uploads are going through right now.
-    std::optional<UploadQueueItem> lastOutcome;
-    for (const UploadQueueItem& item : recent) {
-        if (item.status == UploadStatus::Done || item.status == UploadStatus::Failed) {
-            lastOutcome = item;
-            break;
-        }
-    }
+    const std::optional<UploadQueueItem> lastOutcome = controller_.latestOutcome();
     const bool failing = watching && lastOutcome && lastOutcome->status == UploadStatus::Failed;
-    const bool pausing = !watching && counters.uploading > 0;  // the running upload is let finish
     const QColor stateColour = failing ? Theme::failed() : watching ? Theme::watching() : Theme::stopped();
     const QString colour = QStringLiteral("color: %1;").arg(stateColour.name());
     watchingSymbol_->setStyleSheet(colour);
     watchingTitle_->setStyleSheet(colour);
     watchingState_->setStyleSheet(colour);
     watchingTitle_->setText(l10n.text(MessageKey::watchingStatusTitle));
-    watchingState_->setText(l10n.text(failing    ? MessageKey::watchingFailingState
-                                      : watching ? MessageKey::watchingState
-                                      : pausing  ? MessageKey::pausingState
-                                                 : MessageKey::pausedState));
+    // A pause lets the running upload finish: it says so until the upload ends.
+    watchingState_->setText(
+        l10n.text(StatusTexts::watchingStateKey(watching, failing, counters.uploading > 0)));
     watchingAction_->setText(l10n.text(watching ? MessageKey::pauseButton : MessageKey::startButton));
     openFolderButton_->setText(l10n.text(MessageKey::openFolderButton));
     openFolderButton_->setVisible(controller_.settings().watchFolder.has_value() &&

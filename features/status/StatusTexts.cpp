@@ -30,6 +30,13 @@ bool StatusTexts::isStartRefusal(const std::optional<QString>& lastError) {
                          *lastError == errors::kNoFileTypesSelected);
 }
 
+MessageKey StatusTexts::watchingStateKey(bool watching, bool failing, bool uploading) {
+    if (watching) {
+        return failing ? MessageKey::watchingFailingState : MessageKey::watchingState;
+    }
+    return uploading ? MessageKey::pausingState : MessageKey::pausedState;
+}
+
 QString StatusTexts::displayPath(const QString& path) {
     const QString home = QDir::homePath();
     if (path == home) {

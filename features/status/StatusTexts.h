@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "common/Clock.h"
+#include "l10n/MessageKey.h"
 #include "queue/UploadQueueItem.h"
 
 namespace quillmora {
@@ -18,6 +19,8 @@ public:
     // A start that was refused for a reason the user can fix (not the access problem, which has a
     // card of its own).
     static bool isStartRefusal(const std::optional<QString>& lastError);
+    // Watching, failing while watching, pausing (an upload still runs) or paused.
+    static MessageKey watchingStateKey(bool watching, bool failing, bool uploading);
     // A folder as people read it: the home folder as "~".
     static QString displayPath(const QString& path);
     // A code's catalogue text, any other text unchanged, nothing for nothing.

@@ -208,8 +208,18 @@ QCoro::Task<void> AppController::initialize() {
         co_return;
     }
     settings_ = std::move(loaded);
+    applyUploadOptions();
     initialized_ = true;
     notify();
+    if (settings_.startWatchingAtLaunch && isSetupComplete()) {
+        // A refusal (folder gone, say) shows on the status screen like one of a click on Start.
+        co_await startWatching();
+    }
+}
+
+void AppController::applyUploadOptions() {
+    queue_->setPhotosFirst(settings_.photosFirst);
+    apiClient_->setUploadRateLimit(qint64{settings_.uploadLimitMbitPerSecond} * 1'000'000 / 8);
 }
 
 QCoro::Task<void> AppController::reloadKey() {
@@ -227,6 +237,7 @@ QCoro::Task<void> AppController::reloadKey() {
 QCoro::Task<void> AppController::saveSettings(AppSettings settings) {
     QPointer<AppController> self(this);
     settings_ = settings;
+    applyUploadOptions();
     co_await settingsRepository_.save(std::move(settings));
     if (!self) {
         co_return;

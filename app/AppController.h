@@ -126,6 +126,8 @@ private:
     static constexpr std::chrono::milliseconds kStalledAfter{3000};
 
     void notify() { Q_EMIT changed(); }
+    // The queue order and upload speed cap of the current settings.
+    void applyUploadOptions();
     void updateSleepInhibitor();
     void refuse(QLatin1StringView code);
     // Scanner stopped, timer and subscription gone; a running upload loop goes on.

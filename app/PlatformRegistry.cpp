@@ -18,6 +18,10 @@ void PlatformRegistry::registerPreferencesStore(std::shared_ptr<PreferencesStore
     preferencesStore_ = std::move(store);
 }
 
+void PlatformRegistry::registerSessionAutostart(std::shared_ptr<SessionAutostart> autostart) {
+    sessionAutostart_ = std::move(autostart);
+}
+
 std::shared_ptr<FolderPicker> PlatformRegistry::folderPicker() const {
     if (folderPicker_) {
         return folderPicker_;

@@ -51,8 +51,12 @@ QuillmoraApp::QuillmoraApp(const PlatformRegistry& registry, QWidget* parent,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(navigator_);
     message_ = new TransientMessage(this);
-    PageContext context{*controller_, *localizer_, *navigator_, registry.folderPicker(),
-                        [this](const QString& text) { showMessage(text); }};
+    PageContext context{*controller_,
+                        *localizer_,
+                        *navigator_,
+                        registry.folderPicker(),
+                        [this](const QString& text) { showMessage(text); },
+                        registry.sessionAutostart()};
     home_ = new HomeScreen(context, navigator_);
     navigator_->push(home_);
     tray_ = new TrayPresence(*controller_, *localizer_, this);

@@ -22,6 +22,7 @@
 #include "host/QFileDialogFolderPicker.h"
 #include "host/QSettingsPreferencesStore.h"
 #include "host/QtKeychainCredentialStore.h"
+#include "host/XdgSessionAutostart.h"
 #include "l10n/Localizer.h"
 #include "ui/Navigator.h"
 #include "ui_MainWindow.h"
@@ -144,6 +145,12 @@ void MainWindow::registerGeneratedPlugins() {
     registerOne("preferences store", [this] {
         registry_.registerPreferencesStore(std::make_shared<QSettingsPreferencesStore>());
     });
+#if defined(Q_OS_LINUX)
+    registerOne("session autostart", [this] {
+        registry_.registerSessionAutostart(std::make_shared<XdgSessionAutostart>(
+            QCoreApplication::applicationFilePath(), QGuiApplication::desktopFileName()));
+    });
+#endif
 }
 
 }  // namespace quillmora

@@ -189,6 +189,30 @@ const char* const kMessageIds[] = {
     QT_TRID_NOOP("notifyUploadedTitle"),
     //% "%1 files uploaded to the event."
     QT_TRID_NOOP("notifyUploadedMessage"),
+    //% "Uploads"
+    QT_TRID_NOOP("uploadOptionsTitle"),
+    //% "Start, order and speed"
+    QT_TRID_NOOP("uploadOptionsSubtitle"),
+    //% "Start watching when the app starts"
+    QT_TRID_NOOP("startAtLaunchOption"),
+    //% "Open the app when I log in"
+    QT_TRID_NOOP("startWithSessionOption"),
+    //% "Upload photos before videos"
+    QT_TRID_NOOP("photosFirstOption"),
+    //% "A long video then does not hold back the photos that arrive after it."
+    QT_TRID_NOOP("photosFirstHint"),
+    //% "Limit the upload speed"
+    QT_TRID_NOOP("uploadLimitOption"),
+    //% " Mbit/s"
+    QT_TRID_NOOP("mbitPerSecondSuffix"),
+    //% "Leaves room for others on a shared network. Applies from the next file on."
+    QT_TRID_NOOP("uploadLimitHint"),
+    //% "The app could not be added to or removed from the programs that start at login."
+    QT_TRID_NOOP("autostartFailed"),
+    //% "Lower the speed limit"
+    QT_TRID_NOOP("uploadLimitSlower"),
+    //% "Raise the speed limit"
+    QT_TRID_NOOP("uploadLimitFaster"),
 };
 // clang-format on
 

@@ -94,6 +94,18 @@ enum class MessageKey {
     notifyFailedMessage,
     notifyUploadedTitle,
     notifyUploadedMessage,
+    uploadOptionsTitle,
+    uploadOptionsSubtitle,
+    startAtLaunchOption,
+    startWithSessionOption,
+    photosFirstOption,
+    photosFirstHint,
+    uploadLimitOption,
+    mbitPerSecondSuffix,
+    uploadLimitHint,
+    autostartFailed,
+    uploadLimitSlower,
+    uploadLimitFaster,
     Count
 };
 

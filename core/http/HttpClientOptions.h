@@ -25,6 +25,8 @@ struct HttpClientOptions {
     qint64 expectContinueFromBytes = 64 * 1024 * 1024;
     // How long such a PUT waits for "100 Continue" before sending its body anyway.
     std::chrono::milliseconds expectContinueWait{250};
+    // Caps the upload speed of a file body (shared venue networks); 0 is no cap.
+    qint64 maxSendBytesPerSecond = 0;
     int maxRedirects = 5;
     std::chrono::seconds idleConnectionLifetime{3};
     qint64 maxResponseBytes = 16 * 1024 * 1024;

@@ -197,6 +197,10 @@ HttpOutcome HttpTransfer::run(const std::shared_ptr<HttpConnectionPool>& pool,
             curl_easy_setopt(curl, CURLOPT_READDATA, &state);
             curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(request.bodyLength));
             curl_easy_setopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, 512L * 1024L);
+            if (options.maxSendBytesPerSecond > 0) {
+                curl_easy_setopt(curl, CURLOPT_MAX_SEND_SPEED_LARGE,
+                                 static_cast<curl_off_t>(options.maxSendBytesPerSecond));
+            }
             // For large bodies (see expectContinueFromBytes): a server that ignores the Expect costs this
             // wait per PUT (libcurl's default is a whole second).
             curl_easy_setopt(curl, CURLOPT_EXPECT_100_TIMEOUT_MS,

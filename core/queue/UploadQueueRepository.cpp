@@ -1,5 +1,7 @@
 #include "queue/UploadQueueRepository.h"
 
+#include "queue/MediaType.h"
+
 #include <QFile>
 
 namespace quillmora {
@@ -40,7 +42,7 @@ void UploadQueueRepository::addToIndexes(std::size_t index) {
     switch (item.status) {
         case UploadStatus::Queued:
             ++counters_.queued;
-            queuedByCreated_.emplace_hint(queuedByCreated_.end(), item.createdAt, index);
+            queuedOf(item).emplace_hint(queuedOf(item).end(), item.createdAt, index);
             break;
         case UploadStatus::Uploading:
             ++counters_.uploading;
@@ -65,7 +67,7 @@ void UploadQueueRepository::removeFromIndexes(std::size_t index) {
     switch (item.status) {
         case UploadStatus::Queued:
             --counters_.queued;
-            queuedByCreated_.erase({item.createdAt, index});
+            queuedOf(item).erase({item.createdAt, index});
             break;
         case UploadStatus::Uploading:
             --counters_.uploading;
@@ -280,7 +282,8 @@ void UploadQueueRepository::restore(std::vector<UploadQueueItem> items, UploadLe
     positions_.clear();
     byPath_.clear();
     counters_ = {};
-    queuedByCreated_.clear();
+    queuedPhotos_.clear();
+    queuedVideos_.clear();
     allByUpdated_.clear();
     waitingByRetry_.clear();
     dueByRetry_.clear();
@@ -304,7 +307,8 @@ void UploadQueueRepository::adoptContents(UploadQueueRepository& other) {
     std::swap(items_, other.items_);
     std::swap(positions_, other.positions_);
     std::swap(counters_, other.counters_);
-    std::swap(queuedByCreated_, other.queuedByCreated_);
+    std::swap(queuedPhotos_, other.queuedPhotos_);
+    std::swap(queuedVideos_, other.queuedVideos_);
     std::swap(allByUpdated_, other.allByUpdated_);
     std::swap(waitingByRetry_, other.waitingByRetry_);
     std::swap(dueByRetry_, other.dueByRetry_);
@@ -319,17 +323,34 @@ bool UploadQueueRepository::wasUploaded(const QByteArray& localPath, const Uploa
     return ledger_.contains(localPath, target, {sizeBytes, modifiedMs});
 }
 
+std::set<UploadQueueRepository::Key>& UploadQueueRepository::queuedOf(const UploadQueueItem& item) {
+    return mediaTypeForFileName(item.fileName) == MediaType::Video ? queuedVideos_ : queuedPhotos_;
+}
+
+void UploadQueueRepository::setPhotosFirst(bool photosFirst) {
+    if (photosFirst_ != photosFirst) {
+        photosFirst_ = photosFirst;
+        Q_EMIT changed();
+    }
+}
+
 std::optional<UploadQueueItem> UploadQueueRepository::nextQueuedItem() const {
-    if (queuedByCreated_.empty()) {
+    const QList<UploadQueueItem> next = nextQueuedItems(1);
+    if (next.isEmpty()) {
         return std::nullopt;
     }
-    return items_[queuedByCreated_.begin()->second];
+    return next.first();
 }
 
 QList<UploadQueueItem> UploadQueueRepository::nextQueuedItems(int count) const {
+    // Photos and videos are kept apart; in queue order the two merge by time of arrival.
     QList<UploadQueueItem> next;
-    for (auto it = queuedByCreated_.begin(); it != queuedByCreated_.end() && next.size() < count; ++it) {
-        next.append(items_[it->second]);
+    auto photo = queuedPhotos_.begin();
+    auto video = queuedVideos_.begin();
+    while (next.size() < count && (photo != queuedPhotos_.end() || video != queuedVideos_.end())) {
+        const bool takePhoto = video == queuedVideos_.end() ||
+                               (photo != queuedPhotos_.end() && (photosFirst_ || *photo < *video));
+        next.append(items_[(takePhoto ? photo++ : video++)->second]);
     }
     return next;
 }

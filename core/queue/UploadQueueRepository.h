@@ -63,6 +63,10 @@ public:
     bool holdsPath(const QByteArray& localPath) const { return byPath_.contains(localPath); }
     const UploadLedger& ledger() const { return ledger_; }
 
+    // Queued photos go before queued videos; off: queue order alone.
+    void setPhotosFirst(bool photosFirst);
+    bool photosFirst() const { return photosFirst_; }
+
     std::optional<UploadQueueItem> nextQueuedItem() const;
     std::optional<UploadQueueItem> nextProcessableItem() const;
     // The first `count` queued items in queue order (what comes after the running upload).
@@ -84,6 +88,7 @@ private:
     using Key = std::pair<TimePoint, std::size_t>;
 
     static bool isRetryable(const UploadQueueItem& item);
+    std::set<Key>& queuedOf(const UploadQueueItem& item);
     void addToIndexes(std::size_t index);
     void removeFromIndexes(std::size_t index);
     void replace(std::size_t index, UploadQueueItem item);
@@ -96,7 +101,10 @@ private:
     std::vector<UploadQueueItem> items_;  // insertion order
     QHash<QString, std::size_t> positions_;
     UploadCounters counters_;
-    std::set<Key> queuedByCreated_;
+    // Queued items by time of arrival, photos and videos apart (for photos first).
+    std::set<Key> queuedPhotos_;
+    std::set<Key> queuedVideos_;
+    bool photosFirst_ = false;
     std::set<Key> allByUpdated_;
     // Failed items that will be retried, split at the last "now" asked: waiting (retry time still
     // ahead) or due. The split moves forward lazily and back when the wall clock steps back.

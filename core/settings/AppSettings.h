@@ -21,6 +21,14 @@ struct AppSettings {
     std::optional<QString> linkId;
     std::optional<QString> albumId;
     std::optional<QString> languageCode;
+    // Watching resumes by itself when the app starts (off: the app starts paused).
+    bool startWatchingAtLaunch = false;
+    // Queued photos go before queued videos, so a long video does not hold the gallery back.
+    bool photosFirst = false;
+    // Upload speed cap in Mbit/s for shared venue networks; 0 is no cap.
+    int uploadLimitMbitPerSecond = 0;
+
+    static constexpr int kMaxUploadLimitMbitPerSecond = 1000;
 
     // The record used until the stored settings have been loaded.
     static const AppSettings& defaults();

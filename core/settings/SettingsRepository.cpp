@@ -33,6 +33,13 @@ bool legacyBool(const QJsonObject& object, QLatin1StringView name) {
     return value.isBool() ? value.toBool() : true;
 }
 
+// Anything but a whole number in range (a hand-edited file, say) means no cap.
+int uploadLimit(const std::optional<QString>& text) {
+    bool ok = false;
+    const int value = text ? text->trimmed().toInt(&ok) : 0;
+    return ok && value > 0 && value <= AppSettings::kMaxUploadLimitMbitPerSecond ? value : 0;
+}
+
 }  // namespace
 
 SettingsRepository::SettingsRepository(std::shared_ptr<PreferencesStore> preferences,
@@ -67,6 +74,9 @@ QCoro::Task<AppSettings> SettingsRepository::load() {
     settings.linkId = nonEmpty(preferences->readText(keys::kLinkId));
     settings.albumId = nonEmpty(preferences->readText(keys::kAlbumId));
     settings.languageCode = nonEmpty(preferences->readText(keys::kLanguageCode));
+    settings.startWatchingAtLaunch = preferences->readBool(keys::kStartWatchingAtLaunch).value_or(false);
+    settings.photosFirst = preferences->readBool(keys::kPhotosFirst).value_or(false);
+    settings.uploadLimitMbitPerSecond = uploadLimit(preferences->readText(keys::kUploadLimitMbit));
     keyState->asLoaded = settings.apiKey;
     co_return settings;
 }
@@ -124,6 +134,9 @@ QCoro::Task<void> SettingsRepository::save(AppSettings settings) {
         {keys::kLinkId, settings.linkId.value_or(QString())},
         {keys::kAlbumId, settings.albumId.value_or(QString())},
         {keys::kLanguageCode, settings.languageCode.value_or(QString())},
+        {keys::kStartWatchingAtLaunch, settings.startWatchingAtLaunch},
+        {keys::kPhotosFirst, settings.photosFirst},
+        {keys::kUploadLimitMbit, QString::number(settings.uploadLimitMbitPerSecond)},
     };
     co_await preferences->writeAll(std::move(values));
     // A key that could not be read at load is not overwritten with what the form then held.

@@ -27,6 +27,10 @@ public:
 
     static QUrl defaultBaseUrl();
 
+    // Caps the speed of the file uploads started from now on; 0 lifts the cap. The service's own
+    // small requests are never held back.
+    void setUploadRateLimit(qint64 bytesPerSecond) { options_.maxSendBytesPerSecond = bytesPerSecond; }
+
     QCoro::Task<QList<QuillmoraEvent>> fetchEventsAndAlbums(QString apiKey);
     QCoro::Task<UploadUrlResponse> getUploadUrl(QString apiKey, QString linkId,
                                                 std::optional<QString> albumId, QString fileName,

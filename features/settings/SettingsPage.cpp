@@ -9,6 +9,7 @@
 #include "features/settings/LanguageSettingsPage.h"
 #include "features/settings/PageFrame.h"
 #include "features/settings/SetupSettingsPage.h"
+#include "features/settings/UploadOptionsPage.h"
 #include "l10n/Localizer.h"
 #include "ui/AppBar.h"
 #include "ui/Navigator.h"
@@ -70,6 +71,9 @@ SettingsPage::SettingsPage(PageContext context, QWidget* parent)
     languageSubtitle_->setObjectName(QStringLiteral("languageSubtitle"));
     entries->addWidget(languageEntry_);
     entries->addWidget(setupEntry_);
+    uploadsEntry_ = listEntry(list, Symbols::kUpload, uploadsTitle_, uploadsSubtitle_);
+    uploadsEntry_->setObjectName(QStringLiteral("uploadOptionsEntry"));
+    entries->addWidget(uploadsEntry_);
     entries->addStretch();
     centre->addStretch();
     centre->addWidget(list, 100);
@@ -80,6 +84,8 @@ SettingsPage::SettingsPage(PageContext context, QWidget* parent)
     connect(languageEntry_, &QPushButton::clicked, this,
             [this] { context_.navigator.push(new LanguageSettingsPage(context_)); });
     connect(setupEntry_, &QPushButton::clicked, this, [this] { openSetup(context_); });
+    connect(uploadsEntry_, &QPushButton::clicked, this,
+            [this] { context_.navigator.push(new UploadOptionsPage(context_)); });
     connect(&context_.localizer, &Localizer::changed, this, &SettingsPage::retranslate);
     retranslate();
 }
@@ -98,6 +104,9 @@ void SettingsPage::retranslate() {
     setupTitle_->setText(l.text(MessageKey::setupTitle));
     languageEntry_->setAccessibleName(l.text(MessageKey::languageTitle));
     setupEntry_->setAccessibleName(l.text(MessageKey::setupTitle));
+    uploadsTitle_->setText(l.text(MessageKey::uploadOptionsTitle));
+    uploadsSubtitle_->setText(l.text(MessageKey::uploadOptionsSubtitle));
+    uploadsEntry_->setAccessibleName(l.text(MessageKey::uploadOptionsTitle));
 }
 
 }  // namespace quillmora

@@ -11,7 +11,7 @@ namespace quillmora {
 
 class AppBar;
 
-// The settings list: the language card and the setup card.
+// The settings list: the language card, the setup card and the upload options card.
 class SettingsPage : public QWidget {
     Q_OBJECT
 
@@ -30,6 +30,9 @@ private:
     QLabel* languageSubtitle_;
     QPushButton* setupEntry_;
     QLabel* setupTitle_;
+    QPushButton* uploadsEntry_;
+    QLabel* uploadsTitle_;
+    QLabel* uploadsSubtitle_;
 };
 
 }  // namespace quillmora

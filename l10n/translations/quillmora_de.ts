@@ -363,5 +363,53 @@
         <source>%1 files uploaded to the event.</source>
         <translation>%1 Dateien zum Event hochgeladen.</translation>
     </message>
+    <message id="uploadOptionsTitle">
+        <source>Uploads</source>
+        <translation>Uploads</translation>
+    </message>
+    <message id="uploadOptionsSubtitle">
+        <source>Start, order and speed</source>
+        <translation>Start, Reihenfolge und Tempo</translation>
+    </message>
+    <message id="startAtLaunchOption">
+        <source>Start watching when the app starts</source>
+        <translation>Beim Start der App sofort beobachten</translation>
+    </message>
+    <message id="startWithSessionOption">
+        <source>Open the app when I log in</source>
+        <translation>App beim Anmelden öffnen</translation>
+    </message>
+    <message id="photosFirstOption">
+        <source>Upload photos before videos</source>
+        <translation>Fotos vor Videos hochladen</translation>
+    </message>
+    <message id="photosFirstHint">
+        <source>A long video then does not hold back the photos that arrive after it.</source>
+        <translation>Ein langes Video hält dann die Fotos nicht auf, die danach ankommen.</translation>
+    </message>
+    <message id="uploadLimitOption">
+        <source>Limit the upload speed</source>
+        <translation>Upload-Geschwindigkeit begrenzen</translation>
+    </message>
+    <message id="mbitPerSecondSuffix">
+        <source> Mbit/s</source>
+        <translation> Mbit/s</translation>
+    </message>
+    <message id="uploadLimitHint">
+        <source>Leaves room for others on a shared network. Applies from the next file on.</source>
+        <translation>Lässt anderen im geteilten Netz Platz. Gilt ab der nächsten Datei.</translation>
+    </message>
+    <message id="autostartFailed">
+        <source>The app could not be added to or removed from the programs that start at login.</source>
+        <translation>Die App konnte nicht zu den Programmen, die beim Anmelden starten, hinzugefügt oder daraus entfernt werden.</translation>
+    </message>
+    <message id="uploadLimitSlower">
+        <source>Lower the speed limit</source>
+        <translation>Grenze senken</translation>
+    </message>
+    <message id="uploadLimitFaster">
+        <source>Raise the speed limit</source>
+        <translation>Grenze anheben</translation>
+    </message>
 </context>
 </TS>

@@ -363,5 +363,53 @@
         <source>%1 files uploaded to the event.</source>
         <translation>%1 files uploaded to the event.</translation>
     </message>
+    <message id="uploadOptionsTitle">
+        <source>Uploads</source>
+        <translation>Uploads</translation>
+    </message>
+    <message id="uploadOptionsSubtitle">
+        <source>Start, order and speed</source>
+        <translation>Start, order and speed</translation>
+    </message>
+    <message id="startAtLaunchOption">
+        <source>Start watching when the app starts</source>
+        <translation>Start watching when the app starts</translation>
+    </message>
+    <message id="startWithSessionOption">
+        <source>Open the app when I log in</source>
+        <translation>Open the app when I log in</translation>
+    </message>
+    <message id="photosFirstOption">
+        <source>Upload photos before videos</source>
+        <translation>Upload photos before videos</translation>
+    </message>
+    <message id="photosFirstHint">
+        <source>A long video then does not hold back the photos that arrive after it.</source>
+        <translation>A long video then does not hold back the photos that arrive after it.</translation>
+    </message>
+    <message id="uploadLimitOption">
+        <source>Limit the upload speed</source>
+        <translation>Limit the upload speed</translation>
+    </message>
+    <message id="mbitPerSecondSuffix">
+        <source> Mbit/s</source>
+        <translation> Mbit/s</translation>
+    </message>
+    <message id="uploadLimitHint">
+        <source>Leaves room for others on a shared network. Applies from the next file on.</source>
+        <translation>Leaves room for others on a shared network. Applies from the next file on.</translation>
+    </message>
+    <message id="autostartFailed">
+        <source>The app could not be added to or removed from the programs that start at login.</source>
+        <translation>The app could not be added to or removed from the programs that start at login.</translation>
+    </message>
+    <message id="uploadLimitSlower">
+        <source>Lower the speed limit</source>
+        <translation>Lower the speed limit</translation>
+    </message>
+    <message id="uploadLimitFaster">
+        <source>Raise the speed limit</source>
+        <translation>Raise the speed limit</translation>
+    </message>
 </context>
 </TS>

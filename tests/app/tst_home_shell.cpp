@@ -1,9 +1,11 @@
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QToolButton>
 #include <QtTest>
 
@@ -12,6 +14,7 @@
 #include "app/TrayPresence.h"
 #include "features/settings/LanguageSettingsPage.h"
 #include "features/settings/SettingsPage.h"
+#include "features/settings/UploadOptionsPage.h"
 #include "l10n/Localizer.h"
 #include "queue/UploadQueueRepository.h"
 #include "support/AppFixture.h"
@@ -272,6 +275,54 @@ private Q_SLOTS:
         QCOMPARE(german->text(), QStringLiteral("Deutsch"));
         QCOMPARE(text(settings, "languageSubtitle"), QStringLiteral("Englisch / Deutsch"));
         QCOMPARE(text(fixture.app.get(), "watchingState"), QStringLiteral("Pausiert"));
+    }
+
+    // Each upload option is stored the moment it changes and reaches the controller; the autostart
+    // entry follows the system's answer.
+    void uploadOptionsAreStoredAtOnce_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("en") << "en";
+        QTest::newRow("de") << "de";
+    }
+    void uploadOptionsAreStoredAtOnce() {
+        QFETCH(QString, language);
+        AppFixture fixture({language});
+        QVERIFY(fixture.startAndWait());
+        fixture.app->home().openSettings();
+        QTest::mouseClick(
+            fixture.app->navigator().top()->findChild<QPushButton*>(QStringLiteral("uploadOptionsEntry")),
+            Qt::LeftButton);
+        auto* page = qobject_cast<UploadOptionsPage*>(fixture.app->navigator().top());
+        QVERIFY(page);
+        const auto box = [page](const char* name) {
+            return page->findChild<QCheckBox*>(QLatin1StringView(name));
+        };
+        const auto stored = [&fixture](const char* key) {
+            return fixture.preferences->values.value(QLatin1StringView(key));
+        };
+        auto* limitField = page->findChild<QSpinBox*>(QStringLiteral("uploadLimitField"));
+        QVERIFY(!limitField->isEnabled());
+
+        box("photosFirstBox")->click();
+        QTRY_COMPARE(stored("photos_first").toBool(), true);
+        QVERIFY(fixture.app->controller().queue().photosFirst());
+        box("startAtLaunchBox")->click();
+        QTRY_COMPARE(stored("start_watching_at_launch").toBool(), true);
+        box("uploadLimitBox")->click();
+        QVERIFY(limitField->isEnabled());
+        QTRY_COMPARE(stored("upload_limit_mbit").toString(), QStringLiteral("10"));
+        limitField->setValue(25);
+        QTRY_COMPARE(stored("upload_limit_mbit").toString(), QStringLiteral("25"));
+        QCOMPARE(fixture.app->controller().settings().uploadLimitMbitPerSecond, 25);
+
+        fixture.autostart->fail = true;
+        box("startWithSessionBox")->click();
+        QVERIFY(!box("startWithSessionBox")->isChecked());  // the system said no: shown as it is
+        QVERIFY(!fixture.autostart->enabled);
+        fixture.autostart->fail = false;
+        box("startWithSessionBox")->click();
+        QVERIFY(fixture.autostart->enabled && box("startWithSessionBox")->isChecked());
+        Screenshots::save(fixture.app.get(), QStringLiteral("upload_options_%1").arg(language));
     }
 
     void failedLanguageSaveChangesNothing() {

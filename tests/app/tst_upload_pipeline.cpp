@@ -549,6 +549,43 @@ private Q_SLOTS:
         ::chmod(QFile::encodeName(tree->filePath(QStringLiteral("closed"))).constData(), 0755);
     }
 
+    // The stored options take effect at the next start: watching resumes (or says why it cannot), and
+    // the queue order is the chosen one.
+    void storedOptionsApplyAtTheNextStart_data() {
+        QTest::addColumn<bool>("chosen");
+        QTest::addColumn<bool>("folderThere");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("chosen") << true << true << QString();
+        QTest::newRow("chosen, folder gone")
+            << true << false << QString(controller_errors::kWatchFolderMissing);
+        QTest::newRow("not chosen") << false << true << QString();
+    }
+    void storedOptionsApplyAtTheNextStart() {
+        QFETCH(bool, chosen);
+        QFETCH(bool, folderThere);
+        QFETCH(QString, error);
+        AppControllerServices services;
+        services.preferences = std::make_shared<FakePreferencesStore>();
+        services.credentials = std::make_shared<FakeCredentialStore>();
+        services.apiBaseUrl = QUrl(QString::fromStdString(service->baseUrl()));
+        AppSettings s = settings();
+        s.startWatchingAtLaunch = chosen;
+        s.photosFirst = chosen;
+        if (!folderThere) {
+            s.watchFolder = tree->filePath(QStringLiteral("nope"));
+        }
+        {
+            AppController before(services);
+            QVERIFY(wait(before.initialize()).ok());
+            QVERIFY(wait(before.saveSettings(s)).ok());
+        }
+        AppController after(services);
+        QVERIFY(wait(after.initialize()).ok());
+        QCOMPARE(after.isWatching(), chosen && folderThere);
+        QCOMPARE(after.lastError().value_or(QString()), error);
+        QCOMPARE(after.queue().photosFirst(), chosen);
+    }
+
     void startWhileWatchingAndOverlappingStartsKeepOneWatch() {
         auto first = controller->startWatching();
         auto second = controller->startWatching();

@@ -29,6 +29,7 @@ void AppFixture::store(const AppSettings& settings) {
 void AppFixture::start() {
     PlatformRegistry registry;
     registry.registerFolderPicker(picker);
+    registry.registerSessionAutostart(autostart);
     AppControllerServices services;
     services.preferences = preferences;
     services.credentials = credentials;

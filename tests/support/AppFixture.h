@@ -9,6 +9,7 @@
 #include "support/FakeCredentialStore.h"
 #include "support/FakeFolderPicker.h"
 #include "support/FakePreferencesStore.h"
+#include "support/FakeSessionAutostart.h"
 
 namespace quillmora::test {
 
@@ -26,6 +27,7 @@ public:
     std::shared_ptr<FakePreferencesStore> preferences = std::make_shared<FakePreferencesStore>();
     std::shared_ptr<FakeCredentialStore> credentials = std::make_shared<FakeCredentialStore>();
     std::shared_ptr<FakeFolderPicker> picker = std::make_shared<FakeFolderPicker>();
+    std::shared_ptr<FakeSessionAutostart> autostart = std::make_shared<FakeSessionAutostart>();
     std::unique_ptr<QuillmoraApp> app;
 
 private:

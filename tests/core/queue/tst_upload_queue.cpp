@@ -153,6 +153,30 @@ private Q_SLOTS:
         QCOMPARE(next ? next->id : QString(), expected);
     }
 
+    void photosFirstTakesQueuedPhotosBeforeVideos() {
+        const auto ids = [this] {
+            QStringList order;
+            for (const UploadQueueItem& item : queue->nextQueuedItems(10)) {
+                order << item.fileName;
+            }
+            return order;
+        };
+        for (const QString name : {"a.mov", "b.jpg", "c.MP4", "d.png", "e.jpeg"}) {
+            queue->enqueue(name, QStringLiteral("/w/") + name, name, 2048, 1000);
+            clock->advance(seconds(1));
+        }
+        QCOMPARE(ids(), (QStringList{"a.mov", "b.jpg", "c.MP4", "d.png", "e.jpeg"}));
+        QSignalSpy changed(queue.get(), &UploadQueueRepository::changed);
+        queue->setPhotosFirst(true);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(ids(), (QStringList{"b.jpg", "d.png", "e.jpeg", "a.mov", "c.MP4"}));
+        queue->markUploading(QStringLiteral("b.jpg"));
+        QCOMPARE(queue->nextProcessableItem()->fileName, QStringLiteral("d.png"));
+        QCOMPARE(queue->nextQueuedItems(2).size(), 2);
+        queue->setPhotosFirst(false);
+        QCOMPARE(queue->nextQueuedItem()->fileName, QStringLiteral("a.mov"));
+    }
+
     void exhaustedItemStaysFailedUntilManualRetry() {
         add(QStringLiteral("a"));
         for (int i = 0; i < 10; ++i) {
@@ -256,13 +280,16 @@ private Q_SLOTS:
             connect(&real, &UploadQueueRepository::changed, &real, [&] { ++notifications; });
             const int idSpace = 5 + static_cast<int>(random() % 40);
             for (int step = 0; step < 400; ++step) {
-                const QString id = QStringLiteral("id%1").arg(random() % idSpace);
+                const auto number = random() % idSpace;
+                const QString id = QStringLiteral("id%1").arg(number);
+                // Some are videos: the queue keeps those apart and must still give queue order.
+                const QString name = id + QLatin1StringView(number % 3 == 0 ? ".mov" : ".jpg");
                 switch (random() % 12) {
                     case 0:
                     case 1:
                     case 2:
-                        real.enqueue(id, QStringLiteral("/p/") + id, id, 1, 2);
-                        reference.enqueue(id, QStringLiteral("/p/") + id, id, 1, 2);
+                        real.enqueue(id, QStringLiteral("/p/") + id, name, 1, 2);
+                        reference.enqueue(id, QStringLiteral("/p/") + id, name, 1, 2);
                         break;
                     case 3:
                     case 4:

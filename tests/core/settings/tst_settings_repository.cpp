@@ -17,6 +17,10 @@ const QStringList kPreferenceOrder = {QStringLiteral("watch_folder"),   QStringL
                                       QStringLiteral("include_photos"), QStringLiteral("include_videos"),
                                       QStringLiteral("link_id"),        QStringLiteral("album_id"),
                                       QStringLiteral("language_code")};
+// A save writes the options that came after the older entry as well.
+const QStringList kSaveOrder =
+    kPreferenceOrder + QStringList{QStringLiteral("start_watching_at_launch"), QStringLiteral("photos_first"),
+                                   QStringLiteral("upload_limit_mbit")};
 }  // namespace
 
 class TestSettingsRepository : public QObject {
@@ -139,7 +143,7 @@ private Q_SLOTS:
 
         auto saved = wait(repo->save(s));
         QVERIFY(saved.ok());
-        QCOMPARE(prefs->writes, kPreferenceOrder);
+        QCOMPARE(prefs->writes, kSaveOrder);
         QVERIFY(!prefs->values.contains(QStringLiteral("quillmora_api_key_v1")));
     }
 
@@ -171,8 +175,11 @@ private Q_SLOTS:
         s.includeVideos = false;
         s.apiKey = QStringLiteral("secret");
         s.languageCode = QStringLiteral("en");
+        s.startWatchingAtLaunch = true;
+        s.photosFirst = true;
+        s.uploadLimitMbitPerSecond = 12;
         QVERIFY(wait(repo->save(s)).ok());
-        QCOMPARE(prefs->writes, kPreferenceOrder);
+        QCOMPARE(prefs->writes, kSaveOrder);
         QCOMPARE(prefs->values.value(QStringLiteral("link_id")).toString(), QString());
         QCOMPARE(creds->entries.value(QStringLiteral("quillmora_api_key_v1")), QStringLiteral("secret"));
         for (const QVariant& value : std::as_const(prefs->values)) {
@@ -181,7 +188,31 @@ private Q_SLOTS:
         const AppSettings back = load();
         QCOMPARE(back.watchFolder, s.watchFolder);
         QCOMPARE(back.includeVideos, false);
+        QVERIFY(back.startWatchingAtLaunch && back.photosFirst);
+        QCOMPARE(back.uploadLimitMbitPerSecond, 12);
         QCOMPARE(back.apiKey, s.apiKey);
+    }
+
+    void uploadLimitOutOfRangeMeansNoCap_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("limit");
+        QTest::newRow("absent") << QString() << 0;
+        QTest::newRow("plain") << QStringLiteral("20") << 20;
+        QTest::newRow("spaces") << QStringLiteral(" 5 ") << 5;
+        QTest::newRow("negative") << QStringLiteral("-3") << 0;
+        QTest::newRow("too large") << QStringLiteral("1001") << 0;
+        QTest::newRow("not a number") << QStringLiteral("fast") << 0;
+    }
+    void uploadLimitOutOfRangeMeansNoCap() {
+        QFETCH(QString, stored);
+        QFETCH(int, limit);
+        prefs->values.insert(kWatchFolder, QStringLiteral("/w"));
+        if (!stored.isNull()) {
+            prefs->values.insert(QStringLiteral("upload_limit_mbit"), stored);
+        }
+        const AppSettings s = load();
+        QCOMPARE(s.uploadLimitMbitPerSecond, limit);
+        QVERIFY(!s.startWatchingAtLaunch && !s.photosFirst);  // off unless chosen
     }
 
     void absentKeyIsSavedAsEmpty() {

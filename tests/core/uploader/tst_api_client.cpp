@@ -238,6 +238,20 @@ private Q_SLOTS:
         QVERIFY(QString::fromStdString(puts[0].storedPath).endsWith(QStringLiteral("/ev/party/IMG_7.JPG")));
     }
 
+    // The cap holds the body back (2.5 MiB at 1 MiB/s takes 2.5 s where loopback needs milliseconds) and
+    // changes nothing that arrives.
+    void uploadSpeedCapHoldsTheBodyBack() {
+        const QString path = tree->write(QStringLiteral("capped.jpg"), 5 * 512 * 1024, 'c');
+        client->setUploadRateLimit(1024 * 1024);
+        QElapsedTimer clock;
+        clock.start();
+        auto result = wait(
+            client->uploadLocalFile(QStringLiteral("demo-key"), QStringLiteral("ev"), std::nullopt, path, 1));
+        QVERIFY2(result.ok(), result.errorText().c_str());
+        QVERIFY2(clock.elapsed() >= 1500, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(QString::fromStdString(service->requestsTo("/upload/").at(0).sha256), sha256Of(path));
+    }
+
     void queryContentTypeWinsOnThePut() {
         const QString path = tree->write(QStringLiteral("a.jpg"), 2000);
         auto url = wait(client->getUploadUrl(QStringLiteral("demo-key"), QStringLiteral("ev"), std::nullopt,

@@ -1,0 +1,159 @@
+#include "features/settings/UploadOptionsPage.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/AppController.h"
+#include "app/SessionAutostart.h"
+#include "features/settings/PageFrame.h"
+#include "l10n/Localizer.h"
+#include "ui/AppBar.h"
+#include "ui/Card.h"
+#include "ui/Detached.h"
+
+namespace quillmora {
+
+namespace {
+
+constexpr int kDefaultLimit = 10;
+
+QLabel* hintLabel(QWidget* parent) {
+    auto* hint = new QLabel(parent);
+    hint->setProperty("hint", true);
+    hint->setWordWrap(true);
+    hint->setContentsMargins(28, 0, 0, 4);  // under its check box's text
+    return hint;
+}
+
+QPushButton* stepButton(const QString& text, const QString& name, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setProperty("stepButton", true);
+    button->setAutoRepeat(true);
+    return button;
+}
+
+}  // namespace
+
+UploadOptionsPage::UploadOptionsPage(PageContext context, QWidget* parent)
+    : QWidget(parent), context_(std::move(context)), appBar_(new AppBar(AppBar::Leading::Back, this)) {
+    QVBoxLayout* layout =
+        PageFrame::install(this, QStringLiteral("uploadOptionsPage"), appBar_, context_.navigator);
+    auto* centre = new QHBoxLayout();
+    centre->setContentsMargins(16, 16, 16, 16);
+    auto* card = new Card(this);
+    card->setMaximumWidth(500);
+    QVBoxLayout* body = card->body();
+
+    startAtLaunch_ = new QCheckBox(card);
+    startAtLaunch_->setObjectName(QStringLiteral("startAtLaunchBox"));
+    startWithSession_ = new QCheckBox(card);
+    startWithSession_->setObjectName(QStringLiteral("startWithSessionBox"));
+    startWithSession_->setVisible(context_.autostart != nullptr);
+    photosFirst_ = new QCheckBox(card);
+    photosFirst_->setObjectName(QStringLiteral("photosFirstBox"));
+    photosFirstHint_ = hintLabel(card);
+    uploadLimit_ = new QCheckBox(card);
+    uploadLimit_->setObjectName(QStringLiteral("uploadLimitBox"));
+    uploadLimitField_ = new QSpinBox(card);
+    uploadLimitField_->setObjectName(QStringLiteral("uploadLimitField"));
+    uploadLimitField_->setRange(1, AppSettings::kMaxUploadLimitMbitPerSecond);
+    // The style sheet cannot draw the field's own arrows inside its rounded frame: buttons beside it.
+    uploadLimitField_->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    uploadLimitField_->setAlignment(Qt::AlignRight);
+    slower_ = stepButton(QStringLiteral("\u2212"), QStringLiteral("uploadLimitDown"), card);
+    faster_ = stepButton(QStringLiteral("+"), QStringLiteral("uploadLimitUp"), card);
+    uploadLimitHint_ = hintLabel(card);
+    auto* limitRow = new QHBoxLayout();
+    limitRow->setSpacing(6);
+    limitRow->addWidget(uploadLimit_, 1);
+    limitRow->addWidget(slower_);
+    limitRow->addWidget(uploadLimitField_);
+    limitRow->addWidget(faster_);
+
+    body->addWidget(startAtLaunch_);
+    body->addWidget(startWithSession_);
+    body->addWidget(photosFirst_);
+    body->addWidget(photosFirstHint_);
+    body->addLayout(limitRow);
+    body->addWidget(uploadLimitHint_);
+    centre->addStretch();
+    centre->addWidget(card, 100, Qt::AlignTop);
+    centre->addStretch();
+    layout->addLayout(centre);
+    layout->addStretch();
+
+    const AppSettings& settings = context_.controller.settings();
+    startAtLaunch_->setChecked(settings.startWatchingAtLaunch);
+    startWithSession_->setChecked(context_.autostart && context_.autostart->isEnabled());
+    photosFirst_->setChecked(settings.photosFirst);
+    uploadLimit_->setChecked(settings.uploadLimitMbitPerSecond > 0);
+    uploadLimitField_->setValue(settings.uploadLimitMbitPerSecond > 0 ? settings.uploadLimitMbitPerSecond
+                                                                      : kDefaultLimit);
+    showLimitEnabled();
+
+    limitSettled_ = new QTimer(this);
+    limitSettled_->setSingleShot(true);
+    limitSettled_->setInterval(400);
+    connect(limitSettled_, &QTimer::timeout, this, &UploadOptionsPage::save);
+    connect(startAtLaunch_, &QCheckBox::toggled, this, &UploadOptionsPage::save);
+    connect(photosFirst_, &QCheckBox::toggled, this, &UploadOptionsPage::save);
+    connect(uploadLimit_, &QCheckBox::toggled, this, [this] {
+        showLimitEnabled();
+        save();
+    });
+    connect(slower_, &QPushButton::clicked, uploadLimitField_, &QSpinBox::stepDown);
+    connect(faster_, &QPushButton::clicked, uploadLimitField_, &QSpinBox::stepUp);
+    connect(uploadLimitField_, &QSpinBox::valueChanged, limitSettled_, qOverload<>(&QTimer::start));
+    connect(startWithSession_, &QCheckBox::toggled, this, &UploadOptionsPage::toggleAutostart);
+    connect(&context_.localizer, &Localizer::changed, this, &UploadOptionsPage::retranslate);
+    retranslate();
+}
+
+void UploadOptionsPage::showLimitEnabled() {
+    const bool on = uploadLimit_->isChecked();
+    uploadLimitField_->setEnabled(on);
+    slower_->setEnabled(on);
+    faster_->setEnabled(on);
+}
+
+void UploadOptionsPage::save() {
+    limitSettled_->stop();
+    AppSettings settings = context_.controller.settings();
+    settings.startWatchingAtLaunch = startAtLaunch_->isChecked();
+    settings.photosFirst = photosFirst_->isChecked();
+    settings.uploadLimitMbitPerSecond = uploadLimit_->isChecked() ? uploadLimitField_->value() : 0;
+    Detached::run(context_.controller.saveSettings(std::move(settings)), "Saving the upload options");
+}
+
+void UploadOptionsPage::toggleAutostart(bool enabled) {
+    if (!context_.autostart || context_.autostart->setEnabled(enabled)) {
+        return;
+    }
+    const QSignalBlocker quiet(startWithSession_);
+    startWithSession_->setChecked(context_.autostart->isEnabled());
+    context_.showMessage(context_.localizer.text(MessageKey::autostartFailed));
+}
+
+void UploadOptionsPage::retranslate() {
+    const Localizer& l = context_.localizer;
+    appBar_->setTitle(l.text(MessageKey::uploadOptionsTitle));
+    appBar_->setLeadingLabel(l.text(MessageKey::backLabel));
+    startAtLaunch_->setText(l.text(MessageKey::startAtLaunchOption));
+    startWithSession_->setText(l.text(MessageKey::startWithSessionOption));
+    photosFirst_->setText(l.text(MessageKey::photosFirstOption));
+    photosFirstHint_->setText(l.text(MessageKey::photosFirstHint));
+    uploadLimit_->setText(l.text(MessageKey::uploadLimitOption));
+    uploadLimitField_->setSuffix(l.text(MessageKey::mbitPerSecondSuffix));
+    uploadLimitField_->setAccessibleName(l.text(MessageKey::uploadLimitOption));
+    slower_->setAccessibleName(l.text(MessageKey::uploadLimitSlower));
+    faster_->setAccessibleName(l.text(MessageKey::uploadLimitFaster));
+    uploadLimitHint_->setText(l.text(MessageKey::uploadLimitHint));
+}
+
+}  // namespace quillmora

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QWidget>
+
+#include "features/settings/PageContext.h"
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+class QTimer;
+
+namespace quillmora {
+
+class AppBar;
+
+// How uploads run: resuming at start, starting with the session, photos before videos, a speed cap.
+// Every change is stored at once, like the language.
+class UploadOptionsPage : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit UploadOptionsPage(PageContext context, QWidget* parent = nullptr);
+
+private:
+    void retranslate();
+    void save();
+    void toggleAutostart(bool enabled);
+    void showLimitEnabled();
+
+    PageContext context_;
+    AppBar* appBar_;
+    QCheckBox* startAtLaunch_;
+    QCheckBox* startWithSession_;
+    QCheckBox* photosFirst_;
+    QLabel* photosFirstHint_;
+    QCheckBox* uploadLimit_;
+    QSpinBox* uploadLimitField_;
+    QPushButton* slower_;
+    QPushButton* faster_;
+    QLabel* uploadLimitHint_;
+    // Arrow keys and typing step through values; only where they stop is stored.
+    QTimer* limitSettled_;
+};
+
+}  // namespace quillmora

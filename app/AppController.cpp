@@ -481,6 +481,16 @@ QCoro::Task<std::optional<QString>> AppController::uploadItem(UploadQueueItem it
         }
         co_return replacement;
     }
+    if (ready && queue_->photosFirst() && mediaTypeForFileName(item.fileName) == MediaType::Video) {
+        // Photos that arrived while the video was waited for go first; the video keeps its place
+        // and what its wait found.
+        const std::optional<UploadQueueItem> first = queue_->nextQueuedItem();
+        if (current->status == UploadStatus::Queued && first && first->id != item.id &&
+            mediaTypeForFileName(first->fileName) == MediaType::Photo) {
+            readyVersions_.insert(item.id);
+            co_return first->id;
+        }
+    }
     if (!ready) {
         auto probing = QtConcurrent::run(&statusOf, item.localPath);
         const PathStatus status = co_await probing;

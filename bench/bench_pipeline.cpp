@@ -3,7 +3,9 @@
 // every 5 s. Beside it, in the same run and alternating with it, its floors: a sequential client doing
 // the same two requests per file over one kept-alive connection, and (on the venue link) the link's
 // time, bytes / rate.
-//   bench_pipeline [--venue] [photos] [lone photos]
+//   bench_pipeline [--venue] [--video-first] [photos] [lone photos]
+// --video-first: a 200 MB video lands just before the photos; how long the photos wait for it, in
+// queue order and with photos first.
 // --venue: inside a network namespace of its own (root only) loopback is limited to 20 Mbit/s with
 // tc (an htb class on the client's leg), and every exchange goes through tools/delay-proxy adding 25 ms each
 // way.
@@ -26,6 +28,7 @@
 
 #include "StandInServer.h"
 #include "app/AppController.h"
+#include "queue/UploadQueueRepository.h"
 #include "support/FakeCredentialStore.h"
 #include "support/FakePreferencesStore.h"
 #include "support/TaskResult.h"
@@ -157,6 +160,60 @@ AppFigures runApp(standin::StandInServer& service, const QString& apiUrl, const 
     return figures;
 }
 
+struct MixedFigures {
+    double photosSeconds = 0;  // first write -> every photo done
+    double allSeconds = 0;     // first write -> the video done too
+};
+
+// A long video copied in first, then the photos: how long the photos wait, in queue order or with
+// photos first. Waits for the video as well, so that no upload of one run overlaps the next.
+MixedFigures runMixed(const QString& apiUrl, const QString& work, const QString& video,
+                      const QStringList& photos, bool photosFirst) {
+    const QString watch = work + QStringLiteral("/watch");
+    QDir(watch).removeRecursively();
+    QDir().mkpath(watch);
+    AppControllerServices services;
+    services.preferences = std::make_shared<test::FakePreferencesStore>();
+    services.credentials = std::make_shared<test::FakeCredentialStore>();
+    services.apiBaseUrl = QUrl(apiUrl);
+    AppController controller(services);
+    test::wait(controller.initialize());
+    AppSettings settings;
+    settings.watchFolder = watch;
+    settings.apiKey = QStringLiteral("demo-key");
+    settings.linkId = QStringLiteral("bench");
+    settings.photosFirst = photosFirst;
+    test::wait(controller.saveSettings(settings));
+    test::wait(controller.startWatching());
+    waitUntil([] { return false; }, 2500);  // the baseline pass
+
+    // Every change makes its item the newest, so the newest few show each photo as it ends.
+    std::set<QString> photosDone;
+    QObject::connect(&controller.queue(), &UploadQueueRepository::changed, [&] {
+        for (const UploadQueueItem& item : controller.queue().recentItems()) {
+            if (item.status == UploadStatus::Done && !item.fileName.endsWith(QStringLiteral(".mp4"))) {
+                photosDone.insert(item.fileName);
+            }
+        }
+    });
+    const qint64 started = nowMs();
+    std::thread writer([&] {
+        copyFile(video, watch + QStringLiteral("/") + QFileInfo(video).fileName());
+        for (const QString& source : photos) {
+            copyFile(source, watch + QLatin1Char('/') + QFileInfo(source).fileName());
+        }
+    });
+    MixedFigures figures;
+    waitUntil([&] { return photosDone.size() >= static_cast<std::size_t>(photos.size()); }, 3'600'000);
+    figures.photosSeconds = static_cast<double>(nowMs() - started) / 1000.0;
+    waitUntil([&] { return controller.counters().done >= photos.size() + 1; }, 3'600'000);
+    figures.allSeconds = static_cast<double>(nowMs() - started) / 1000.0;
+    writer.join();
+    controller.dispose();
+    QDir(watch).removeRecursively();
+    return figures;
+}
+
 size_t collect(char* data, size_t size, size_t count, void* out) {
     static_cast<std::string*>(out)->append(data, size * count);
     return size * count;
@@ -230,6 +287,8 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
     const bool venue = args.removeAll(QStringLiteral("--venue")) > 0;
+    // A 200 MB video ahead of the photos, each run with photos first off and on.
+    const bool videoFirst = args.removeAll(QStringLiteral("--video-first")) > 0;
     const int photos = args.value(0, QStringLiteral("100")).toInt();
     const int lonePhotos = args.value(1, QStringLiteral("10")).toInt();
 
@@ -293,13 +352,39 @@ int main(int argc, char** argv) {
     service.setUploadBaseUrl(apiUrl.toStdString());
     standin::StandInServer& target = service;
 
+    const QString work = dir.filePath(QStringLiteral("work"));
+    if (videoFirst) {
+        const QString video = source + QStringLiteral("/CLIP_0001.mp4");
+        const qint64 videoBytes = makePhoto(video, 200'000'000, random);
+        std::printf("%s: a %.0f MB video, then %d photos (%.0f MB)\n",
+                    venue ? "venue link (20 Mbit/s, +25 ms each way)" : "loopback",
+                    static_cast<double>(videoBytes) / 1e6, photos, static_cast<double>(burstBytes) / 1e6);
+        if (!linkNote.isEmpty()) {
+            std::printf("note: %s\n", qPrintable(linkNote));
+        }
+        for (int round = 1; round <= 2; ++round) {
+            for (const bool photosFirst : {false, true}) {
+                const QString before = loadAverage();
+                const MixedFigures figures = runMixed(apiUrl, work, video, burst, photosFirst);
+                std::printf(
+                    "round %d  %-14s photos all online after %.1f s, video too after %.1f s   [load %s]\n",
+                    round, photosFirst ? "photos first:" : "queue order:", figures.photosSeconds,
+                    figures.allSeconds, qPrintable(before));
+                std::fflush(stdout);
+            }
+        }
+        if (venue) {
+            proxy.kill();
+            proxy.waitForFinished();
+        }
+        return 0;
+    }
     std::printf("%s: %d photos (%.0f MB) at once, then %d lone photos 5 s apart\n",
                 venue ? "venue link (20 Mbit/s, +25 ms each way)" : "loopback", photos,
                 static_cast<double>(burstBytes) / 1e6, lonePhotos);
     if (!linkNote.isEmpty()) {
         std::printf("note: %s\n", qPrintable(linkNote));
     }
-    const QString work = dir.filePath(QStringLiteral("work"));
     for (int round = 1; round <= 2; ++round) {
         const QString before = loadAverage();
         const AppFigures figures = runApp(target, apiUrl, work, burst, lone);

@@ -266,6 +266,35 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("next PUT began %1 ms after the first ended").arg(gap)));
     }
 
+    // A video that arrived first is waited for; photos that arrive during its wait go before it when
+    // photos come first, after it otherwise. Each file goes exactly once.
+    void photosFirstLetsPhotosPassAWaitingVideo_data() {
+        QTest::addColumn<bool>("photosFirst");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("queue order") << false << QStringList{"clip.mp4", "a.jpg", "b.jpg"};
+        QTest::newRow("photos first") << true << QStringList{"a.jpg", "b.jpg", "clip.mp4"};
+    }
+    void photosFirstLetsPhotosPassAWaitingVideo() {
+        QFETCH(bool, photosFirst);
+        QFETCH(QStringList, order);
+        AppSettings s = settings();
+        s.photosFirst = photosFirst;
+        makeController(s, true);
+        QVERIFY(start());
+        settle();
+        tree->write(QStringLiteral("watch/clip.mp4"), 300'000, 'v');
+        QTest::qWait(250);  // queued; its readiness wait (at least 800 ms) is under way
+        tree->write(QStringLiteral("watch/a.jpg"), 5000, 'a');
+        tree->write(QStringLiteral("watch/b.jpg"), 5000, 'b');
+        QTRY_COMPARE_WITH_TIMEOUT(controller->counters().done, 3, 20000);
+        QTest::qWait(300);
+        QStringList sent;
+        for (const RecordedRequest& put : puts()) {
+            sent << QFileInfo(QString::fromStdString(put.path)).fileName();
+        }
+        QCOMPARE(sent, order);
+    }
+
     // The upload-URL requests and the PUTs of several photos share one kept-alive connection, also
     // when the exchanges ran on different worker threads.
     void uploadsReuseOneConnection() {

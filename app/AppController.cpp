@@ -293,10 +293,12 @@ QCoro::Task<bool> AppController::startWatching() {
         co_return true;
     }
     lastError_.reset();
-    candidateSubscription_ << connect(scanner_, &PollingScanner::candidateFound, this,
-                                      &AppController::onCandidateFound)
-                           << connect(scanner_, &PollingScanner::scanFailed, this,
-                                      &AppController::onScannerError);
+    candidateSubscription_
+        << connect(scanner_, &PollingScanner::candidateFound, this, &AppController::onCandidateFound)
+        << connect(scanner_, &PollingScanner::scanFailed, this, &AppController::onScannerError)
+        << connect(scanner_, &PollingScanner::scanSucceeded, this, &AppController::onScanSucceeded)
+        << connect(scanner_, &PollingScanner::folderPresenceChanged, this,
+                   &AppController::onFolderPresenceChanged);
     config.minSizeBytes = 1024;
     config.pollInterval = pollInterval_;
     config.wakeOnChanges = true;
@@ -317,6 +319,7 @@ QCoro::Task<void> AppController::pauseWatching() {
     }
     stopWatchingServices();
     isWatching_ = false;
+    watchFolderGone_ = false;
     notify();
 }
 
@@ -373,6 +376,25 @@ void AppController::watchAhead() {
 
 void AppController::onScannerError(const QString& text) {
     lastError_ = errors::kScannerErrorPrefix + text;
+    notify();
+}
+
+void AppController::onScanSucceeded() {
+    // A folder that could not be read and now can: the screens must not go on saying otherwise.
+    if (lastError_ && lastError_->startsWith(errors::kScannerErrorPrefix)) {
+        lastError_.reset();
+        notify();
+    }
+}
+
+void AppController::onFolderPresenceChanged(bool present) {
+    if (watchFolderGone_ == !present) {
+        return;
+    }
+    watchFolderGone_ = !present;
+    if (!present) {
+        qWarning("The watch folder is gone; watching goes on and picks it up when it is back");
+    }
     notify();
 }
 

@@ -71,6 +71,8 @@ public:
     bool isSetupComplete() const;
     bool isWatching() const { return isWatching_; }
     bool isProcessing() const { return isProcessing_; }
+    // While watching: the watch folder is not there (removed, or its drive unplugged).
+    bool watchFolderGone() const { return watchFolderGone_; }
     UploadCounters counters() const;
     QList<UploadQueueItem> recentItems() const;
     bool hasFailedUploads() const;
@@ -134,6 +136,8 @@ private:
     void stopWatchingServices();
     void onCandidateFound(const ScanCandidate& candidate);
     void onScannerError(const QString& text);
+    void onScanSucceeded();
+    void onFolderPresenceChanged(bool present);
     void triggerProcessingDetached();
     // A free-standing coroutine, not a lambda: g++ 12 frees lambda coroutine state too early.
     static QCoro::Task<void> runDetached(QPointer<AppController> self);
@@ -167,6 +171,7 @@ private:
     bool initialized_ = false;
     AppSettings settings_ = AppSettings::defaults();
     bool isWatching_ = false;
+    bool watchFolderGone_ = false;
     std::optional<QString> lastError_;
 
     bool disposed_ = false;

@@ -104,6 +104,14 @@ void TrayPresence::tellOutcomes() {
         return item.status == UploadStatus::Failed && !item.nextRetryAt &&
                item.lastError.value_or(QString()) != controller_errors::kFileGone;
     };
+    // What stops every upload is said once when it begins; it is said again only after it was over.
+    const std::optional<MessageKey> problem = blockingProblem();
+    if (problem != toldProblem_) {
+        toldProblem_ = problem;
+        if (problem) {
+            notify(localizer_.text(MessageKey::notifyProblemTitle), localizer_.text(*problem));
+        }
+    }
     if (!baselineTaken_) {
         // What was there at start was said in an earlier run.
         baselineTaken_ = true;
@@ -147,11 +155,30 @@ void TrayPresence::tellOutcomes() {
     notify(l.text(MessageKey::notifyUploadedTitle), l.text(MessageKey::notifyUploadedMessage).arg(uploaded));
 }
 
+std::optional<MessageKey> TrayPresence::blockingProblem() const {
+    const std::optional<QString>& lastError = controller_.lastError();
+    // A refused start is news only when it happened by itself, at the app's start.
+    const bool refusedAtLaunch = !controller_.isWatching() && controller_.settings().startWatchingAtLaunch &&
+                                 lastError == QString(controller_errors::kWatchFolderMissing);
+    if (controller_.watchFolderGone() || refusedAtLaunch) {
+        return MessageKey::watchFolderMissingMessage;
+    }
+    if (StatusTexts::isPermissionError(lastError)) {
+        return MessageKey::watchFolderNoAccessMessage;
+    }
+    const std::optional<UploadQueueItem> latest = controller_.latestOutcome();
+    if (latest && latest->status == UploadStatus::Failed &&
+        StatusTexts::isKeyRejected(latest->lastError.value_or(QString()))) {
+        return MessageKey::invalidApiKeyMessage;
+    }
+    return std::nullopt;
+}
+
 QColor TrayPresence::stateColour() const {
     if (!controller_.isWatching()) {
         return Theme::stopped();
     }
-    if (controller_.latestUploadFailed()) {
+    if (controller_.latestUploadFailed() || controller_.watchFolderGone()) {
         return Theme::failed();
     }
     return controller_.counters().uploading > 0 ? Theme::uploading() : Theme::watching();
@@ -161,8 +188,8 @@ QString TrayPresence::toolTip() const {
     const Localizer& l = localizer_;
     const bool watching = controller_.isWatching();
     const UploadCounters counters = controller_.counters();
-    const QString state = l.text(
-        StatusTexts::watchingStateKey(watching, controller_.latestUploadFailed(), counters.uploading > 0));
+    const QString state = l.text(StatusTexts::watchingStateKey(
+        watching, controller_.watchFolderGone(), controller_.latestUploadFailed(), counters.uploading > 0));
     QString tip = QStringLiteral("QuillMora Folder Uploader\n") + state;
     if (counters.queued + counters.uploading > 0) {
         tip += QStringLiteral(" · ") +

@@ -4,6 +4,9 @@
 #include <QIcon>
 #include <QObject>
 #include <QSet>
+#include <optional>
+
+#include "l10n/MessageKey.h"
 
 class QAction;
 class QMenu;
@@ -47,6 +50,8 @@ private:
     void refresh();
     // What needs the user: an upload that failed for good; once a burst is through, how many went.
     void tellOutcomes();
+    // What holds every upload up until the user acts: the folder gone or unreadable, the key refused.
+    std::optional<MessageKey> blockingProblem() const;
 
     AppController& controller_;
     Localizer& localizer_;
@@ -62,6 +67,7 @@ private:
     QColor markColour_;  // of the icon's mark as last drawn
     bool baselineTaken_ = false;
     QSet<QString> toldFailed_;
+    std::optional<MessageKey> toldProblem_;
     int doneAtLastNote_ = 0;
     QElapsedTimer sinceUploadedNote_;
 };

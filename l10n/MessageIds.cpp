@@ -213,6 +213,10 @@ const char* const kMessageIds[] = {
     QT_TRID_NOOP("uploadLimitSlower"),
     //% "Raise the speed limit"
     QT_TRID_NOOP("uploadLimitFaster"),
+    //% "Watching — the folder is missing"
+    QT_TRID_NOOP("watchingFolderGoneState"),
+    //% "Uploads are held up"
+    QT_TRID_NOOP("notifyProblemTitle"),
 };
 // clang-format on
 

@@ -106,6 +106,8 @@ enum class MessageKey {
     autostartFailed,
     uploadLimitSlower,
     uploadLimitFaster,
+    watchingFolderGoneState,
+    notifyProblemTitle,
     Count
 };
 

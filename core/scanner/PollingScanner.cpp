@@ -68,6 +68,7 @@ void PollingScanner::start(const ScanConfig& config) {
     }
     config_ = config;
     baselineDone_ = false;
+    folderPresent_ = true;
     timer_ = new QTimer(this);
     timer_->setInterval(config.pollInterval);
     connect(timer_, &QTimer::timeout, this, &PollingScanner::tick);
@@ -188,6 +189,10 @@ QCoro::Task<void> PollingScanner::scanOnce() {
     if (!self) {
         co_return;
     }
+    if (run_ == run && result.folderMissing == folderPresent_) {
+        folderPresent_ = !result.folderMissing;
+        post([this, present = folderPresent_] { Q_EMIT folderPresenceChanged(present); });
+    }
     if (result.folderMissing) {
         finish();
         co_return;
@@ -235,6 +240,8 @@ QCoro::Task<void> PollingScanner::scanOnce() {
     if (!result.skippedFolders.empty()) {
         // One error per tick; the scan itself counts, so nothing listed goes unreported.
         post([this, text = result.skippedFolders.front()] { Q_EMIT scanFailed(text); });
+    } else {
+        post([this] { Q_EMIT scanSucceeded(); });
     }
     for (auto it = seen_.begin(); it != seen_.end();) {
         it = it->generation < generation ? seen_.erase(it) : std::next(it);

@@ -51,6 +51,11 @@ Q_SIGNALS:
     void scanFailed(const QString& errorText);
     // The files the first complete scan of a run found and recorded without reporting them.
     void baselineRecorded(std::shared_ptr<const std::vector<quillmora::ListedFile>> files);
+    // The watch folder went away, or came back. A missing folder is no error (scans end quietly),
+    // but the user must learn that nothing can arrive.
+    void folderPresenceChanged(bool present);
+    // A pass listed everything without a failure: an earlier error is over.
+    void scanSucceeded();
 
 private:
     void post(std::function<void()> emission);
@@ -74,6 +79,7 @@ private:
     bool isScanning_ = false;
     int passesInFlight_ = 0;
     bool baselineDone_ = false;
+    bool folderPresent_ = true;  // as the last pass of this run found it
     bool disposed_ = false;
     std::optional<ScanConfig> config_;
     quint64 run_ = 0;         // changes with every start and stop

@@ -264,7 +264,10 @@ void StatusScreen::redraw() {
     const QList<UploadQueueItem> recent = controller_.recentItems();
     const std::optional<UploadQueueItem> lastOutcome = controller_.latestOutcome();
     const bool failing = watching && lastOutcome && lastOutcome->status == UploadStatus::Failed;
-    const QColor stateColour = failing ? Theme::failed() : watching ? Theme::watching() : Theme::stopped();
+    const bool folderGone = watching && controller_.watchFolderGone();
+    const QColor stateColour = failing || folderGone ? Theme::failed()
+                               : watching            ? Theme::watching()
+                                                     : Theme::stopped();
     const QString colour = QStringLiteral("color: %1;").arg(stateColour.name());
     watchingSymbol_->setStyleSheet(colour);
     watchingTitle_->setStyleSheet(colour);
@@ -272,10 +275,10 @@ void StatusScreen::redraw() {
     watchingTitle_->setText(l10n.text(MessageKey::watchingStatusTitle));
     // A pause lets the running upload finish: it says so until the upload ends.
     watchingState_->setText(
-        l10n.text(StatusTexts::watchingStateKey(watching, failing, counters.uploading > 0)));
+        l10n.text(StatusTexts::watchingStateKey(watching, folderGone, failing, counters.uploading > 0)));
     watchingAction_->setText(l10n.text(watching ? MessageKey::pauseButton : MessageKey::startButton));
     openFolderButton_->setText(l10n.text(MessageKey::openFolderButton));
-    openFolderButton_->setVisible(controller_.settings().watchFolder.has_value() &&
+    openFolderButton_->setVisible(controller_.settings().watchFolder.has_value() && !folderGone &&
                                   lastError != QString(controller_errors::kWatchFolderMissing));
 
     // One line that says why: a refused start, the failing upload and its next try, or the folder.
@@ -284,6 +287,10 @@ void StatusScreen::redraw() {
     bool detailIsError = false;
     if (!watching && StatusTexts::isStartRefusal(lastError)) {
         detail = StatusTexts::localizedControllerError(lastError, l10n);
+        detailIsError = true;
+    } else if (folderGone) {
+        detail = l10n.text(MessageKey::watchFolderMissingMessage) + QStringLiteral(" · ") +
+                 StatusTexts::displayPath(controller_.settings().watchFolder.value_or(QString()));
         detailIsError = true;
     } else if (failing) {
         detail = StatusTexts::itemErrorText(lastOutcome->lastError.value_or(QString()), l10n);

@@ -30,11 +30,21 @@ bool StatusTexts::isStartRefusal(const std::optional<QString>& lastError) {
                          *lastError == errors::kNoFileTypesSelected);
 }
 
-MessageKey StatusTexts::watchingStateKey(bool watching, bool failing, bool uploading) {
+MessageKey StatusTexts::watchingStateKey(bool watching, bool folderGone, bool failing, bool uploading) {
     if (watching) {
+        if (folderGone) {
+            return MessageKey::watchingFolderGoneState;
+        }
         return failing ? MessageKey::watchingFailingState : MessageKey::watchingState;
     }
     return uploading ? MessageKey::pausingState : MessageKey::pausedState;
+}
+
+bool StatusTexts::isKeyRejected(const QString& errorText) {
+    static const QRegularExpression rejected(
+        QStringLiteral("^ServiceRequestError \\[bad response\\]: .*status code 401\\b"),
+        QRegularExpression::DotMatchesEverythingOption);
+    return rejected.match(errorText).hasMatch();
 }
 
 QString StatusTexts::displayPath(const QString& path) {

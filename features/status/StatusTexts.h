@@ -20,7 +20,9 @@ public:
     // card of its own).
     static bool isStartRefusal(const std::optional<QString>& lastError);
     // Watching, failing while watching, pausing (an upload still runs) or paused.
-    static MessageKey watchingStateKey(bool watching, bool failing, bool uploading);
+    static MessageKey watchingStateKey(bool watching, bool folderGone, bool failing, bool uploading);
+    // The service refused the API key (the upload failed with 401).
+    static bool isKeyRejected(const QString& errorText);
     // A folder as people read it: the home folder as "~".
     static QString displayPath(const QString& path);
     // A code's catalogue text, any other text unchanged, nothing for nothing.

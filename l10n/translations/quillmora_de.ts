@@ -411,5 +411,13 @@
         <source>Raise the speed limit</source>
         <translation>Grenze anheben</translation>
     </message>
+    <message id="watchingFolderGoneState">
+        <source>Watching — the folder is missing</source>
+        <translation>Beobachtet — der Ordner fehlt</translation>
+    </message>
+    <message id="notifyProblemTitle">
+        <source>Uploads are held up</source>
+        <translation>Uploads stocken</translation>
+    </message>
 </context>
 </TS>

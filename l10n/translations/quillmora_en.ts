@@ -411,5 +411,13 @@
         <source>Raise the speed limit</source>
         <translation>Raise the speed limit</translation>
     </message>
+    <message id="watchingFolderGoneState">
+        <source>Watching — the folder is missing</source>
+        <translation>Watching — the folder is missing</translation>
+    </message>
+    <message id="notifyProblemTitle">
+        <source>Uploads are held up</source>
+        <translation>Uploads are held up</translation>
+    </message>
 </context>
 </TS>

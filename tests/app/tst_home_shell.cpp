@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include "app/AppController.h"
 #include "app/ControllerErrors.h"
 #include "app/HomeScreen.h"
 #include "app/TrayPresence.h"
@@ -156,6 +157,53 @@ private Q_SLOTS:
         }
         QTRY_COMPARE(said.size(), 2);
         QCOMPARE(said.at(1).at(1).toString(), QStringLiteral("3 files uploaded to the event."));
+    }
+
+    // What holds every upload up is said on the card, in the tray's colour and once as a notification:
+    // the folder gone while watching (again after it was back and went again), the key refused.
+    void problemsThatHoldEveryUploadAreSaidOnce() {
+        TempTree tree;
+        AppFixture fixture({QStringLiteral("en")});
+        fixture.store(readyToWatch(tree));
+        QVERIFY(fixture.startAndWait());
+        TrayPresence& tray = fixture.app->tray();
+        tray.setAvailable(true);
+        QSignalSpy said(&tray, &TrayPresence::notified);
+        AppController& controller = fixture.app->controller();
+        QVERIFY(wait(controller.startWatching()).ok());
+        QVERIFY(controller.isWatching());
+
+        const QString folderGone = QStringLiteral("Watch folder does not exist.");
+        tree.remove(QStringLiteral("watch"));
+        QTRY_VERIFY_WITH_TIMEOUT(controller.watchFolderGone(), 8000);
+        QTRY_COMPARE(said.size(), 1);
+        QCOMPARE(said.at(0).at(0).toString(), QStringLiteral("Uploads are held up"));
+        QCOMPARE(said.at(0).at(1).toString(), folderGone);
+        QCOMPARE(text(fixture.app.get(), "watchingState"),
+                 QStringLiteral("Watching — the folder is missing"));
+        QVERIFY(text(fixture.app.get(), "watchingDetail").startsWith(folderGone));
+        QCOMPARE(tray.stateColour(), Theme::failed());
+        Screenshots::save(fixture.app.get(), QStringLiteral("status_folder_gone_en"));
+
+        tree.mkdir(QStringLiteral("watch"));
+        QTRY_VERIFY_WITH_TIMEOUT(!controller.watchFolderGone(), 8000);
+        QTRY_COMPARE(text(fixture.app.get(), "watchingState"), QStringLiteral("Watching"));
+        QCOMPARE(said.size(), 1);
+        tree.remove(QStringLiteral("watch"));
+        QTRY_COMPARE_WITH_TIMEOUT(said.size(), 2, 8000);
+        tree.mkdir(QStringLiteral("watch"));
+        QTRY_VERIFY_WITH_TIMEOUT(!controller.watchFolderGone(), 8000);
+
+        UploadQueueRepository& queue = controller.queue();
+        queue.enqueue(QStringLiteral("/w/k.jpg|1|1"), QStringLiteral("/w/k.jpg"), QStringLiteral("k.jpg"), 1,
+                      1);
+        queue.markUploading(QStringLiteral("/w/k.jpg|1|1"));
+        queue.markFailed(
+            QStringLiteral("/w/k.jpg|1|1"),
+            QStringLiteral("ServiceRequestError [bad response]: The service answered with status "
+                           "code 401"));
+        QTRY_COMPARE(said.size(), 3);
+        QCOMPARE(said.at(2).at(1).toString(), QStringLiteral("Invalid API key. Please check your key."));
     }
 
     // Closing the window keeps the app in the tray only while it watches and where there is a tray.

@@ -237,15 +237,21 @@ private Q_SLOTS:
         tree->write(QStringLiteral("w/a.jpg"), 2048);
         ScanConfig c = config();
         c.folderPath = tree->filePath(QStringLiteral("w"));
+        QSignalSpy presence(scanner.get(), &PollingScanner::folderPresenceChanged);
         startAndSettle(c);
         tree->remove(QStringLiteral("w"));
         scan();
         scan();
         QCOMPARE(failed->count(), 0);
         QCOMPARE(scanner->seenCount(), 1);  // kept until a complete scan
+        // Not an error, but said once each way, so the screens can tell nothing can arrive.
+        QCOMPARE(presence.count(), 1);
+        QCOMPARE(presence.at(0).at(0).toBool(), false);
         tree->write(QStringLiteral("w/b.jpg"), 2048);
         scan();
         QCOMPARE(foundNames(), QStringList{QStringLiteral("b.jpg")});
+        QCOMPARE(presence.count(), 2);
+        QCOMPARE(presence.at(1).at(0).toBool(), true);
     }
 
     void missingFolderAtStartKeepsTheBaselinePending() {
@@ -320,13 +326,16 @@ private Q_SLOTS:
         }
         tree->write(QStringLiteral("a/ok.jpg"), 2048);
         tree->write(QStringLiteral("locked/x.jpg"), 2048);
+        QSignalSpy succeeded(scanner.get(), &PollingScanner::scanSucceeded);
         startAndSettle(config());
         QCOMPARE(failed->count(), 0);
+        QCOMPARE(succeeded.count(), 1);
         ::chmod(QFile::encodeName(tree->filePath(QStringLiteral("locked"))).constData(), 0);
         tree->write(QStringLiteral("a/new.jpg"), 2048);
         scan();
         scan();
         QCOMPARE(failed->count(), 2);
+        QCOMPARE(succeeded.count(), 1);
         const QString text = failed->at(0).at(0).toString();
         QVERIFY2(text.contains(QStringLiteral("PathAccessException")), qPrintable(text));
         QVERIFY(text.contains(tree->filePath(QStringLiteral("locked"))));
@@ -336,6 +345,7 @@ private Q_SLOTS:
         ::chmod(QFile::encodeName(tree->filePath(QStringLiteral("locked"))).constData(), 0755);
         scan();
         QVERIFY(foundNames().contains(QStringLiteral("x.jpg")));
+        QCOMPARE(succeeded.count(), 2);  // the error is over
     }
 
     // A subfolder that can never be listed from the start (lost+found on a card): the first scan still

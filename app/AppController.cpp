@@ -1,12 +1,14 @@
 #include "app/AppController.h"
 
 #include <qcoro/qcorofuture.h>
+#include <QDateTime>
 #include <QDebug>
 #include <QPointer>
 #include <QTimer>
 #include <QtConcurrent>
 #include <cerrno>
 
+#include "app/ActivityLog.h"
 #include "app/ControllerErrors.h"
 #include "app/ReadinessWatch.h"
 #include "app/SleepInhibitor.h"
@@ -106,9 +108,12 @@ AppController::AppController(AppControllerServices services, QObject* parent)
       httpOptions_(services.httpOptions),
       pollInterval_(services.pollInterval),
       processInterval_(services.processInterval),
-      queueDatabasePath_(services.queueDatabasePath) {
+      queueDatabasePath_(services.queueDatabasePath),
+      activityLog_(services.activityLogPath ? std::make_shared<ActivityLog>(*services.activityLogPath)
+                                            : nullptr) {
     connect(queue_, &UploadQueueRepository::changed, this, &AppController::notify);
     connect(queue_, &UploadQueueRepository::changed, this, &AppController::updateSleepInhibitor);
+    connect(queue_, &UploadQueueRepository::outcome, this, &AppController::logOutcome);
     connect(scanner_, &PollingScanner::baselineRecorded, this, &AppController::onBaselineRecorded);
 }
 
@@ -246,7 +251,45 @@ QCoro::Task<void> AppController::saveSettings(AppSettings settings) {
     notify();
 }
 
+std::optional<QString> AppController::activityLogPath() const {
+    return activityLog_ ? std::optional<QString>(activityLog_->path()) : std::nullopt;
+}
+
+void AppController::log(const QString& line) {
+    if (activityLog_) {
+        activityLog_->record(line, settings_.apiKey.value_or(QString()));
+    }
+}
+
+void AppController::logOutcome(const UploadQueueItem& item, const std::optional<UploadTarget>& target) {
+    const QString size = QString::number(static_cast<double>(item.sizeBytes) / 1e6, 'f', 1);
+    if (item.status == UploadStatus::Done) {
+        QString where;
+        if (target) {
+            where = QStringLiteral(" to event %1").arg(target->linkId);
+            if (target->albumId) {
+                where += QStringLiteral(", album %1").arg(*target->albumId);
+            }
+        }
+        log(QStringLiteral("uploaded %1 (%2 MB)%3").arg(item.path, size, where));
+        return;
+    }
+    const QString next = item.nextRetryAt
+                             ? QStringLiteral("next try %1")
+                                   .arg(QDateTime::fromMSecsSinceEpoch(
+                                            std::chrono::floor<std::chrono::milliseconds>(*item.nextRetryAt)
+                                                .time_since_epoch()
+                                                .count())
+                                            .toString(Qt::ISODate))
+                             : QStringLiteral("no automatic retry");
+    log(QStringLiteral("failed %1 (%2 MB; attempt %3, %4): %5")
+            .arg(item.path, size)
+            .arg(item.attempts)
+            .arg(next, item.lastError.value_or(QString())));
+}
+
 void AppController::refuse(QLatin1StringView code) {
+    log(QStringLiteral("start refused: %1").arg(code));
     lastError_ = QString(code);
     notify();
 }
@@ -309,6 +352,10 @@ QCoro::Task<bool> AppController::startWatching() {
     connect(processTimer_, &QTimer::timeout, this, &AppController::triggerProcessingDetached);
     processTimer_->start();
     isWatching_ = true;
+    log(QStringLiteral("watching %1 (subfolders %2) for event %3%4")
+            .arg(config.folderPath, settings.includeSubfolders ? QStringLiteral("on") : QStringLiteral("off"),
+                 *settings.linkId,
+                 hasText(settings.albumId) ? QStringLiteral(", album ") + *settings.albumId : QString()));
     notify();
     co_return true;
 }
@@ -320,6 +367,7 @@ QCoro::Task<void> AppController::pauseWatching() {
     stopWatchingServices();
     isWatching_ = false;
     watchFolderGone_ = false;
+    log(QStringLiteral("paused"));
     notify();
 }
 
@@ -375,6 +423,9 @@ void AppController::watchAhead() {
 }
 
 void AppController::onScannerError(const QString& text) {
+    if (lastError_ != errors::kScannerErrorPrefix + text) {
+        log(errors::kScannerErrorPrefix + text);  // once, not at every poll
+    }
     lastError_ = errors::kScannerErrorPrefix + text;
     notify();
 }
@@ -395,6 +446,7 @@ void AppController::onFolderPresenceChanged(bool present) {
     if (!present) {
         qWarning("The watch folder is gone; watching goes on and picks it up when it is back");
     }
+    log(present ? QStringLiteral("the watch folder is back") : QStringLiteral("the watch folder is gone"));
     notify();
 }
 

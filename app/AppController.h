@@ -22,6 +22,7 @@
 #include "http/HttpClientOptions.h"
 #include "queue/UploadCounters.h"
 #include "queue/UploadQueueItem.h"
+#include "queue/UploadTarget.h"
 #include "readiness/FileReadinessChecker.h"
 #include "scanner/FolderListing.h"
 #include "settings/AppSettings.h"
@@ -38,6 +39,7 @@ class UploadQueueRepository;
 class PollingScanner;
 class ReadinessWatch;
 class SleepInhibitor;
+class ActivityLog;
 struct ScanCandidate;
 
 // What the controller needs from outside; the host's adapters in the app, fakes in tests.
@@ -53,6 +55,8 @@ struct AppControllerServices {
     std::chrono::milliseconds processInterval{2000};
     // Where the queue is kept across runs; in memory only when absent.
     std::optional<QString> queueDatabasePath;
+    // Where the activity log is written; none when absent.
+    std::optional<QString> activityLogPath;
 };
 
 // The hub of the app: holds the settings and the app-wide status, owns every service and runs the
@@ -116,6 +120,8 @@ public:
     void dispose();
     // Held while photos are uploading or waiting to go, released when the queue is idle.
     void setSleepInhibitor(std::shared_ptr<SleepInhibitor> inhibitor);
+    // The activity log's file (every outcome, start, pause and folder change), when there is one.
+    std::optional<QString> activityLogPath() const;
 
 Q_SIGNALS:
     void changed();
@@ -131,6 +137,8 @@ private:
     // The queue order and upload speed cap of the current settings.
     void applyUploadOptions();
     void updateSleepInhibitor();
+    void log(const QString& line);
+    void logOutcome(const UploadQueueItem& item, const std::optional<UploadTarget>& target);
     void refuse(QLatin1StringView code);
     // Scanner stopped, timer and subscription gone; a running upload loop goes on.
     void stopWatchingServices();
@@ -195,6 +203,7 @@ private:
     // Items whose exact version a readiness wait already found ready.
     QSet<QString> readyVersions_;
     std::shared_ptr<SleepInhibitor> sleepInhibitor_;
+    std::shared_ptr<ActivityLog> activityLog_;
     // Enough to cover a readiness wait (0.8 s) with uploads as fast as loopback's (about 50 ms for a
     // 6 MB photo); a look costs one status query per item per 400 ms.
     static constexpr int kReadinessLookahead = 32;

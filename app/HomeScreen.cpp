@@ -1,5 +1,9 @@
 #include "app/HomeScreen.h"
 
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -8,6 +12,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "app/AppController.h"
@@ -124,12 +129,21 @@ HomeScreen::HomeScreen(PageContext context, QWidget* parent)
     drawer_->panelLayout()->addWidget(title);
     drawer_->panelLayout()->addWidget(divider);
     drawer_->panelLayout()->addWidget(settingsEntry_);
+    logEntry_ = new QPushButton(drawer_->panel());
+    logEntry_->setObjectName(QStringLiteral("drawerLogEntry"));
+    logEntry_->setIcon(Symbols::icon(Symbols::kDescription, Qt::black));
+    logEntry_->setVisible(context_.controller.activityLogPath().has_value());
+    drawer_->panelLayout()->addWidget(logEntry_);
     drawer_->panelLayout()->addStretch();
 
     connect(appBar_, &AppBar::leadingTriggered, drawer_, &Drawer::open);
     connect(settingsEntry_, &QPushButton::clicked, this, [this] {
         drawer_->close();
         openSettings();
+    });
+    connect(logEntry_, &QPushButton::clicked, this, [this] {
+        drawer_->close();
+        showActivityLog();
     });
     connect(retry, &QPushButton::clicked, this, &HomeScreen::startInitialize);
     connect(&context_.localizer, &Localizer::changed, this, &HomeScreen::retranslate);
@@ -162,10 +176,26 @@ void HomeScreen::onInitializeFailed() {
     states_->setCurrentWidget(failed_);
 }
 
+void HomeScreen::showActivityLog() {
+    const std::optional<QString> path = context_.controller.activityLogPath();
+    if (!path) {
+        return;
+    }
+    // Before the first start there is nothing in it yet; the viewer still gets a file to open.
+    QDir().mkpath(QFileInfo(*path).path());
+    QFile file(*path);
+    const bool there = file.open(QIODevice::Append);
+    file.close();
+    if (!there || !QDesktopServices::openUrl(QUrl::fromLocalFile(*path))) {
+        context_.showMessage(context_.localizer.text(MessageKey::logOpenFailed).arg(*path));
+    }
+}
+
 void HomeScreen::retranslate() {
     const Localizer& l = context_.localizer;
     appBar_->setLeadingLabel(l.text(MessageKey::openMenuLabel));
     settingsEntry_->setText(l.text(MessageKey::settingsTitle));
+    logEntry_->setText(l.text(MessageKey::showLogEntry));
     failedText_->setText(l.text(MessageKey::loadSettingsFailedMessage));
     retryButton_->setText(l.text(MessageKey::retryButton));
 }

@@ -31,6 +31,7 @@ private:
     void onInitialized();
     void onInitializeFailed();
     void retranslate();
+    void showActivityLog();
 
     PageContext context_;
     QStackedWidget* states_;
@@ -42,6 +43,7 @@ private:
     AppBar* appBar_;
     Drawer* drawer_;
     QPushButton* settingsEntry_;
+    QPushButton* logEntry_;
     StatusScreen* statusScreen_;
 };
 

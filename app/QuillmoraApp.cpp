@@ -21,8 +21,9 @@ AppControllerServices servicesFrom(const PlatformRegistry& registry,
     AppControllerServices services = given.value_or(AppControllerServices{});
     if (!given) {
         // The app's own queue file; tests that pass their services choose their own (or none).
-        services.queueDatabasePath = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
-                                     QStringLiteral("/upload-queue.sqlite");
+        const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        services.queueDatabasePath = data + QStringLiteral("/upload-queue.sqlite");
+        services.activityLogPath = data + QStringLiteral("/activity.log");
     }
     if (!services.preferences) {
         services.preferences = registry.preferencesStore();

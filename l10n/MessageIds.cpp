@@ -217,6 +217,10 @@ const char* const kMessageIds[] = {
     QT_TRID_NOOP("watchingFolderGoneState"),
     //% "Uploads are held up"
     QT_TRID_NOOP("notifyProblemTitle"),
+    //% "Activity log"
+    QT_TRID_NOOP("showLogEntry"),
+    //% "No program could open the activity log. It is here: %1"
+    QT_TRID_NOOP("logOpenFailed"),
 };
 // clang-format on
 

@@ -108,6 +108,8 @@ enum class MessageKey {
     uploadLimitFaster,
     watchingFolderGoneState,
     notifyProblemTitle,
+    showLogEntry,
+    logOpenFailed,
     Count
 };
 

@@ -217,6 +217,7 @@ void UploadQueueRepository::markDone(const QString& id, const std::optional<Uplo
     } else {
         persist({*found});
     }
+    Q_EMIT outcome(done, target);
     Q_EMIT changed();
 }
 
@@ -237,6 +238,7 @@ void UploadQueueRepository::markFailed(const QString& id, const QString& errorTe
                                   .lastError = errorText,
                                   .clearNextRetryAt = !retryAt}));
     persist({*found});
+    Q_EMIT outcome(items_[*found], std::nullopt);
     Q_EMIT changed();
 }
 

@@ -83,6 +83,9 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // An upload ended: done (with the target it went to, when known) or failed; before changed().
+    void outcome(const quillmora::UploadQueueItem& item,
+                 const std::optional<quillmora::UploadTarget>& target);
 
 private:
     using Key = std::pair<TimePoint, std::size_t>;

@@ -419,5 +419,13 @@
         <source>Uploads are held up</source>
         <translation>Uploads stocken</translation>
     </message>
+    <message id="showLogEntry">
+        <source>Activity log</source>
+        <translation>Aktivitätsprotokoll</translation>
+    </message>
+    <message id="logOpenFailed">
+        <source>No program could open the activity log. It is here: %1</source>
+        <translation>Kein Programm konnte das Aktivitätsprotokoll öffnen. Es liegt hier: %1</translation>
+    </message>
 </context>
 </TS>

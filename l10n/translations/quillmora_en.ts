@@ -419,5 +419,13 @@
         <source>Uploads are held up</source>
         <translation>Uploads are held up</translation>
     </message>
+    <message id="showLogEntry">
+        <source>Activity log</source>
+        <translation>Activity log</translation>
+    </message>
+    <message id="logOpenFailed">
+        <source>No program could open the activity log. It is here: %1</source>
+        <translation>No program could open the activity log. It is here: %1</translation>
+    </message>
 </context>
 </TS>

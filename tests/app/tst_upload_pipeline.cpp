@@ -73,6 +73,7 @@ class TestUploadPipeline : public QObject {
         services.credentials = std::make_shared<FakeCredentialStore>();
         services.clock = queueClock;
         services.queueDatabasePath = database;
+        services.activityLogPath = tree->filePath(QStringLiteral("activity.log"));
         if (!realReadiness) {
             auto readinessClock = std::make_shared<ManualClock>();
             services.readinessClock = readinessClock;
@@ -159,6 +160,15 @@ private Q_SLOTS:
         QVERIFY(request.body.find(R"("fileName":"new.jpg")") != std::string::npos);
         QCOMPARE(request.header("authorization"), std::string("Bearer demo-key"));
         QCOMPARE(controller->recentItems().at(0).fileName, QStringLiteral("new.jpg"));
+        // The activity log says where it went, and never the key.
+        const auto logged = [&] {
+            QFile file(tree->filePath(QStringLiteral("activity.log")));
+            return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        };
+        QTRY_VERIFY(logged().contains(
+            QStringLiteral("uploaded %1 (0.3 MB) to event summer-gala-2026, album party").arg(path)));
+        QVERIFY(logged().contains(QStringLiteral("watching %1").arg(watch())));
+        QVERIFY(!logged().contains(QStringLiteral("demo-key")));
     }
 
     void filesAddedWhilePausedAreNotUploaded() {
@@ -444,6 +454,14 @@ private Q_SLOTS:
         QVERIFY(controller->hasFailedUploads());
         tree->write(QStringLiteral("watch/b.jpg"), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(controller->counters().done, 1, 10000);
+        QFile log(tree->filePath(QStringLiteral("activity.log")));
+        QTRY_VERIFY(log.exists());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString logged = QString::fromUtf8(log.readAll());
+        QVERIFY2(logged.contains(QStringLiteral("failed %1 (0.0 MB; attempt 1, next try ")
+                                     .arg(watch() + QStringLiteral("/a.jpg"))) &&
+                     logged.contains(QStringLiteral("): ServiceRequestError [bad response]")),
+                 qPrintable(logged));
     }
 
     void serviceDownThenBackDeliversEveryFile() {

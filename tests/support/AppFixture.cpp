@@ -33,6 +33,7 @@ void AppFixture::start() {
     AppControllerServices services;
     services.preferences = preferences;
     services.credentials = credentials;
+    services.activityLogPath = data.filePath(QStringLiteral("activity.log"));
     services.apiBaseUrl = serviceUrl_.value_or(QUrl(QStringLiteral("http://127.0.0.1:1")));
     app = std::make_unique<QuillmoraApp>(registry, nullptr, services, languages_);
     app->resize(900, 700);

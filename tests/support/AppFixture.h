@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <memory>
 #include <optional>
@@ -29,6 +30,7 @@ public:
     std::shared_ptr<FakeFolderPicker> picker = std::make_shared<FakeFolderPicker>();
     std::shared_ptr<FakeSessionAutostart> autostart = std::make_shared<FakeSessionAutostart>();
     std::unique_ptr<QuillmoraApp> app;
+    QTemporaryDir data;  // the app's own files (the activity log)
 
 private:
     QStringList languages_;

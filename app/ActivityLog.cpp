@@ -1,0 +1,55 @@
+#include "app/ActivityLog.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace quillmora {
+
+namespace {
+
+void append(const QString& path, const QByteArray& line, qint64 maxBytes) {
+    QFile file(path);
+    if (file.size() + line.size() > maxBytes && file.size() > 0) {
+        const QString older = path + QStringLiteral(".1");
+        QFile::remove(older);
+        QFile::rename(path, older);
+    }
+    QDir().mkpath(QFileInfo(path).path());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+        qWarning("The activity log cannot be written: %s", qPrintable(file.errorString()));
+        return;
+    }
+    file.write(line);
+}
+
+}  // namespace
+
+ActivityLog::ActivityLog(QString path, qint64 maxBytes, QObject* parent)
+    : QObject(parent), path_(std::move(path)), maxBytes_(maxBytes) {
+    writer_.setMaxThreadCount(1);  // one writer: lines land in the order they were recorded
+}
+
+ActivityLog::~ActivityLog() {
+    flush();
+}
+
+void ActivityLog::record(const QString& line, const QString& secret) {
+    QString text = line;
+    if (!secret.isEmpty()) {
+        text.replace(secret, QStringLiteral("[key]"));
+    }
+    text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QDateTime now = QDateTime::currentDateTime();
+    const QByteArray stamped = (now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODate) +
+                                QLatin1Char(' ') + text + QLatin1Char('\n'))
+                                   .toUtf8();
+    writer_.start([path = path_, stamped, maxBytes = maxBytes_] { append(path, stamped, maxBytes); });
+}
+
+void ActivityLog::flush() {
+    writer_.waitForDone();
+}
+
+}  // namespace quillmora

@@ -1,0 +1,65 @@
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "app/ActivityLog.h"
+
+using namespace quillmora;
+
+class TestActivityLog : public QObject {
+    Q_OBJECT
+
+    static QString contents(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+private Q_SLOTS:
+    // One stamped line per record, in order, in a folder made on the way; never the key, never a
+    // second line smuggled in through a file name.
+    void linesAreStampedOrderedAndCarryNoKey() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("new/folder/activity.log"));
+        ActivityLog log(path);
+        for (int i = 0; i < 50; ++i) {
+            log.record(QStringLiteral("line %1").arg(i));
+        }
+        log.record(QStringLiteral("failed: ServiceRequestError: key sk-live-123 refused"),
+                   QStringLiteral("sk-live-123"));
+        log.record(QStringLiteral("uploaded /w/evil\nuploaded /w/forged.jpg"));
+        log.flush();
+        const QStringList lines = contents(path).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 52);
+        static const QRegularExpression stamp(
+            QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d(Z|[+-]\\d\\d:\\d\\d) "));
+        for (int i = 0; i < 50; ++i) {
+            QVERIFY2(stamp.match(lines[i]).hasMatch(), qPrintable(lines[i]));
+            QVERIFY(lines[i].endsWith(QStringLiteral(" line %1").arg(i)));
+        }
+        QVERIFY(lines[50].endsWith(QStringLiteral("key [key] refused")));
+        QVERIFY(!contents(path).contains(QStringLiteral("sk-live-123")));
+        QVERIFY(lines[51].endsWith(QStringLiteral("uploaded /w/evil uploaded /w/forged.jpg")));
+    }
+
+    // Past its size the file moves aside (the one before is dropped): at most two files, the newest
+    // lines in the current one.
+    void sizeIsBoundedByOneOlderFile() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("activity.log"));
+        ActivityLog log(path, 1000);
+        for (int i = 0; i < 200; ++i) {
+            log.record(QStringLiteral("uploaded /w/IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0')));
+        }
+        log.flush();
+        QVERIFY(QFile(path).size() <= 1000);
+        QVERIFY(QFile(path + QStringLiteral(".1")).size() <= 1000);
+        QVERIFY(!QFile::exists(path + QStringLiteral(".2")));
+        QVERIFY(contents(path).trimmed().endsWith(QStringLiteral("IMG_0199.jpg")));
+        const QString older = contents(path + QStringLiteral(".1"));
+        QVERIFY(!older.isEmpty() && !older.contains(QStringLiteral("IMG_0000.jpg")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestActivityLog)
+#include "tst_activity_log.moc"

@@ -18,6 +18,10 @@ Localizer::~Localizer() {
     }
 }
 
+QString Localizer::systemLanguageCode() const {
+    return AppLocalizations::resolveLanguage(std::nullopt, preferred_);
+}
+
 void Localizer::setLocale(const QString& languageCode) {
     activate(AppLocalizations::resolveLanguage(languageCode, preferred_));
     Q_EMIT changed();

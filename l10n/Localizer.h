@@ -24,6 +24,8 @@ public:
     const AppLocalizations& l10n() const { return *catalogue_; }
     QString text(MessageKey key) const { return catalogue_->text(key); }
     QString languageCode() const { return catalogue_->languageCode(); }
+    // The language the system's preferences give, which an empty choice follows.
+    QString systemLanguageCode() const;
     // The explicit language; an unsupported code resolves to German, like any other language.
     void setLocale(const QString& languageCode);
 

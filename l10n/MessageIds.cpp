@@ -221,6 +221,8 @@ const char* const kMessageIds[] = {
     QT_TRID_NOOP("showLogEntry"),
     //% "No program could open the activity log. It is here: %1"
     QT_TRID_NOOP("logOpenFailed"),
+    //% "System language (%1)"
+    QT_TRID_NOOP("languageSystem"),
 };
 // clang-format on
 

@@ -110,6 +110,7 @@ enum class MessageKey {
     notifyProblemTitle,
     showLogEntry,
     logOpenFailed,
+    languageSystem,
     Count
 };
 

@@ -27,14 +27,18 @@ LanguageSettingsPage::LanguageSettingsPage(PageContext context, QWidget* parent)
     centre->setContentsMargins(16, 16, 16, 16);
     auto* card = new Card(this);
     card->setMaximumWidth(500);
+    system_ = new QRadioButton(card);
+    system_->setObjectName(QStringLiteral("systemLanguageOption"));
     english_ = new QRadioButton(card);
     english_->setObjectName(QStringLiteral("englishOption"));
     german_ = new QRadioButton(card);
     german_->setObjectName(QStringLiteral("germanOption"));
     auto* group = new QButtonGroup(this);
-    group->setExclusive(false);  // "none chosen" must be showable
+    group->setExclusive(false);  // the marks follow what is stored, not the click
+    group->addButton(system_);
     group->addButton(english_);
     group->addButton(german_);
+    card->body()->addWidget(system_);
     card->body()->addWidget(english_);
     card->body()->addWidget(german_);
     centre->addStretch();
@@ -43,6 +47,9 @@ LanguageSettingsPage::LanguageSettingsPage(PageContext context, QWidget* parent)
     layout->addLayout(centre);
     layout->addStretch();
 
+    // No code stored: the language follows the system's, now and at every start.
+    connect(system_, &QRadioButton::clicked, this,
+            [this] { Detached::run(saveLanguage(QString()), "Saving the language"); });
     connect(english_, &QRadioButton::clicked, this,
             [this] { Detached::run(saveLanguage(QStringLiteral("en")), "Saving the language"); });
     connect(german_, &QRadioButton::clicked, this,
@@ -67,6 +74,7 @@ QCoro::Task<void> LanguageSettingsPage::saveLanguage(QString code) {
 }
 
 void LanguageSettingsPage::showSelection() {
+    system_->setChecked(!selectedLanguageCode_ || selectedLanguageCode_->isEmpty());
     english_->setChecked(selectedLanguageCode_ == QStringLiteral("en"));
     german_->setChecked(selectedLanguageCode_ == QStringLiteral("de"));
 }
@@ -75,6 +83,10 @@ void LanguageSettingsPage::retranslate() {
     const Localizer& l = context_.localizer;
     appBar_->setTitle(l.text(MessageKey::languageTitle));
     appBar_->setLeadingLabel(l.text(MessageKey::backLabel));
+    const QString systemName =
+        l.text(l.systemLanguageCode() == QStringLiteral("de") ? MessageKey::languageGerman
+                                                              : MessageKey::languageEnglish);
+    system_->setText(l.text(MessageKey::languageSystem).arg(systemName));
     english_->setText(l.text(MessageKey::languageEnglish));
     german_->setText(l.text(MessageKey::languageGerman));
     showSelection();

@@ -12,7 +12,7 @@ namespace quillmora {
 
 class AppBar;
 
-// The display language: English or German, stored and applied at once.
+// The display language: the system's, English or German, stored and applied at once.
 class LanguageSettingsPage : public QWidget {
     Q_OBJECT
 
@@ -29,6 +29,7 @@ private:
     PageContext context_;
     std::optional<QString> selectedLanguageCode_;
     AppBar* appBar_;
+    QRadioButton* system_;
     QRadioButton* english_;
     QRadioButton* german_;
 };

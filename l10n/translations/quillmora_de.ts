@@ -427,5 +427,9 @@
         <source>No program could open the activity log. It is here: %1</source>
         <translation>Kein Programm konnte das Aktivitätsprotokoll öffnen. Es liegt hier: %1</translation>
     </message>
+    <message id="languageSystem">
+        <source>System language (%1)</source>
+        <translation>Systemsprache (%1)</translation>
+    </message>
 </context>
 </TS>

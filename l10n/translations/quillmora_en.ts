@@ -427,5 +427,9 @@
         <source>No program could open the activity log. It is here: %1</source>
         <translation>No program could open the activity log. It is here: %1</translation>
     </message>
+    <message id="languageSystem">
+        <source>System language (%1)</source>
+        <translation>System language (%1)</translation>
+    </message>
 </context>
 </TS>

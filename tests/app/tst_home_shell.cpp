@@ -314,15 +314,28 @@ private Q_SLOTS:
         QVERIFY(page);
         auto* german = page->findChild<QRadioButton*>(QStringLiteral("germanOption"));
         auto* english = page->findChild<QRadioButton*>(QStringLiteral("englishOption"));
+        auto* system = page->findChild<QRadioButton*>(QStringLiteral("systemLanguageOption"));
         QVERIFY(!german->isChecked() && !english->isChecked());
+        QVERIFY(system->isChecked());  // nothing stored: the system's language
+        QCOMPARE(system->text(), QStringLiteral("System language (English)"));
         QTest::mouseClick(german, Qt::LeftButton, {}, QPoint(8, german->height() / 2));
         QTRY_COMPARE(fixture.preferences->values.value(QStringLiteral("language_code")).toString(),
                      QStringLiteral("de"));
         QTRY_VERIFY(german->isChecked());
-        QVERIFY(!english->isChecked());
+        QVERIFY(!english->isChecked() && !system->isChecked());
         QCOMPARE(german->text(), QStringLiteral("Deutsch"));
+        QCOMPARE(system->text(), QStringLiteral("Systemsprache (Englisch)"));
         QCOMPARE(text(settings, "languageSubtitle"), QStringLiteral("Englisch / Deutsch"));
         QCOMPARE(text(fixture.app.get(), "watchingState"), QStringLiteral("Pausiert"));
+
+        // Back to the system's: nothing stored, and the system's English at once.
+        QTest::mouseClick(system, Qt::LeftButton, {}, QPoint(8, system->height() / 2));
+        QTRY_COMPARE(fixture.preferences->values.value(QStringLiteral("language_code")).toString(),
+                     QString());
+        QTRY_VERIFY(system->isChecked());
+        QVERIFY(!german->isChecked());
+        QCOMPARE(fixture.app->localizer().languageCode(), QStringLiteral("en"));
+        QCOMPARE(text(fixture.app.get(), "watchingState"), QStringLiteral("Paused"));
     }
 
     // Each upload option is stored the moment it changes and reaches the controller; the autostart

@@ -133,6 +133,10 @@ UploadCounters AppController::counters() const {
     return queue_->counters();
 }
 
+qint64 AppController::bytesLeft() const {
+    return queue_->bytesLeft();
+}
+
 QList<UploadQueueItem> AppController::recentItems() const {
     return queue_->recentItems();
 }

@@ -78,6 +78,8 @@ public:
     // While watching: the watch folder is not there (removed, or its drive unplugged).
     bool watchFolderGone() const { return watchFolderGone_; }
     UploadCounters counters() const;
+    // Bytes of the queued and uploading files (the running one whole).
+    qint64 bytesLeft() const;
     QList<UploadQueueItem> recentItems() const;
     bool hasFailedUploads() const;
     // The latest finished upload (done or failed): whether uploads are going through right now.

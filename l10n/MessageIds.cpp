@@ -223,6 +223,16 @@ const char* const kMessageIds[] = {
     QT_TRID_NOOP("logOpenFailed"),
     //% "System language (%1)"
     QT_TRID_NOOP("languageSystem"),
+    //% "%1 of %2"
+    QT_TRID_NOOP("uploadSizesLine"),
+    //% "about %1 s left"
+    QT_TRID_NOOP("timeLeftSeconds"),
+    //% "about %1 min left"
+    QT_TRID_NOOP("timeLeftMinutes"),
+    //% "%1 files still to upload, %2"
+    QT_TRID_NOOP("queueTotalsLine"),
+    //% "%1 file still to upload, %2"
+    QT_TRID_NOOP("queueTotalsOneLine"),
 };
 // clang-format on
 

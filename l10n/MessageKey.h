@@ -111,6 +111,11 @@ enum class MessageKey {
     showLogEntry,
     logOpenFailed,
     languageSystem,
+    uploadSizesLine,
+    timeLeftSeconds,
+    timeLeftMinutes,
+    queueTotalsLine,
+    queueTotalsOneLine,
     Count
 };
 

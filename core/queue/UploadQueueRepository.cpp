@@ -42,10 +42,12 @@ void UploadQueueRepository::addToIndexes(std::size_t index) {
     switch (item.status) {
         case UploadStatus::Queued:
             ++counters_.queued;
+            bytesLeft_ += item.sizeBytes;
             queuedOf(item).emplace_hint(queuedOf(item).end(), item.createdAt, index);
             break;
         case UploadStatus::Uploading:
             ++counters_.uploading;
+            bytesLeft_ += item.sizeBytes;
             break;
         case UploadStatus::Done:
             ++counters_.done;
@@ -67,10 +69,12 @@ void UploadQueueRepository::removeFromIndexes(std::size_t index) {
     switch (item.status) {
         case UploadStatus::Queued:
             --counters_.queued;
+            bytesLeft_ -= item.sizeBytes;
             queuedOf(item).erase({item.createdAt, index});
             break;
         case UploadStatus::Uploading:
             --counters_.uploading;
+            bytesLeft_ -= item.sizeBytes;
             break;
         case UploadStatus::Done:
             --counters_.done;
@@ -284,6 +288,7 @@ void UploadQueueRepository::restore(std::vector<UploadQueueItem> items, UploadLe
     positions_.clear();
     byPath_.clear();
     counters_ = {};
+    bytesLeft_ = 0;
     queuedPhotos_.clear();
     queuedVideos_.clear();
     allByUpdated_.clear();
@@ -309,6 +314,7 @@ void UploadQueueRepository::adoptContents(UploadQueueRepository& other) {
     std::swap(items_, other.items_);
     std::swap(positions_, other.positions_);
     std::swap(counters_, other.counters_);
+    std::swap(bytesLeft_, other.bytesLeft_);
     std::swap(queuedPhotos_, other.queuedPhotos_);
     std::swap(queuedVideos_, other.queuedVideos_);
     std::swap(allByUpdated_, other.allByUpdated_);

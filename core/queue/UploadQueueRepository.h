@@ -73,6 +73,8 @@ public:
     QList<UploadQueueItem> nextQueuedItems(int count) const;
     QList<UploadQueueItem> recentItems() const;
     UploadCounters counters() const { return counters_; }
+    // The bytes of the queued and uploading items: what is still to go.
+    qint64 bytesLeft() const { return bytesLeft_; }
     bool hasFailedItems() const { return counters_.failed > 0; }
 
     int size() const { return static_cast<int>(items_.size()); }
@@ -104,6 +106,7 @@ private:
     std::vector<UploadQueueItem> items_;  // insertion order
     QHash<QString, std::size_t> positions_;
     UploadCounters counters_;
+    qint64 bytesLeft_ = 0;
     // Queued items by time of arrival, photos and videos apart (for photos first).
     std::set<Key> queuedPhotos_;
     std::set<Key> queuedVideos_;

@@ -2,7 +2,6 @@
 
 #include <QGridLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QProgressBar>
 
 #include "app/UploadProgress.h"
@@ -72,6 +71,7 @@ ItemCard::ItemCard(QWidget* parent)
     grid->setColumnStretch(1, 1);
     body()->addLayout(grid);
     bar_->hide();
+    progressLine_->setObjectName(QStringLiteral("progressLine"));
     progressLine_->hide();
 }
 
@@ -103,17 +103,10 @@ void ItemCard::showProgress(const std::optional<UploadProgress>& progress, const
     }
     const qint64 total = std::max<qint64>(1, progress->totalBytes);
     bar_->setValue(static_cast<int>(progress->sentBytes * 1000 / total));
-    const QLocale locale;
     const int percent = static_cast<int>(progress->sentBytes * 100 / total);
-    const QString line =
-        progress->stalled ? l10n.text(MessageKey::uploadStalledLine)
-                                .arg(locale.formattedDataSize(progress->sentBytes),
-                                     locale.formattedDataSize(progress->totalBytes))
-                          : l10n.text(MessageKey::uploadProgressLine)
-                                .arg(locale.formattedDataSize(progress->sentBytes),
-                                     locale.formattedDataSize(progress->totalBytes),
-                                     locale.formattedDataSize(static_cast<qint64>(progress->bytesPerSecond)));
-    progressLine_->setText(QStringLiteral("%1 % · ").arg(percent) + line);
+    progressLine_->setText(QStringLiteral("%1 % · ").arg(percent) +
+                           StatusTexts::progressLine(progress->sentBytes, progress->totalBytes,
+                                                     progress->bytesPerSecond, progress->stalled, l10n));
 }
 
 QString ItemCard::stateText() const {

@@ -166,6 +166,10 @@ StatusScreen::StatusScreen(AppController& controller, Localizer& localizer,
         chips_ << chip;
     }
     layout->addWidget(chipsHolder);
+    queueTotals_ = new QLabel(this);
+    queueTotals_->setObjectName(QStringLiteral("queueTotals"));
+    queueTotals_->setProperty("hint", true);
+    layout->addWidget(queueTotals_);
 
     retryButton_ = new ActionButton(this);
     retryButton_->setObjectName(QStringLiteral("retryFailedButton"));
@@ -325,6 +329,7 @@ void StatusScreen::redraw() {
     chips_[1]->setCount(l10n.text(MessageKey::statusUploading), counters.uploading);
     chips_[2]->setCount(l10n.text(MessageKey::statusDone), counters.done);
     chips_[3]->setCount(l10n.text(MessageKey::statusFailed), counters.failed);
+    showTotals();
 
     retryRow_->setVisible(controller_.hasFailedUploads());
     retryButton_->setText(l10n.text(MessageKey::retryFailedButton));
@@ -351,7 +356,23 @@ void StatusScreen::redraw() {
     }
 }
 
+void StatusScreen::showTotals() {
+    const UploadCounters counters = controller_.counters();
+    const int files = counters.queued + counters.uploading;
+    queueTotals_->setVisible(files > 0);
+    if (files == 0) {
+        return;
+    }
+    const AppLocalizations& l10n = localizer_.l10n();
+    const std::optional<UploadProgress> progress = controller_.currentUpload();
+    const qint64 left = std::max<qint64>(0, controller_.bytesLeft() - (progress ? progress->sentBytes : 0));
+    queueTotals_->setText(l10n.text(files == 1 ? MessageKey::queueTotalsOneLine : MessageKey::queueTotalsLine)
+                              .arg(files)
+                              .arg(StatusTexts::dataSize(static_cast<double>(left), l10n.languageCode())));
+}
+
 void StatusScreen::redrawProgress() {
+    showTotals();
     const std::optional<UploadProgress> progress = controller_.currentUpload();
     for (ItemCard* card : std::as_const(itemCards_)) {
         if (card->isVisible()) {

@@ -36,6 +36,8 @@ public:
 private:
     void scheduleRedraw();
     void redrawProgress();
+    // Files and bytes still to go; follows the running upload's progress.
+    void showTotals();
     void chooseFolder();
     void toggleWatching();
 
@@ -69,6 +71,7 @@ private:
     QLabel* setupTitle_;
     ActionButton* setupAction_;
     QLabel* countersTitle_;
+    QLabel* queueTotals_;
     QList<CounterChip*> chips_;
     QWidget* retryRow_;
     ActionButton* retryButton_;

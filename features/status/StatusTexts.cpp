@@ -2,7 +2,10 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QLocale>
 #include <QRegularExpression>
+#include <cmath>
+#include <iterator>
 
 #include "app/ControllerErrors.h"
 #include "l10n/AppLocalizations.h"
@@ -173,6 +176,39 @@ QString StatusTexts::statusLabel(const UploadQueueItem& item, const AppLocalizat
 QString StatusTexts::clockTime(TimePoint time) {
     const qint64 ms = std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
     return QDateTime::fromMSecsSinceEpoch(ms).toLocalTime().toString(QStringLiteral("HH:mm"));
+}
+
+QString StatusTexts::dataSize(double bytes, const QString& languageCode) {
+    static constexpr const char* kUnits[] = {"B", "KiB", "MiB", "GiB", "TiB"};
+    std::size_t unit = 0;
+    while (bytes >= 1000 && unit + 1 < std::size(kUnits)) {
+        bytes /= 1024;
+        ++unit;
+    }
+    const int decimals = unit == 0 ? 0 : bytes < 10 ? 2 : bytes < 100 ? 1 : 0;
+    return QLocale(languageCode).toString(bytes, 'f', decimals) + QLatin1Char(' ') +
+           QLatin1StringView(kUnits[unit]);
+}
+
+QString StatusTexts::progressLine(qint64 sent, qint64 total, double bytesPerSecond, bool stalled,
+                                  const AppLocalizations& l10n) {
+    const QString language = l10n.languageCode();
+    const QString sizes =
+        l10n.text(MessageKey::uploadSizesLine).arg(dataSize(sent, language), dataSize(total, language));
+    if (stalled) {
+        return l10n.text(MessageKey::uploadStalledLine)
+            .arg(dataSize(sent, language), dataSize(total, language));
+    }
+    if (bytesPerSecond < 1) {
+        return sizes;  // just begun: no speed measured yet
+    }
+    const qint64 secondsLeft = static_cast<qint64>(
+        std::ceil(static_cast<double>(std::max<qint64>(0, total - sent)) / bytesPerSecond));
+    const QString left = secondsLeft < 90
+                             ? l10n.text(MessageKey::timeLeftSeconds).arg(secondsLeft)
+                             : l10n.text(MessageKey::timeLeftMinutes).arg((secondsLeft + 59) / 60);
+    return sizes + QStringLiteral(" · ") + dataSize(bytesPerSecond, language) + QStringLiteral("/s · ") +
+           left;
 }
 
 }  // namespace quillmora

@@ -35,6 +35,13 @@ public:
     static QString itemErrorText(const QString& text, const AppLocalizations& l10n);
     // Local time as HH:MM.
     static QString clockTime(TimePoint time);
+    // A size in binary units, the unit chosen so the number stays below 1000, with two, one or no
+    // decimals (by size) in the language's notation: "980 KiB", "1.01 MiB", "12.5 MiB", "3,20 GiB".
+    static QString dataSize(double bytes, const QString& languageCode);
+    // The progress line's text after the percentage: sizes, the speed and the time left, or that
+    // nothing moves; no speed yet in the first second.
+    static QString progressLine(qint64 sent, qint64 total, double bytesPerSecond, bool stalled,
+                                const AppLocalizations& l10n);
 };
 
 }  // namespace quillmora

@@ -431,5 +431,25 @@
         <source>System language (%1)</source>
         <translation>Systemsprache (%1)</translation>
     </message>
+    <message id="uploadSizesLine">
+        <source>%1 of %2</source>
+        <translation>%1 von %2</translation>
+    </message>
+    <message id="timeLeftSeconds">
+        <source>about %1 s left</source>
+        <translation>noch etwa %1 s</translation>
+    </message>
+    <message id="timeLeftMinutes">
+        <source>about %1 min left</source>
+        <translation>noch etwa %1 min</translation>
+    </message>
+    <message id="queueTotalsLine">
+        <source>%1 files still to upload, %2</source>
+        <translation>Noch %1 Dateien hochzuladen, %2</translation>
+    </message>
+    <message id="queueTotalsOneLine">
+        <source>%1 file still to upload, %2</source>
+        <translation>Noch %1 Datei hochzuladen, %2</translation>
+    </message>
 </context>
 </TS>

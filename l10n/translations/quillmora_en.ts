@@ -431,5 +431,25 @@
         <source>System language (%1)</source>
         <translation>System language (%1)</translation>
     </message>
+    <message id="uploadSizesLine">
+        <source>%1 of %2</source>
+        <translation>%1 of %2</translation>
+    </message>
+    <message id="timeLeftSeconds">
+        <source>about %1 s left</source>
+        <translation>about %1 s left</translation>
+    </message>
+    <message id="timeLeftMinutes">
+        <source>about %1 min left</source>
+        <translation>about %1 min left</translation>
+    </message>
+    <message id="queueTotalsLine">
+        <source>%1 files still to upload, %2</source>
+        <translation>%1 files still to upload, %2</translation>
+    </message>
+    <message id="queueTotalsOneLine">
+        <source>%1 file still to upload, %2</source>
+        <translation>%1 file still to upload, %2</translation>
+    </message>
 </context>
 </TS>

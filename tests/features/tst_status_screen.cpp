@@ -461,9 +461,72 @@ private Q_SLOTS:
         screen->redraw();
         QVERIFY(widget(screen, "retryFailedButton")->isVisible());
         QVERIFY(widget(screen, "watchingCard")->isVisible());
+        // The running upload's sizes, speed and time left, and what the queue still holds, in the
+        // language's notation.
+        const bool de = language == QLatin1StringView("de");
+        QString line;
+        for (const QLabel* label : screen->findChildren<QLabel*>(QStringLiteral("progressLine"))) {
+            line = label->isVisible() ? label->text() : line;
+        }
+        const QRegularExpression shape(
+            de ? QStringLiteral(
+                     "^\\d+ % · [\\d,]+ MiB von 11,4 MiB · [\\d,]+ (KiB|MiB)/s · noch etwa \\d+ s$")
+               : QStringLiteral(
+                     "^\\d+ % · [\\d.]+ MiB of 11.4 MiB · [\\d.]+ (KiB|MiB)/s · about \\d+ s left$"));
+        QVERIFY2(shape.match(line).hasMatch(), qPrintable(line));
+        const QString totals = screen->findChild<QLabel*>(QStringLiteral("queueTotals"))->text();
+        QVERIFY2(totals.startsWith(de ? QStringLiteral("Noch 2 Dateien hochzuladen, ")
+                                      : QStringLiteral("2 files still to upload, ")),
+                 qPrintable(totals));
         Screenshots::save(fixture.app.get(), QStringLiteral("status_all_states_%1").arg(language));
         QVERIFY(wait(controller.pauseWatching()).ok());
         fixture.app.reset();  // closing mid-upload
+    }
+
+    void dataSizes_data() {
+        QTest::addColumn<double>("bytes");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("bytes") << 999.0 << "en"
+                               << "999 B";
+        QTest::newRow("just under a MiB") << 1'032'511.0 << "de"
+                                          << "0,98 MiB";
+        QTest::newRow("KiB") << 20'480.0 << "en"
+                             << "20.0 KiB";
+        QTest::newRow("MiB") << 6'291'456.0 << "en"
+                             << "6.00 MiB";
+        QTest::newRow("hundreds") << 250.0 * 1024 * 1024 << "de"
+                                  << "250 MiB";
+        QTest::newRow("GiB") << 3.2 * 1024 * 1024 * 1024 << "de"
+                             << "3,20 GiB";
+    }
+    void dataSizes() {
+        QFETCH(double, bytes);
+        QFETCH(QString, language);
+        QFETCH(QString, text);
+        QCOMPARE(StatusTexts::dataSize(bytes, language), text);
+    }
+
+    void progressLines_data() {
+        QTest::addColumn<qint64>("sent");
+        QTest::addColumn<double>("speed");
+        QTest::addColumn<bool>("stalled");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("no speed yet") << qint64(0) << 0.0 << false << "0 B of 10.0 MiB";
+        QTest::newRow("seconds left") << qint64(5 * 1024 * 1024) << 1024.0 * 1024 << false
+                                      << "5.00 MiB of 10.0 MiB · 1.00 MiB/s · about 5 s left";
+        QTest::newRow("minutes left")
+            << qint64(0) << 20.0 * 1024 << false << "0 B of 10.0 MiB · 20.0 KiB/s · about 9 min left";
+        QTest::newRow("stalled") << qint64(1024) << 0.0 << true
+                                 << "1.00 KiB of 10.0 MiB · stalled, no data moving";
+    }
+    void progressLines() {
+        QFETCH(qint64, sent);
+        QFETCH(double, speed);
+        QFETCH(bool, stalled);
+        QFETCH(QString, line);
+        QCOMPARE(StatusTexts::progressLine(sent, 10 * 1024 * 1024, speed, stalled, AppLocalizationsEn()),
+                 line);
     }
 
     void noFileTypesCodeShowsNothing() {

@@ -288,8 +288,8 @@ private Q_SLOTS:
                     case 0:
                     case 1:
                     case 2:
-                        real.enqueue(id, QStringLiteral("/p/") + id, name, 1, 2);
-                        reference.enqueue(id, QStringLiteral("/p/") + id, name, 1, 2);
+                        real.enqueue(id, QStringLiteral("/p/") + id, name, 1 + number, 2);
+                        reference.enqueue(id, QStringLiteral("/p/") + id, name, 1 + number, 2);
                         break;
                     case 3:
                     case 4:
@@ -333,6 +333,13 @@ private Q_SLOTS:
                 }
                 QCOMPARE(notifications, reference.notifications);
                 QCOMPARE(real.counters(), reference.counters());
+                qint64 left = 0;
+                for (const UploadQueueItem& item : reference.items()) {
+                    if (item.status == UploadStatus::Queued || item.status == UploadStatus::Uploading) {
+                        left += item.sizeBytes;
+                    }
+                }
+                QCOMPARE(real.bytesLeft(), left);
                 QCOMPARE(real.hasFailedItems(), reference.hasFailedItems());
                 const auto a = real.nextProcessableItem();
                 const auto b = reference.nextProcessableItem();

@@ -338,7 +338,8 @@ QCoro::Task<void> SetupScreen::saveSettings() {
     const QString typed = apiKeyField_->text().trimmed();
     const std::optional<QString> key =
         typed.isEmpty() ? controller_.settings().apiKey : std::optional<QString>(typed);
-    AppSettings settings;
+    // What this form does not show (the upload options) stays as it is.
+    AppSettings settings = controller_.settings();
     settings.watchFolder = watchFolder_;
     settings.includeSubfolders = subfoldersSwitch_->isChecked();
     settings.includePhotos = photosBox_->isChecked();

@@ -319,7 +319,10 @@ private Q_SLOTS:
     }
 
     void savingWithAnEmptyKeyFieldKeepsTheStoredKey() {
-        SetupScreen* form = open(withKey(QStringLiteral("stored-key")));
+        AppSettings stored = withKey(QStringLiteral("stored-key"));
+        stored.photosFirst = true;
+        stored.uploadLimitMbitPerSecond = 7;
+        SetupScreen* form = open(stored);
         QTRY_VERIFY(!form->loadingEvents());
         auto* field = child<QLineEdit>(form, "apiKeyField");
         QCOMPARE(field->echoMode(), QLineEdit::Password);
@@ -331,6 +334,10 @@ private Q_SLOTS:
                  QStringLiteral("stored-key"));
         QCOMPARE(field->text(), QStringLiteral("stored-key"));
         QCOMPARE(fixture->preferences->values.value(QStringLiteral("include_photos")).toBool(), false);
+        // The options of the other page are not the form's to change.
+        QCOMPARE(fixture->preferences->values.value(QStringLiteral("photos_first")).toBool(), true);
+        QCOMPARE(fixture->preferences->values.value(QStringLiteral("upload_limit_mbit")).toString(),
+                 QStringLiteral("7"));
         QCOMPARE(fixture->app->findChild<QLabel*>(QStringLiteral("transientMessage"))->text(),
                  QStringLiteral("Settings saved"));
         // Both kinds off is accepted here; starting is what refuses it, for that reason.

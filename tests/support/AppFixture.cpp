@@ -21,6 +21,10 @@ void AppFixture::store(const AppSettings& settings) {
     preferences->values.insert(QStringLiteral("link_id"), settings.linkId.value_or(QString()));
     preferences->values.insert(QStringLiteral("album_id"), settings.albumId.value_or(QString()));
     preferences->values.insert(QStringLiteral("language_code"), settings.languageCode.value_or(QString()));
+    preferences->values.insert(QStringLiteral("start_watching_at_launch"), settings.startWatchingAtLaunch);
+    preferences->values.insert(QStringLiteral("photos_first"), settings.photosFirst);
+    preferences->values.insert(QStringLiteral("upload_limit_mbit"),
+                               QString::number(settings.uploadLimitMbitPerSecond));
     if (settings.apiKey) {
         credentials->entries.insert(QStringLiteral("quillmora_api_key_v1"), *settings.apiKey);
     }

@@ -233,6 +233,16 @@ const char* const kMessageIds[] = {
     QT_TRID_NOOP("queueTotalsLine"),
     //% "%1 file still to upload, %2"
     QT_TRID_NOOP("queueTotalsOneLine"),
+    //% "Save and start"
+    QT_TRID_NOOP("saveAndStartButton"),
+    //% "Unsaved changes"
+    QT_TRID_NOOP("unsavedChangesTitle"),
+    //% "The setup has changes that are not saved yet. Save them before leaving?"
+    QT_TRID_NOOP("unsavedChangesText"),
+    //% "Discard"
+    QT_TRID_NOOP("discardChangesButton"),
+    //% "Cancel"
+    QT_TRID_NOOP("cancelButton"),
 };
 // clang-format on
 

@@ -116,6 +116,11 @@ enum class MessageKey {
     timeLeftMinutes,
     queueTotalsLine,
     queueTotalsOneLine,
+    saveAndStartButton,
+    unsavedChangesTitle,
+    unsavedChangesText,
+    discardChangesButton,
+    cancelButton,
     Count
 };
 

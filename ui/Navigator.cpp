@@ -27,11 +27,27 @@ void Navigator::push(QWidget* page) {
     page->setFocus();
 }
 
+void Navigator::setLeaveGuard(QWidget* page, std::function<bool()> mayLeave) {
+    leaveGuards_.insert(page, std::move(mayLeave));  // dropped when the page is popped
+}
+
 void Navigator::pop() {
     if (count() <= 1) {
         return;
     }
+    const auto guard = leaveGuards_.constFind(currentWidget());
+    if (guard != leaveGuards_.constEnd() && !(*guard)()) {
+        return;
+    }
+    forcePop();
+}
+
+void Navigator::forcePop() {
+    if (count() <= 1) {
+        return;
+    }
     QWidget* page = currentWidget();
+    leaveGuards_.remove(page);
     removeWidget(page);
     page->deleteLater();
     setCurrentIndex(count() - 1);

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QStackedWidget>
+#include <functional>
 
 class QShortcut;
 
@@ -15,11 +17,16 @@ public:
     explicit Navigator(QWidget* parent = nullptr);
     void push(QWidget* page);
     void pop();
+    // Leaves the top page without asking (after its own question was answered).
+    void forcePop();
+    // Asked before the page is left by the back action or keys; false keeps it open.
+    void setLeaveGuard(QWidget* page, std::function<bool()> mayLeave);
     QWidget* top() const { return currentWidget(); }
     int depth() const { return count(); }
 
 private:
     QList<QShortcut*> backKeys_;  // Escape and Alt+Left
+    QHash<QWidget*, std::function<bool()>> leaveGuards_;
 };
 
 }  // namespace quillmora

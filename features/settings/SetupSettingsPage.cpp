@@ -1,12 +1,15 @@
 #include "features/settings/SetupSettingsPage.h"
 
 #include <QHBoxLayout>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "features/settings/PageFrame.h"
 #include "features/setup/SetupScreen.h"
 #include "l10n/Localizer.h"
 #include "ui/AppBar.h"
+#include "ui/Detached.h"
 #include "ui/Navigator.h"
 
 namespace quillmora {
@@ -24,7 +27,44 @@ SetupSettingsPage::SetupSettingsPage(PageContext context, QWidget* parent)
     centre->addStretch();
     layout->addLayout(centre, 1);
     connect(&context_.localizer, &Localizer::changed, this, &SetupSettingsPage::retranslate);
+    connect(form_, &SetupScreen::startedFromTheForm, &context_.navigator, &Navigator::forcePop);
+    context_.navigator.setLeaveGuard(this, [this] { return mayLeave(); });
     retranslate();
+}
+
+bool SetupSettingsPage::mayLeave() {
+    if (!form_->hasUnsavedChanges()) {
+        return true;
+    }
+    const Localizer& l = context_.localizer;
+    QMessageBox box(QMessageBox::Question, l.text(MessageKey::unsavedChangesTitle),
+                    l.text(MessageKey::unsavedChangesText), QMessageBox::NoButton, this);
+    box.setObjectName(QStringLiteral("unsavedChangesQuestion"));
+    QPushButton* save = box.addButton(l.text(MessageKey::saveSettingsButton), QMessageBox::AcceptRole);
+    save->setObjectName(QStringLiteral("saveChangesButton"));
+    QPushButton* discard =
+        box.addButton(l.text(MessageKey::discardChangesButton), QMessageBox::DestructiveRole);
+    discard->setObjectName(QStringLiteral("discardChangesButton"));
+    QPushButton* cancel = box.addButton(l.text(MessageKey::cancelButton), QMessageBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("cancelLeaveButton"));
+    box.setDefaultButton(save);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == discard) {
+        return true;
+    }
+    if (box.clickedButton() == save) {
+        Detached::run(saveThenLeave(this), "Saving settings before leaving");
+    }
+    return false;
+}
+
+QCoro::Task<void> SetupSettingsPage::saveThenLeave(QPointer<SetupSettingsPage> page) {
+    auto saving = page->form_->saveSettings();
+    co_await std::move(saving);
+    if (page) {
+        page->context_.navigator.forcePop();
+    }
 }
 
 void SetupSettingsPage::retranslate() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
+#include <QPointer>
 #include <QWidget>
 
 #include "features/settings/PageContext.h"
@@ -19,6 +21,10 @@ public:
 
 private:
     void retranslate();
+    // Leaving with unsaved changes asks: Save (then leave), Discard (leave) or Cancel (stay).
+    bool mayLeave();
+    // A free-standing coroutine: the page may be gone when the save ends.
+    static QCoro::Task<void> saveThenLeave(QPointer<SetupSettingsPage> page);
 
     PageContext context_;
     AppBar* appBar_;

@@ -130,7 +130,14 @@ SetupScreen::SetupScreen(AppController& controller, Localizer& localizer,
     saveLayout->setContentsMargins(16, 8, 16, 16);
     saveButton_ = new ActionButton(saveBar);
     saveButton_->setObjectName(QStringLiteral("saveSettingsButton"));
-    saveLayout->addWidget(saveButton_->centred(saveBar));
+    saveAndStartButton_ = new ActionButton(saveBar);
+    saveAndStartButton_->setObjectName(QStringLiteral("saveAndStartButton"));
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch();
+    buttons->addWidget(saveButton_);
+    buttons->addWidget(saveAndStartButton_);
+    buttons->addStretch();
+    saveLayout->addLayout(buttons);
     outer->addWidget(saveBar);
 
     connect(chooseFolderButton_, &QPushButton::clicked, this,
@@ -140,6 +147,10 @@ SetupScreen::SetupScreen(AppController& controller, Localizer& localizer,
     connect(apiKeyField_, &QLineEdit::returnPressed, loadButton_, &QPushButton::click);  // Return loads
     connect(saveButton_, &QPushButton::clicked, this,
             [this] { Detached::run(saveSettings(), "Saving settings"); });
+    connect(saveAndStartButton_, &QPushButton::clicked, this,
+            [this] { Detached::run(saveAndStart(), "Saving settings and starting"); });
+    connect(apiKeyField_, &QLineEdit::textChanged, this, &SetupScreen::showSaveAndStart);
+    connect(&controller_, &AppController::changed, this, &SetupScreen::showSaveAndStart);
     WheelGuard::install(eventChoice_);
     WheelGuard::install(albumChoice_);
     connect(eventChoice_, &QComboBox::activated, this, &SetupScreen::onEventChosen);
@@ -153,8 +164,10 @@ SetupScreen::SetupScreen(AppController& controller, Localizer& localizer,
     setTabOrder(loadButton_, eventChoice_);
     setTabOrder(eventChoice_, albumChoice_);
     setTabOrder(albumChoice_, saveButton_);
+    setTabOrder(saveButton_, saveAndStartButton_);
 
     applySettings(controller_.settings());
+    shown_ = formSettings();
     retranslate();
     // A stored key loads the events at once.
     if (!controller_.settings().apiKey.value_or(QString()).isEmpty()) {
@@ -190,6 +203,7 @@ void SetupScreen::retranslate() {
     albumLabel_->setText(l10n.text(MessageKey::targetAlbumLabel));
     albumChoice_->setAccessibleName(l10n.text(MessageKey::targetAlbumLabel));
     saveButton_->setText(l10n.text(MessageKey::saveSettingsButton));
+    saveAndStartButton_->setText(l10n.text(MessageKey::saveAndStartButton));
     redraw();
 }
 
@@ -238,6 +252,43 @@ void SetupScreen::redraw() {
     errorLine_->setText(formError_ ? l10n.text(MessageKey::errorPrefix) + QStringLiteral(": ") + *formError_
                                    : QString());
     redrawing_ = false;
+    showSaveAndStart();
+}
+
+bool SetupScreen::formComplete() const {
+    const AppSettings settings = formSettings();
+    const auto filled = [](const std::optional<QString>& text) { return text && !text->trimmed().isEmpty(); };
+    return filled(settings.watchFolder) && filled(settings.apiKey) && filled(settings.linkId);
+}
+
+void SetupScreen::showSaveAndStart() {
+    // Only where it is one step: a complete form and nothing watching yet.
+    saveAndStartButton_->setVisible(formComplete() && !controller_.isWatching());
+}
+
+bool SetupScreen::hasUnsavedChanges() const {
+    const AppSettings& stored = shown_;
+    const AppSettings form = formSettings();
+    const auto text = [](const std::optional<QString>& value) { return value.value_or(QString()); };
+    return text(form.watchFolder) != text(stored.watchFolder) ||
+           form.includeSubfolders != stored.includeSubfolders || form.includePhotos != stored.includePhotos ||
+           form.includeVideos != stored.includeVideos || text(form.apiKey) != text(stored.apiKey) ||
+           text(form.linkId) != text(stored.linkId) || text(form.albumId) != text(stored.albumId);
+}
+
+AppSettings SetupScreen::formSettings() const {
+    const QString typed = apiKeyField_->text().trimmed();
+    // What this form does not show (the upload options) stays as it is.
+    AppSettings settings = controller_.settings();
+    settings.watchFolder = watchFolder_;
+    settings.includeSubfolders = subfoldersSwitch_->isChecked();
+    settings.includePhotos = photosBox_->isChecked();
+    settings.includeVideos = videosBox_->isChecked();
+    settings.apiKey = typed.isEmpty() ? controller_.settings().apiKey : std::optional<QString>(typed);
+    settings.linkId = linkIdText_.trimmed();
+    settings.albumId = albumId_;
+    settings.languageCode = languageCode_;
+    return settings;
 }
 
 void SetupScreen::onEventChosen(int index) {
@@ -305,6 +356,7 @@ QCoro::Task<void> SetupScreen::fetchEvents() {
         formError_ = SetupErrors::friendlyFetchEventsError(failure, localizer_.l10n());
     }
     loadingEvents_ = false;
+    shown_ = formSettings();  // a choice made for the user is not a change of theirs
     redraw();
 }
 
@@ -335,19 +387,8 @@ QCoro::Task<void> SetupScreen::chooseFolder() {
 
 QCoro::Task<void> SetupScreen::saveSettings() {
     QPointer<SetupScreen> self(this);
-    const QString typed = apiKeyField_->text().trimmed();
-    const std::optional<QString> key =
-        typed.isEmpty() ? controller_.settings().apiKey : std::optional<QString>(typed);
-    // What this form does not show (the upload options) stays as it is.
-    AppSettings settings = controller_.settings();
-    settings.watchFolder = watchFolder_;
-    settings.includeSubfolders = subfoldersSwitch_->isChecked();
-    settings.includePhotos = photosBox_->isChecked();
-    settings.includeVideos = videosBox_->isChecked();
-    settings.apiKey = key;
-    settings.linkId = linkIdText_.trimmed();
-    settings.albumId = albumId_;
-    settings.languageCode = languageCode_;
+    const AppSettings settings = formSettings();
+    const std::optional<QString> key = settings.apiKey;
     QPointer<AppController> controller(&controller_);
     auto saving = controller->saveSettings(settings);
     co_await std::move(saving);  // a failure is not shown; the form stays as it is
@@ -355,10 +396,27 @@ QCoro::Task<void> SetupScreen::saveSettings() {
         co_return;
     }
     apiKeyField_->setText(key.value_or(QString()));
+    shown_ = formSettings();
     if (showMessage_) {
         // The settings are stored either way; say so plainly when the key did not reach the keychain.
         showMessage_(localizer_.text(controller->keyNotStored() ? MessageKey::keyNotStoredMessage
                                                                 : MessageKey::settingsSavedMessage));
+    }
+}
+
+QCoro::Task<void> SetupScreen::saveAndStart() {
+    QPointer<SetupScreen> self(this);
+    QPointer<AppController> controller(&controller_);
+    auto saving = saveSettings();
+    co_await std::move(saving);
+    if (!controller) {
+        co_return;
+    }
+    // A refusal (the folder is gone, say) is shown on the status screen, where this leads.
+    auto starting = controller->startWatching();
+    co_await std::move(starting);
+    if (self) {
+        Q_EMIT startedFromTheForm();
     }
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "settings/AppSettings.h"
 #include "uploader/QuillmoraEvent.h"
 
 class QCheckBox;
@@ -23,7 +24,6 @@ class FolderPicker;
 class QuillmoraApiClient;
 class ProgressIndicator;
 class ActionButton;
-struct AppSettings;
 
 // The form in which the user sets the folder, the file kinds, the API key and the target event and
 // album, loaded from the service. Saving hands the whole form to the controller.
@@ -38,6 +38,12 @@ public:
     QCoro::Task<void> fetchEvents();
     QCoro::Task<void> chooseFolder();
     QCoro::Task<void> saveSettings();
+    // Saves, starts watching and says it is done (the page then closes): the first run in one step.
+    QCoro::Task<void> saveAndStart();
+    // The form holds something that differs from the stored settings.
+    bool hasUnsavedChanges() const;
+    // The form's values make a complete setup (folder, key, event).
+    bool formComplete() const;
 
     bool loadingEvents() const { return loadingEvents_; }
     const QList<QuillmoraEvent>& loadedEvents() const { return loadedEvents_; }
@@ -46,8 +52,13 @@ public:
     const std::optional<QString>& formError() const { return formError_; }
     const std::optional<QString>& watchFolder() const { return watchFolder_; }
 
+Q_SIGNALS:
+    void startedFromTheForm();
+
 private:
     void applySettings(const AppSettings& settings);
+    void showSaveAndStart();
+    AppSettings formSettings() const;
     void redraw();
     void retranslate();
     const QuillmoraEvent* selectedEvent() const;
@@ -68,6 +79,8 @@ private:
     std::optional<QString> formError_;
     QList<QuillmoraEvent> loadedEvents_;
     bool redrawing_ = false;
+    // The form as last loaded, filled in or saved: what "unsaved changes" are measured against.
+    AppSettings shown_;
 
     QLabel* heading_;
     QLabel* folderLabel_;
@@ -86,6 +99,7 @@ private:
     QComboBox* albumChoice_;
     QLabel* errorLine_;
     ActionButton* saveButton_;
+    ActionButton* saveAndStartButton_;
 };
 
 }  // namespace quillmora

@@ -451,5 +451,25 @@
         <source>%1 file still to upload, %2</source>
         <translation>Noch %1 Datei hochzuladen, %2</translation>
     </message>
+    <message id="saveAndStartButton">
+        <source>Save and start</source>
+        <translation>Speichern und starten</translation>
+    </message>
+    <message id="unsavedChangesTitle">
+        <source>Unsaved changes</source>
+        <translation>Ungespeicherte Änderungen</translation>
+    </message>
+    <message id="unsavedChangesText">
+        <source>The setup has changes that are not saved yet. Save them before leaving?</source>
+        <translation>Die Einrichtung hat Änderungen, die noch nicht gespeichert sind. Vor dem Verlassen speichern?</translation>
+    </message>
+    <message id="discardChangesButton">
+        <source>Discard</source>
+        <translation>Verwerfen</translation>
+    </message>
+    <message id="cancelButton">
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
 </context>
 </TS>

@@ -451,5 +451,25 @@
         <source>%1 file still to upload, %2</source>
         <translation>%1 file still to upload, %2</translation>
     </message>
+    <message id="saveAndStartButton">
+        <source>Save and start</source>
+        <translation>Save and start</translation>
+    </message>
+    <message id="unsavedChangesTitle">
+        <source>Unsaved changes</source>
+        <translation>Unsaved changes</translation>
+    </message>
+    <message id="unsavedChangesText">
+        <source>The setup has changes that are not saved yet. Save them before leaving?</source>
+        <translation>The setup has changes that are not saved yet. Save them before leaving?</translation>
+    </message>
+    <message id="discardChangesButton">
+        <source>Discard</source>
+        <translation>Discard</translation>
+    </message>
+    <message id="cancelButton">
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
 </context>
 </TS>

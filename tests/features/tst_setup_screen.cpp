@@ -4,7 +4,9 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QtTest>
 #include "app/ControllerErrors.h"
@@ -179,6 +181,68 @@ private Q_SLOTS:
         QVERIFY(!form->albumId());
         QCOMPARE(child<QComboBox>(form, "albumChoice")->currentText(), QStringLiteral("-"));
         QCOMPARE(child<QComboBox>(form, "albumChoice")->count(), 3);
+    }
+
+    // Leaving with unsaved changes asks; each answer does what it says. Unchanged, it just leaves.
+    void leavingWithUnsavedChangesAsks_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("left");
+        QTest::addColumn<bool>("photosStored");
+        QTest::newRow("save") << "saveChangesButton" << true << false;
+        QTest::newRow("discard") << "discardChangesButton" << true << true;
+        QTest::newRow("cancel") << "cancelLeaveButton" << false << true;
+        QTest::newRow("nothing changed") << QString() << true << true;
+    }
+    void leavingWithUnsavedChangesAsks() {
+        QFETCH(QString, answer);
+        QFETCH(bool, left);
+        QFETCH(bool, photosStored);
+        SetupScreen* form = open(withKey());
+        QTRY_VERIFY(!form->loadingEvents());
+        QVERIFY(!form->hasUnsavedChanges());
+        Navigator& navigator = fixture->app->navigator();
+        const int depth = navigator.depth();
+        bool asked = false;
+        if (!answer.isEmpty()) {
+            child<QCheckBox>(form, "photosCheckBox")->setChecked(false);
+            QVERIFY(form->hasUnsavedChanges());
+            QTimer::singleShot(0, this, [&] {
+                QTRY_VERIFY(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                asked = box->objectName() == QLatin1StringView("unsavedChangesQuestion");
+                box->findChild<QPushButton*>(answer)->click();
+            });
+        }
+        navigator.pop();  // the back button, Escape and Alt+Left all come here
+        QCOMPARE(asked, !answer.isEmpty());
+        QTRY_COMPARE(navigator.depth(), left ? depth - 1 : depth);
+        QCOMPARE(fixture->preferences->values.value(QStringLiteral("include_photos"), true).toBool(),
+                 photosStored);
+    }
+
+    // With a complete form and nothing watching, one click saves, starts and leads to the status.
+    void saveAndStartIsOneStep() {
+        AppSettings stored = withKey();
+        SetupScreen* form = open(stored);
+        QTRY_VERIFY(!form->loadingEvents() && !form->loadedEvents().isEmpty());
+        auto* saveAndStart = child<QPushButton>(form, "saveAndStartButton");
+        QVERIFY(!saveAndStart->isVisible());  // no folder, no event yet
+        fixture->picker->answer = QDir::tempPath();
+        QVERIFY(wait(form->chooseFolder()).ok());
+        auto* events = child<QComboBox>(form, "eventChoice");
+        events->setCurrentIndex(0);
+        Q_EMIT events->activated(0);
+        QTRY_VERIFY(saveAndStart->isVisible());
+        QCOMPARE(saveAndStart->text(), QStringLiteral("Save and start"));
+        Navigator& navigator = fixture->app->navigator();
+        const int depth = navigator.depth();
+        saveAndStart->click();
+        AppController& controller = fixture->app->controller();
+        QTRY_VERIFY(controller.isWatching());
+        QTRY_COMPARE(navigator.depth(), depth - 1);
+        QCOMPARE(fixture->preferences->values.value(QStringLiteral("watch_folder")).toString(),
+                 QDir::tempPath());
+        QVERIFY(wait(controller.pauseWatching()).ok());
     }
 
     // Scrolling the form over a choice does not change it; a focused choice takes the wheel.

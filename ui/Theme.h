@@ -13,12 +13,12 @@ public:
     static void apply(QApplication& application);
 
     static QColor error() { return QColor(0xD4, 0x00, 0x20); }
-    static QColor watching() { return QColor(0x2E, 0x7D, 0x32); }
-    static QColor stopped() { return QColor(0xEF, 0x6C, 0x00); }
-    static QColor queued() { return QColor(0x60, 0x7D, 0x8B); }
-    static QColor uploading() { return QColor(0x19, 0x76, 0xD2); }
-    static QColor done() { return QColor(0x2E, 0x7D, 0x32); }
-    static QColor failed() { return QColor(0xD3, 0x2F, 0x2F); }
+    static QColor watching() { return QColor(0x28, 0x70, 0x2D); }
+    static QColor stopped() { return QColor(0xA8, 0x4D, 0x00); }
+    static QColor queued() { return QColor(0x54, 0x6E, 0x7A); }
+    static QColor uploading() { return QColor(0x15, 0x65, 0xC0); }
+    static QColor done() { return QColor(0x28, 0x70, 0x2D); }
+    static QColor failed() { return QColor(0xC6, 0x28, 0x28); }
 };
 
 }  // namespace quillmora

@@ -1,3 +1,4 @@
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -9,6 +10,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <QtTest>
+#include <cmath>
 #include "app/ControllerErrors.h"
 
 #include "StandInServer.h"
@@ -243,6 +245,44 @@ private Q_SLOTS:
         QCOMPARE(fixture->preferences->values.value(QStringLiteral("watch_folder")).toString(),
                  QDir::tempPath());
         QVERIFY(wait(controller.pauseWatching()).ok());
+    }
+
+    // Every row of an open choice, the highlighted one included, draws its text apart from its
+    // background (once it was white on white).
+    void openChoiceRowsAreReadable() {
+        AppSettings stored = withKey();
+        stored.linkId = QStringLiteral("summer-gala-2026");
+        SetupScreen* form = open(stored);
+        QTRY_VERIFY(!form->loadingEvents() && !form->loadedEvents().isEmpty());
+        auto* events = child<QComboBox>(form, "eventChoice");
+        events->showPopup();
+        QAbstractItemView* view = events->view();
+        QTRY_VERIFY(view->isVisible());
+        view->setCurrentIndex(events->model()->index(0, 0));
+        QVERIFY(view->selectionModel()->isSelected(events->model()->index(0, 0)));
+        const QImage image = view->viewport()->grab().toImage();
+        const auto luminance = [](QRgb pixel) {
+            const auto channel = [](int value) {
+                const double c = value / 255.0;
+                return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * channel(qRed(pixel)) + 0.7152 * channel(qGreen(pixel)) +
+                   0.0722 * channel(qBlue(pixel));
+        };
+        for (int row = 0; row < events->count(); ++row) {
+            const QRect rect = view->visualRect(events->model()->index(row, 0)) & image.rect();
+            const double background = luminance(image.pixel(rect.right() - 2, rect.center().y()));
+            double best = 1;
+            for (int y = rect.top(); y <= rect.bottom(); ++y) {
+                for (int x = rect.left(); x <= rect.right(); ++x) {
+                    const double l = luminance(image.pixel(x, y));
+                    best =
+                        std::max(best, (std::max(l, background) + 0.05) / (std::min(l, background) + 0.05));
+                }
+            }
+            QVERIFY2(best >= 4.5, qPrintable(QStringLiteral("row %1: text contrast %2").arg(row).arg(best)));
+        }
+        events->hidePopup();
     }
 
     // Scrolling the form over a choice does not change it; a focused choice takes the wheel.

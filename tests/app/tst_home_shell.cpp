@@ -16,9 +16,11 @@
 #include "features/settings/LanguageSettingsPage.h"
 #include "features/settings/SettingsPage.h"
 #include "features/settings/UploadOptionsPage.h"
+#include "features/status/StatusScreen.h"
 #include "l10n/Localizer.h"
 #include "queue/UploadQueueRepository.h"
 #include "support/AppFixture.h"
+#include "support/Contrast.h"
 #include "support/Screenshots.h"
 #include "support/TaskResult.h"
 #include "support/TempTree.h"
@@ -384,6 +386,46 @@ private Q_SLOTS:
         box("startWithSessionBox")->click();
         QVERIFY(fixture.autostart->enabled && box("startWithSessionBox")->isChecked());
         Screenshots::save(fixture.app.get(), QStringLiteral("upload_options_%1").arg(language));
+    }
+
+    // Every text on every screen reads at 4.5:1 or better against what it sits on (3:1 for symbols):
+    // the status card in each of its colours, the settings pages, the setup form with its error line.
+    void everyScreenReadsWell() {
+        TempTree tree;
+        AppFixture fixture({QStringLiteral("en")});
+        fixture.store(readyToWatch(tree));
+        QVERIFY(fixture.startAndWait());
+        QStringList low;
+        const auto check = [&](const QString& where) {
+            QCoreApplication::processEvents();
+            for (const QString& line : Contrast::lowContrastLabels(fixture.app.get())) {
+                low << where + QStringLiteral(": ") + line;
+            }
+        };
+        AppController& controller = fixture.app->controller();
+        check(QStringLiteral("paused"));
+        QVERIFY(wait(controller.startWatching()).ok());
+        UploadQueueRepository& queue = controller.queue();
+        queue.enqueue(QStringLiteral("/w/a.jpg|1|1"), QStringLiteral("/w/a.jpg"), QStringLiteral("a.jpg"), 1,
+                      1);
+        queue.enqueue(QStringLiteral("/w/b.jpg|1|1"), QStringLiteral("/w/b.jpg"), QStringLiteral("b.jpg"), 1,
+                      1);
+        queue.markUploading(QStringLiteral("/w/a.jpg|1|1"));
+        queue.markFailed(QStringLiteral("/w/a.jpg|1|1"), QStringLiteral("boom"));
+        fixture.app->home().statusScreen()->redraw();
+        check(QStringLiteral("failing"));
+        QVERIFY(wait(controller.pauseWatching()).ok());
+
+        Navigator& navigator = fixture.app->navigator();
+        fixture.app->home().openSettings();
+        check(QStringLiteral("settings"));
+        for (const char* entry : {"languageEntry", "uploadOptionsEntry", "setupEntry"}) {
+            navigator.top()->findChild<QPushButton*>(QLatin1StringView(entry))->click();
+            QTRY_COMPARE(navigator.depth(), 3);
+            check(QLatin1StringView(entry));
+            navigator.forcePop();
+        }
+        QVERIFY2(low.isEmpty(), qPrintable(low.join(QLatin1Char('\n'))));
     }
 
     void failedLanguageSaveChangesNothing() {

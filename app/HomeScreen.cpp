@@ -90,6 +90,9 @@ HomeScreen::HomeScreen(PageContext context, QWidget* parent)
     auto* scroll = new QScrollArea(frame_);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The content follows the width; the area itself is no stop for Tab (its controls are).
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFocusPolicy(Qt::NoFocus);
     auto* holder = new QWidget(scroll);
     auto* centre = new QHBoxLayout(holder);
     centre->setContentsMargins(0, 0, 0, 0);

@@ -1,5 +1,6 @@
 #include "ui/Symbols.h"
 
+#include <QFile>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QPainter>
@@ -12,13 +13,35 @@ QString& family() {
     static QString name;
     return name;
 }
+
+// The embedded font under a family name of its own. Under its own name, "Material Icons", the system's
+// copy of the font (a WOFF2 in Debian's package) wins the match and is decoded at start. The new name
+// has as many letters, so the name records change in place and no table moves.
+QByteArray renamed(QByteArray font) {
+    static const QString from = QStringLiteral("Material Icons");
+    static const QString to = QStringLiteral("QuillMora Icns");
+    static_assert(sizeof("Material Icons") == sizeof("QuillMora Icns"));
+    const auto utf16be = [](const QString& text) {
+        QByteArray bytes;
+        for (const QChar c : text) {
+            bytes.append(static_cast<char>(c.unicode() >> 8)).append(static_cast<char>(c.unicode() & 0xFF));
+        }
+        return bytes;
+    };
+    font.replace(utf16be(from), utf16be(to));      // Windows name records
+    font.replace(from.toLatin1(), to.toLatin1());  // Macintosh name records
+    return font;
+}
+
 }  // namespace
 
 void Symbols::load() {
     if (!family().isEmpty()) {
         return;
     }
-    const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
+    QFile file(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
+    const QByteArray font = file.open(QIODevice::ReadOnly) ? renamed(file.readAll()) : QByteArray();
+    const int id = QFontDatabase::addApplicationFontFromData(font);
     const QStringList families = QFontDatabase::applicationFontFamilies(id);
     family() = families.isEmpty() ? QStringLiteral("Material Icons") : families.first();
 }

@@ -54,6 +54,9 @@ SettingsPage::SettingsPage(PageContext context, QWidget* parent)
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The content follows the width; the area itself is no stop for Tab (its controls are).
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFocusPolicy(Qt::NoFocus);
     auto* holder = new QWidget(scroll);
     auto* centre = new QHBoxLayout(holder);
     auto* list = new QWidget(holder);

@@ -50,6 +50,9 @@ SetupScreen::SetupScreen(AppController& controller, Localizer& localizer,
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The content follows the width; the area itself is no stop for Tab (its controls are).
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFocusPolicy(Qt::NoFocus);
     auto* form = new QWidget(scroll);
     auto* layout = new QVBoxLayout(form);
     layout->setContentsMargins(16, 16, 16, 96);  // the last line can always scroll clear of the save bar

@@ -273,6 +273,7 @@ private Q_SLOTS:
         QCOMPARE(text(page, "languageSubtitle"), language == QLatin1StringView("de")
                                                      ? QStringLiteral("Englisch / Deutsch")
                                                      : QStringLiteral("English / German"));
+        QTest::qWait(200);
         Screenshots::save(fixture.app.get(), QStringLiteral("settings_%1").arg(language));
         QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("languageEntry")), Qt::LeftButton);
         QTRY_VERIFY(qobject_cast<LanguageSettingsPage*>(fixture.app->navigator().top()));

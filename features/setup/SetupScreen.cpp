@@ -90,6 +90,7 @@ SetupScreen::SetupScreen(AppController& controller, Localizer& localizer,
     layout->addWidget(videosBox_);
 
     apiKeyLabel_ = semibold(form);
+    apiKeyLabel_->setObjectName(QStringLiteral("apiKeyLabel"));
     layout->addWidget(apiKeyLabel_);
     apiKeyField_ = new QLineEdit(form);
     apiKeyField_->setObjectName(QStringLiteral("apiKeyField"));
@@ -159,6 +160,11 @@ SetupScreen::SetupScreen(AppController& controller, Localizer& localizer,
     connect(eventChoice_, &QComboBox::activated, this, &SetupScreen::onEventChosen);
     connect(albumChoice_, &QComboBox::activated, this, &SetupScreen::onAlbumChosen);
     connect(&localizer_, &Localizer::changed, this, &SetupScreen::retranslate);
+    // Each heading names its control, for screen readers and for focus by the label.
+    folderLabel_->setBuddy(chooseFolderButton_);
+    apiKeyLabel_->setBuddy(apiKeyField_);
+    eventLabel_->setBuddy(eventChoice_);
+    albumLabel_->setBuddy(albumChoice_);
     setTabOrder(chooseFolderButton_, subfoldersSwitch_);
     setTabOrder(subfoldersSwitch_, photosBox_);
     setTabOrder(photosBox_, videosBox_);

@@ -312,6 +312,9 @@ void StatusScreen::redraw() {
         detail = l10n.text(MessageKey::watchingFolderLine).arg(StatusTexts::displayPath(*folder));
     }
     watchingDetail_->setText(detail);
+    // A screen reader hears the state with the card, not only its title.
+    watchingCard_->setAccessibleName(watchingTitle_->text() + QStringLiteral(": ") + watchingState_->text() +
+                                     (detail.isEmpty() ? QString() : QStringLiteral(". ") + detail));
     watchingDetail_->setVisible(!detail.isEmpty());
     watchingDetail_->setProperty("error", detailIsError);
     watchingDetail_->style()->unpolish(watchingDetail_);

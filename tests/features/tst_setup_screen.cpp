@@ -247,6 +247,30 @@ private Q_SLOTS:
         QVERIFY(wait(controller.pauseWatching()).ok());
     }
 
+    // Tab walks the form from top to bottom and stops only on controls (not on the scroll area); each
+    // heading is its control's buddy.
+    void tabWalksTheFormTopToBottom() {
+        AppSettings stored = withKey();
+        stored.linkId = QStringLiteral("summer-gala-2026");
+        stored.watchFolder = QDir::tempPath();
+        SetupScreen* form = open(stored);
+        QTRY_VERIFY(!form->loadingEvents() && !form->loadedEvents().isEmpty());
+        QWidget* window = fixture->app.get();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        child<QPushButton>(form, "chooseFolderButton")->setFocus();
+        QStringList order;
+        for (int i = 0; i < 9; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            order << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(order, (QStringList{"includeSubfoldersSwitch", "photosCheckBox", "videosCheckBox",
+                                     "apiKeyField", "loadEventsButton", "eventChoice", "albumChoice",
+                                     "saveSettingsButton", "saveAndStartButton"}));
+        QCOMPARE(child<QLabel>(form, "apiKeyLabel") ? child<QLabel>(form, "apiKeyLabel")->buddy() : nullptr,
+                 child<QLineEdit>(form, "apiKeyField"));
+    }
+
     // Every row of an open choice, the highlighted one included, draws its text apart from its
     // background (once it was white on white).
     void openChoiceRowsAreReadable() {

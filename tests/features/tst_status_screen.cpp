@@ -326,6 +326,10 @@ private Q_SLOTS:
                                         "answer came"));
         screen->redraw();
         QCOMPARE(label(screen, "watchingState")->text(), failing);
+        QVERIFY2(widget(screen, "watchingCard")
+                     ->accessibleName()
+                     .contains(failing + QStringLiteral(". ") + nextTry.left(10)),
+                 qPrintable(widget(screen, "watchingCard")->accessibleName()));
         QVERIFY(label(screen, "watchingState")->styleSheet().contains(Theme::failed().name()));
         QCOMPARE(detail->text(), nextTry);
         Screenshots::save(fixture.app.get(), QStringLiteral("status_failing_") + language);

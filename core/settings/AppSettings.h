@@ -21,6 +21,10 @@ struct AppSettings {
     std::optional<QString> linkId;
     std::optional<QString> albumId;
     std::optional<QString> languageCode;
+    // The event's and album's titles as the service named them when they were chosen, to show where
+    // the photos go; absent when unknown.
+    std::optional<QString> linkTitle;
+    std::optional<QString> albumTitle;
     // Watching resumes by itself when the app starts (off: the app starts paused).
     bool startWatchingAtLaunch = false;
     // Queued photos go before queued videos, so a long video does not hold the gallery back.

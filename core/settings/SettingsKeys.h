@@ -11,6 +11,8 @@ inline constexpr QLatin1StringView kIncludeVideos{"include_videos"};
 inline constexpr QLatin1StringView kLinkId{"link_id"};
 inline constexpr QLatin1StringView kAlbumId{"album_id"};
 inline constexpr QLatin1StringView kLanguageCode{"language_code"};
+inline constexpr QLatin1StringView kLinkTitle{"link_title"};
+inline constexpr QLatin1StringView kAlbumTitle{"album_title"};
 inline constexpr QLatin1StringView kStartWatchingAtLaunch{"start_watching_at_launch"};
 inline constexpr QLatin1StringView kPhotosFirst{"photos_first"};
 inline constexpr QLatin1StringView kUploadLimitMbit{"upload_limit_mbit"};

@@ -74,6 +74,8 @@ QCoro::Task<AppSettings> SettingsRepository::load() {
     settings.linkId = nonEmpty(preferences->readText(keys::kLinkId));
     settings.albumId = nonEmpty(preferences->readText(keys::kAlbumId));
     settings.languageCode = nonEmpty(preferences->readText(keys::kLanguageCode));
+    settings.linkTitle = nonEmpty(preferences->readText(keys::kLinkTitle));
+    settings.albumTitle = nonEmpty(preferences->readText(keys::kAlbumTitle));
     settings.startWatchingAtLaunch = preferences->readBool(keys::kStartWatchingAtLaunch).value_or(false);
     settings.photosFirst = preferences->readBool(keys::kPhotosFirst).value_or(false);
     settings.uploadLimitMbitPerSecond = uploadLimit(preferences->readText(keys::kUploadLimitMbit));
@@ -134,6 +136,8 @@ QCoro::Task<void> SettingsRepository::save(AppSettings settings) {
         {keys::kLinkId, settings.linkId.value_or(QString())},
         {keys::kAlbumId, settings.albumId.value_or(QString())},
         {keys::kLanguageCode, settings.languageCode.value_or(QString())},
+        {keys::kLinkTitle, settings.linkTitle.value_or(QString())},
+        {keys::kAlbumTitle, settings.albumTitle.value_or(QString())},
         {keys::kStartWatchingAtLaunch, settings.startWatchingAtLaunch},
         {keys::kPhotosFirst, settings.photosFirst},
         {keys::kUploadLimitMbit, QString::number(settings.uploadLimitMbitPerSecond)},

@@ -297,6 +297,19 @@ AppSettings SetupScreen::formSettings() const {
     settings.linkId = linkIdText_.trimmed();
     settings.albumId = albumId_;
     settings.languageCode = languageCode_;
+    // The titles as loaded now; a target that was not loaded keeps what was stored with it.
+    if (const QuillmoraEvent* event = selectedEvent()) {
+        settings.linkTitle = event->title;
+        settings.albumTitle.reset();
+        for (const QuillmoraAlbum& album : event->albums) {
+            if (albumId_ && album.id == *albumId_) {
+                settings.albumTitle = album.title;
+            }
+        }
+    } else if (settings.linkId != controller_.settings().linkId) {
+        settings.linkTitle.reset();
+        settings.albumTitle.reset();
+    }
     return settings;
 }
 

@@ -310,6 +310,12 @@ void StatusScreen::redraw() {
         detailIsError = true;
     } else if (const auto& folder = controller_.settings().watchFolder) {
         detail = l10n.text(MessageKey::watchingFolderLine).arg(StatusTexts::displayPath(*folder));
+        const AppSettings& settings = controller_.settings();
+        if (settings.linkTitle) {
+            // Where the photos go, as the service names it.
+            detail += QStringLiteral(" → ") + *settings.linkTitle +
+                      (settings.albumTitle ? QStringLiteral(" / ") + *settings.albumTitle : QString());
+        }
     }
     watchingDetail_->setText(detail);
     // A screen reader hears the state with the card, not only its title.

@@ -244,6 +244,12 @@ private Q_SLOTS:
         QTRY_COMPARE(navigator.depth(), depth - 1);
         QCOMPARE(fixture->preferences->values.value(QStringLiteral("watch_folder")).toString(),
                  QDir::tempPath());
+        // The status says where the photos go, by the event's title.
+        const QString title = events->itemText(0);
+        QCOMPARE(fixture->preferences->values.value(QStringLiteral("link_title")).toString(), title);
+        QTRY_VERIFY(fixture->app->findChild<QLabel*>(QStringLiteral("watchingDetail"))
+                        ->text()
+                        .endsWith(QStringLiteral(" → ") + title));
         QVERIFY(wait(controller.pauseWatching()).ok());
     }
 

@@ -21,6 +21,8 @@ void AppFixture::store(const AppSettings& settings) {
     preferences->values.insert(QStringLiteral("link_id"), settings.linkId.value_or(QString()));
     preferences->values.insert(QStringLiteral("album_id"), settings.albumId.value_or(QString()));
     preferences->values.insert(QStringLiteral("language_code"), settings.languageCode.value_or(QString()));
+    preferences->values.insert(QStringLiteral("link_title"), settings.linkTitle.value_or(QString()));
+    preferences->values.insert(QStringLiteral("album_title"), settings.albumTitle.value_or(QString()));
     preferences->values.insert(QStringLiteral("start_watching_at_launch"), settings.startWatchingAtLaunch);
     preferences->values.insert(QStringLiteral("photos_first"), settings.photosFirst);
     preferences->values.insert(QStringLiteral("upload_limit_mbit"),

@@ -19,7 +19,8 @@ const QStringList kPreferenceOrder = {QStringLiteral("watch_folder"),   QStringL
                                       QStringLiteral("language_code")};
 // A save writes the options that came after the older entry as well.
 const QStringList kSaveOrder =
-    kPreferenceOrder + QStringList{QStringLiteral("start_watching_at_launch"), QStringLiteral("photos_first"),
+    kPreferenceOrder + QStringList{QStringLiteral("link_title"), QStringLiteral("album_title"),
+                                   QStringLiteral("start_watching_at_launch"), QStringLiteral("photos_first"),
                                    QStringLiteral("upload_limit_mbit")};
 }  // namespace
 

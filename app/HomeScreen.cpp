@@ -25,6 +25,7 @@
 #include "ui/Navigator.h"
 #include "ui/ProgressIndicator.h"
 #include "ui/Symbols.h"
+#include "ui/Theme.h"
 
 namespace quillmora {
 
@@ -60,7 +61,7 @@ HomeScreen::HomeScreen(PageContext context, QWidget* parent)
     loading_->setObjectName(QStringLiteral("startupProgress"));
     auto* loadingLayout = new QVBoxLayout(loading_);
     loadingLayout->addStretch();
-    loadingLayout->addWidget(new ProgressIndicator(40, Qt::black, loading_), 0, Qt::AlignCenter);
+    loadingLayout->addWidget(new ProgressIndicator(40, Theme::onSurface(), loading_), 0, Qt::AlignCenter);
     loadingLayout->addStretch();
     states_->addWidget(loading_);
 
@@ -124,17 +125,18 @@ HomeScreen::HomeScreen(PageContext context, QWidget* parent)
     title->setWordWrap(true);
     auto* divider = new QFrame(drawer_->panel());
     divider->setFrameShape(QFrame::HLine);
-    divider->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
+    divider->setStyleSheet(QStringLiteral("color: %1;")
+                               .arg(Theme::isDark() ? QStringLiteral("#3A3A3A") : QStringLiteral("#E0E0E0")));
     settingsEntry_ = new QPushButton(drawer_->panel());
     settingsEntry_->setObjectName(QStringLiteral("drawerSettingsEntry"));
-    settingsEntry_->setIcon(Symbols::icon(Symbols::kSettings, Qt::black));
+    settingsEntry_->setIcon(Symbols::icon(Symbols::kSettings, Theme::onSurface()));
     drawer_->panelLayout()->addWidget(icon);
     drawer_->panelLayout()->addWidget(title);
     drawer_->panelLayout()->addWidget(divider);
     drawer_->panelLayout()->addWidget(settingsEntry_);
     logEntry_ = new QPushButton(drawer_->panel());
     logEntry_->setObjectName(QStringLiteral("drawerLogEntry"));
-    logEntry_->setIcon(Symbols::icon(Symbols::kDescription, Qt::black));
+    logEntry_->setIcon(Symbols::icon(Symbols::kDescription, Theme::onSurface()));
     logEntry_->setVisible(context_.controller.activityLogPath().has_value());
     drawer_->panelLayout()->addWidget(logEntry_);
     drawer_->panelLayout()->addStretch();

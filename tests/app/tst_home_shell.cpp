@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QToolButton>
@@ -391,9 +392,22 @@ private Q_SLOTS:
 
     // Every text on every screen reads at 4.5:1 or better against what it sits on (3:1 for symbols):
     // the status card in each of its colours, the settings pages, the setup form with its error line.
+    void everyScreenReadsWell_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("light en") << false << "en";
+        QTest::newRow("light de") << false << "de";
+        QTest::newRow("dark en") << true << "en";
+        QTest::newRow("dark de") << true << "de";
+    }
     void everyScreenReadsWell() {
+        QFETCH(bool, dark);
+        QFETCH(QString, language);
+        Theme::apply(*qApp, dark ? Theme::Scheme::Dark : Theme::Scheme::Light);
+        const auto light = qScopeGuard([] { Theme::apply(*qApp, Theme::Scheme::Light); });
+        const QString scheme = dark ? QStringLiteral("dark") : QStringLiteral("light");
         TempTree tree;
-        AppFixture fixture({QStringLiteral("en")});
+        AppFixture fixture({language});
         fixture.store(readyToWatch(tree));
         QVERIFY(fixture.startAndWait());
         QStringList low;
@@ -415,6 +429,7 @@ private Q_SLOTS:
         queue.markFailed(QStringLiteral("/w/a.jpg|1|1"), QStringLiteral("boom"));
         fixture.app->home().statusScreen()->redraw();
         check(QStringLiteral("failing"));
+        Screenshots::save(fixture.app.get(), QStringLiteral("status_failing_%1_%2").arg(scheme, language));
         QVERIFY(wait(controller.pauseWatching()).ok());
 
         Navigator& navigator = fixture.app->navigator();
@@ -424,6 +439,9 @@ private Q_SLOTS:
             navigator.top()->findChild<QPushButton*>(QLatin1StringView(entry))->click();
             QTRY_COMPARE(navigator.depth(), 3);
             check(QLatin1StringView(entry));
+            QTest::qWait(50);
+            Screenshots::save(fixture.app.get(),
+                              QStringLiteral("%1_%2_%3").arg(QLatin1StringView(entry), scheme, language));
             navigator.forcePop();
         }
         QVERIFY2(low.isEmpty(), qPrintable(low.join(QLatin1Char('\n'))));

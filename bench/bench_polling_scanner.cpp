@@ -1,6 +1,8 @@
-// A full scan pass of PollingScanner against a bare readdir + fstatat loop (the floor) and
+// A full scan pass of PollingScanner against a floor that does the same work single-threaded (readdir,
+// the same filters, one fstatat per candidate, the path strings and a map of what was seen) and
 // `find -printf` (the peer) on trees of 1,000, 10,000 and 100,000 files; the UI thread's longest stall
-// during a 100,000-file scan; and the CPU cost of watching an unchanged 10,000-file tree for a minute.
+// during 100,000-file scans, idle and under load; and the CPU cost of watching an unchanged 10,000-file
+// tree for a minute. `--memory` instead measures the bytes per watched file at 100,000 files.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -8,17 +10,22 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "scanner/PollingScanner.h"
@@ -66,27 +73,74 @@ void buildTree(const std::string& root, int files) {
     }
 }
 
-// The floor: readdir and one fstatat per entry, recursively, nothing else.
-long floorScan(int dirFd) {
+// What the floor keeps per file, like the scanner's record of what it has seen.
+struct FloorSeen {
+    qint64 size = 0;
+    qint64 modifiedMs = 0;
+};
+using FloorMap = QHash<QString, FloorSeen>;
+
+// The floor does the scanner's work and no more: readdir, the same filters (hidden, ".tmp", the
+// extensions, regular files of at least 1 KiB), one fstatat per candidate, the path as a QString and a
+// map from path to size and time. Single-threaded, no event loop, no signals.
+long floorScan(int dirFd, const std::string& path, FloorMap& seen) {
+    static const QStringList extensions = {QStringLiteral(".jpg"), QStringLiteral(".jpeg"),
+                                           QStringLiteral(".png"), QStringLiteral(".svg"),
+                                           QStringLiteral(".mp4"), QStringLiteral(".mov")};
     DIR* dir = fdopendir(dirFd);
     long count = 0;
     while (dirent* entry = readdir(dir)) {
-        if (entry->d_name[0] == '.' &&
-            (entry->d_name[1] == 0 || (entry->d_name[1] == '.' && entry->d_name[2] == 0))) {
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) {
             continue;
         }
         if (entry->d_type == DT_DIR) {
-            count += floorScan(openat(dirfd(dir), entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW));
+            const std::string child = path + '/' + name;
+            count += floorScan(openat(dirfd(dir), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW), child, seen);
+            continue;
+        }
+        const std::size_t length = std::strlen(name);
+        const char* dot = std::strrchr(name, '.');
+        if (entry->d_type != DT_REG || name[0] == '.' || !dot ||
+            (length >= 4 && std::memcmp(name + length - 4, ".tmp", 4) == 0) ||
+            !extensions.contains(QString::fromUtf8(dot).toLower())) {
             continue;
         }
         struct stat status {};
-        if (fstatat(dirfd(dir), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(status.st_mode)) {
-            count += status.st_size > 0;
+        if (fstatat(dirfd(dir), name, &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode) ||
+            status.st_size < 1024) {
+            continue;
         }
+        seen.insert(
+            QFile::decodeName(QByteArray::fromStdString(path + '/' + name)),
+            FloorSeen{status.st_size, status.st_mtim.tv_sec * 1000 + status.st_mtim.tv_nsec / 1'000'000});
+        ++count;
     }
     closedir(dir);
     return count;
+}
+
+long floorScan(const QString& root, FloorMap& seen) {
+    const std::string path = root.toStdString();
+    return floorScan(open(path.c_str(), O_RDONLY | O_DIRECTORY), path, seen);
+}
+
+QString loadAverage() {
+    QFile file(QStringLiteral("/proc/loadavg"));
+    file.open(QIODevice::ReadOnly);
+    return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
+}
+
+// Resident memory of this process, from the kernel.
+long residentKiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            return line.mid(6).trimmed().split(' ').first().toLong();
+        }
+    }
+    return 0;
 }
 
 double cpuSeconds() {
@@ -139,9 +193,38 @@ double runUntilIdle(PollingScanner& scanner) {
 
 }  // namespace
 
+// Memory per watched file, in a process of its own (run it twice): the scanner's record of a
+// 100,000-file tree after its baseline, then the floor's map of the same, each from the process's
+// resident size.
+int measureMemory(const QString& root) {
+    buildTree(root.toStdString(), 100'000);
+    const long before = residentKiB();
+    double scannerBytes = 0;
+    int files = 0;
+    {
+        PollingScanner scanner;
+        scanner.start(configFor(root));
+        runUntilIdle(scanner);
+        QThreadPool::globalInstance()->waitForDone();  // the listing is freed on a worker
+        files = scanner.seenCount();
+        scannerBytes = static_cast<double>(residentKiB() - before) * 1024.0 / files;
+        FloorMap seen;
+        const long between = residentKiB();
+        floorScan(root, seen);
+        const double floorBytes =
+            static_cast<double>(residentKiB() - between) * 1024.0 / static_cast<double>(seen.size());
+        std::printf("memory per watched file (%d files): scanner %.0f B, floor map %.0f B   [load %s]\n",
+                    files, scannerBytes, floorBytes, qPrintable(loadAverage()));
+    }
+    return 0;
+}
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTemporaryDir base;
+    if (argc > 1 && std::strcmp(argv[1], "--memory") == 0) {
+        return measureMemory(base.filePath(QStringLiteral("memory")));
+    }
     const int runs = 7;
     std::printf("%-8s %16s %16s %16s %12s %12s\n", "files", "scanner us/file", "floor us/file",
                 "find us/file", "vs floor", "vs find");
@@ -166,7 +249,8 @@ int main(int argc, char** argv) {
             }
 
             t.restart();
-            const long counted = floorScan(open(root.toLocal8Bit().constData(), O_RDONLY | O_DIRECTORY));
+            FloorMap seen;
+            const long counted = floorScan(root, seen);
             floorTimes.push_back(static_cast<double>(t.nsecsElapsed()) / 1e3);
             (void)counted;
 
@@ -182,7 +266,38 @@ int main(int argc, char** argv) {
                      p = median(findTimes) / files;
         std::printf("%-8d %16.2f %16.2f %16.2f %11.2fx %11.2fx\n", files, s, f, p, s / f, s / p);
     }
-    std::printf("\nlongest UI-thread stall during a 100,000-file scan: %.1f ms\n", stall100k);
+    std::printf("\nlongest UI-thread stall during a 100,000-file scan (max of %d): %.1f ms\n", runs,
+                stall100k);
+
+    // The same under load: both cores busy with other work while the scanner runs.
+    {
+        const QString root = base.filePath(QStringLiteral("100000"));
+        std::atomic<bool> busy{true};
+        std::vector<std::thread> burners;
+        for (unsigned i = 0; i < std::max(2u, std::thread::hardware_concurrency()); ++i) {
+            burners.emplace_back([&busy] {
+                volatile double x = 1;
+                while (busy.load(std::memory_order_relaxed)) {
+                    x = x * 1.0000001 + 1e-9;
+                }
+            });
+        }
+        PollingScanner scanner;
+        scanner.start(configFor(root));
+        double stallLoaded = runUntilIdle(scanner);
+        for (int r = 0; r < runs; ++r) {
+            [](PollingScanner& s) -> QCoro::Task<void> { co_await s.scanOnce(); }(scanner);
+            stallLoaded = std::max(stallLoaded, runUntilIdle(scanner));
+        }
+        busy = false;
+        for (std::thread& burner : burners) {
+            burner.join();
+        }
+        std::printf(
+            "longest UI-thread stall, 100,000 files, %zu busy threads beside (max of %d): %.1f ms   [load "
+            "%s]\n",
+            burners.size(), runs + 1, stallLoaded, qPrintable(loadAverage()));
+    }
 
     // Watching an unchanged 10,000-file tree for 60 s: the scanner's own timer against the floor loop
     // polling the same tree every 2 s.
@@ -203,7 +318,8 @@ int main(int argc, char** argv) {
         const double cpu1 = cpuSeconds();
         QTimer floorTimer;
         floorTimer.setInterval(2000);
-        auto floorTick = [&] { floorScan(open(root.toLocal8Bit().constData(), O_RDONLY | O_DIRECTORY)); };
+        FloorMap seen;
+        auto floorTick = [&] { floorScan(root, seen); };
         QObject::connect(&floorTimer, &QTimer::timeout, floorTick);
         floorTick();
         floorTimer.start();

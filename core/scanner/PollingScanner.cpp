@@ -1,5 +1,9 @@
 #include "scanner/PollingScanner.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotimer.h>
 #include <QCoreApplication>
@@ -22,7 +26,17 @@ QCoro::Task<void> yieldToEventLoop() {
 
 // Freeing a huge listing takes milliseconds: a worker does it, whoever holds the last reference.
 void freeOnWorker(std::shared_ptr<const std::vector<ListedFile>> files) {
-    QThreadPool::globalInstance()->start([files = std::move(files)]() mutable { files.reset(); });
+    QThreadPool::globalInstance()->start([files = std::move(files)]() mutable {
+        const bool large = files && files->size() >= 4096;
+        files.reset();
+#if defined(__GLIBC__)
+        if (large) {
+            // A big listing leaves its pages in the worker threads' malloc arenas, which glibc keeps
+            // for the process; give them back (tens of MiB for a tree of 100,000 files).
+            malloc_trim(0);
+        }
+#endif
+    });
 }
 
 QString lastComponent(const QString& path) {
@@ -221,7 +235,10 @@ QCoro::Task<void> PollingScanner::scanOnce() {
             seen->generation = std::max(seen->generation, generation);
             continue;
         }
-        seen_.insert(file.path, SeenFile{file.sizeBytes, file.modifiedMs, generation});
+        // A copy of its own: sharing the listing's string would pin the listing's pages (its other
+        // strings interleave with this one) after the listing is freed.
+        seen_.insert(QString(file.path.constData(), file.path.size()),
+                     SeenFile{file.sizeBytes, file.modifiedMs, generation});
         if (baselineDone_ && run_ == run) {
             found.push_back(ScanCandidate{
                 file.path, lastComponent(file.path), file.sizeBytes, file.modifiedMs,
@@ -248,7 +265,10 @@ QCoro::Task<void> PollingScanner::scanOnce() {
     }
     if (run_ == run && !baselineDone_) {
         baselineDone_ = true;
-        post([this, listed] { Q_EMIT baselineRecorded(listed); });
+        post([this, listed]() mutable {
+            Q_EMIT baselineRecorded(listed);
+            freeOnWorker(std::move(listed));  // the last holder frees it where the arenas are trimmed
+        });
     }
     freeOnWorker(std::move(listed));
     finish();

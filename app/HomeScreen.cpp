@@ -24,6 +24,7 @@
 #include "ui/Drawer.h"
 #include "ui/Navigator.h"
 #include "ui/ProgressIndicator.h"
+#include "ui/SymbolLabel.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
 
@@ -109,7 +110,7 @@ HomeScreen::HomeScreen(PageContext context, QWidget* parent)
     states_->addWidget(frame_);
 
     drawer_ = new Drawer(frame_);
-    auto* icon = new QLabel(drawer_->panel());
+    auto* icon = new SymbolLabel(drawer_->panel());
     icon->setObjectName(QStringLiteral("drawerIcon"));
     const QPixmap image(QStringLiteral(":/ui/app_icon.png"));
     if (image.isNull()) {

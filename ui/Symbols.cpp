@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include "ui/SymbolLabel.h"
+
 namespace quillmora {
 
 namespace {
@@ -39,6 +41,7 @@ void Symbols::load() {
     if (!family().isEmpty()) {
         return;
     }
+    SymbolLabel::installAccessibility();
     QFile file(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
     const QByteArray font = file.open(QIODevice::ReadOnly) ? renamed(file.readAll()) : QByteArray();
     const int id = QFontDatabase::addApplicationFontFromData(font);
@@ -65,11 +68,10 @@ QIcon Symbols::icon(char16_t symbol, const QColor& color, int pixelSize) {
 }
 
 QLabel* Symbols::label(char16_t symbol, const QColor& color, int pixelSize, QWidget* parent) {
-    auto* label = new QLabel(QString(QChar(symbol)), parent);
+    auto* label = new SymbolLabel(symbol, parent);
     label->setFont(font(pixelSize));
     label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
     label->setAlignment(Qt::AlignCenter);
-    label->setAccessibleName(QString());
     return label;
 }
 

@@ -25,7 +25,8 @@ void TransientMessage::showMessage(const QString& text, int milliseconds) {
 
 void TransientMessage::place() {
     const QWidget* window = parentWidget();
-    move((window->width() - width()) / 2, window->height() - height() - 24);
+    // Above the bottom bar of actions (Save, Save and start), never over it.
+    move((window->width() - width()) / 2, window->height() - height() - 88);
 }
 
 bool TransientMessage::eventFilter(QObject* watched, QEvent* event) {

@@ -7,6 +7,7 @@
 #include "app/UploadProgress.h"
 #include "features/status/StatusTexts.h"
 #include "l10n/AppLocalizations.h"
+#include "ui/SymbolLabel.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
 
@@ -39,7 +40,7 @@ StateLook lookOf(UploadStatus status) {
 
 ItemCard::ItemCard(QWidget* parent)
     : Card(parent),
-      symbol_(new QLabel(this)),
+      symbol_(new SymbolLabel(this)),
       name_(new QLabel(this)),
       state_(new QLabel(this)),
       time_(new QLabel(this)),

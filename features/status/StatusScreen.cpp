@@ -20,6 +20,7 @@
 #include "ui/CounterChip.h"
 #include "ui/Detached.h"
 #include "ui/FlowLayout.h"
+#include "ui/SymbolLabel.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
 
@@ -116,7 +117,7 @@ StatusScreen::StatusScreen(AppController& controller, Localizer& localizer,
     watchingCard_ = new Card(this);
     watchingCard_->setObjectName(QStringLiteral("watchingCard"));
     auto* watchingRow = new QHBoxLayout();
-    watchingSymbol_ = new QLabel(QString(QChar(Symbols::kSync)), watchingCard_);
+    watchingSymbol_ = new SymbolLabel(Symbols::kSync, watchingCard_);
     watchingSymbol_->setFont(Symbols::font(32));
     auto* watchingTexts = new QVBoxLayout();
     watchingTitle_ = new QLabel(watchingCard_);

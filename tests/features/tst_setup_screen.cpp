@@ -21,6 +21,7 @@
 #include "support/AppFixture.h"
 #include "support/Screenshots.h"
 #include "support/TaskResult.h"
+#include "support/TempTree.h"
 #include "ui/Navigator.h"
 #include "ui/ProgressIndicator.h"
 #include "ui/Theme.h"
@@ -229,13 +230,16 @@ private Q_SLOTS:
         QTRY_VERIFY(!form->loadingEvents() && !form->loadedEvents().isEmpty());
         auto* saveAndStart = child<QPushButton>(form, "saveAndStartButton");
         QVERIFY(!saveAndStart->isVisible());  // no folder, no event yet
-        fixture->picker->answer = QDir::tempPath();
+        TempTree tree;
+        tree.mkdir(QStringLiteral("watch"));
+        fixture->picker->answer = tree.filePath(QStringLiteral("watch"));
         QVERIFY(wait(form->chooseFolder()).ok());
         auto* events = child<QComboBox>(form, "eventChoice");
         events->setCurrentIndex(0);
         Q_EMIT events->activated(0);
         QTRY_VERIFY(saveAndStart->isVisible());
         QCOMPARE(saveAndStart->text(), QStringLiteral("Save and start"));
+        const QString title = events->itemText(0);  // the form is gone once it is done
         Navigator& navigator = fixture->app->navigator();
         const int depth = navigator.depth();
         saveAndStart->click();
@@ -243,9 +247,8 @@ private Q_SLOTS:
         QTRY_VERIFY(controller.isWatching());
         QTRY_COMPARE(navigator.depth(), depth - 1);
         QCOMPARE(fixture->preferences->values.value(QStringLiteral("watch_folder")).toString(),
-                 QDir::tempPath());
+                 tree.filePath(QStringLiteral("watch")));
         // The status says where the photos go, by the event's title.
-        const QString title = events->itemText(0);
         QCOMPARE(fixture->preferences->values.value(QStringLiteral("link_title")).toString(), title);
         QTRY_VERIFY(fixture->app->findChild<QLabel*>(QStringLiteral("watchingDetail"))
                         ->text()
@@ -495,6 +498,11 @@ private Q_SLOTS:
         QVERIFY(fixture->app->findChild<QLabel*>(QStringLiteral("transientMessage"))
                     ->text()
                     .startsWith(QStringLiteral("Settings saved, but the API key could not be stored")));
+        // The message leaves the Save button visible.
+        const QWidget* message = fixture->app->findChild<QLabel*>(QStringLiteral("transientMessage"));
+        const QWidget* save = child<QPushButton>(form, "saveSettingsButton");
+        const QRect saveRect(save->mapTo(fixture->app.get(), QPoint(0, 0)), save->size());
+        QVERIFY(!message->geometry().intersects(saveRect));
         QVERIFY(!fixture->preferences->values.contains(QStringLiteral("quillmora_api_key_v1")));
         QCOMPARE(fixture->app->controller().settings().apiKey, QStringLiteral("new-key"));
     }

@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -19,6 +20,7 @@
 #include "support/TaskResult.h"
 #include "support/TempTree.h"
 #include "ui/Navigator.h"
+#include "ui/SymbolLabel.h"
 #include "ui/Theme.h"
 
 using namespace quillmora;
@@ -326,6 +328,14 @@ private Q_SLOTS:
                                         "answer came"));
         screen->redraw();
         QCOMPARE(label(screen, "watchingState")->text(), failing);
+        // Glyphs are graphics to a screen reader, never a private-use character to spell.
+        for (QLabel* glyph : screen->findChildren<QLabel*>()) {
+            if (glyph->isVisible() && qobject_cast<SymbolLabel*>(glyph)) {
+                QAccessibleInterface* seen = QAccessible::queryAccessibleInterface(glyph);
+                QCOMPARE(seen->role(), QAccessible::Graphic);
+                QVERIFY(!seen->text(QAccessible::Name).contains(glyph->text()));
+            }
+        }
         QVERIFY2(widget(screen, "watchingCard")
                      ->accessibleName()
                      .contains(failing + QStringLiteral(". ") + nextTry.left(10)),

@@ -99,7 +99,8 @@ private Q_SLOTS:
         QTRY_VERIFY(action("trayRetry")->isEnabled());
         QCOMPARE(tray.stateColour(), Theme::failed());
         action("trayRetry")->trigger();
-        QTRY_VERIFY(!fixture.app->controller().hasFailedUploads());
+        // At once: the file does not exist, so the retried upload soon fails again.
+        QVERIFY(!fixture.app->controller().hasFailedUploads());
 
         QSignalSpy open(&tray, &TrayPresence::openRequested);
         QSignalSpy quit(&tray, &TrayPresence::quitRequested);

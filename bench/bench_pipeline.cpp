@@ -26,6 +26,7 @@
 #include <set>
 #include <thread>
 
+#include "ProcessFigures.h"
 #include "StandInServer.h"
 #include "app/AppController.h"
 #include "queue/UploadQueueRepository.h"
@@ -34,6 +35,7 @@
 #include "support/TaskResult.h"
 
 using namespace quillmora;
+using quillmora::bench::loadAverage;
 
 namespace {
 
@@ -42,12 +44,6 @@ constexpr int kVenueDelayMs = 25;
 
 qint64 nowMs() {
     return QDateTime::currentMSecsSinceEpoch();
-}
-
-QString loadAverage() {
-    QFile file(QStringLiteral("/proc/loadavg"));
-    file.open(QIODevice::ReadOnly);
-    return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
 }
 
 // Photos like a camera's: random bytes without a marker inside, the JPEG end-of-image marker last.
@@ -99,24 +95,33 @@ struct AppFigures {
     std::size_t connections = 0;
 };
 
-AppFigures runApp(standin::StandInServer& service, const QString& apiUrl, const QString& work,
-                  const QStringList& burst, const QStringList& lone) {
-    const QString watch = work + QStringLiteral("/watch");
+// The real controller watching `watch` (emptied first), its baseline pass done.
+std::unique_ptr<AppController> watchingController(const QString& apiUrl, const QString& watch,
+                                                  bool photosFirst = false) {
     QDir(watch).removeRecursively();
     QDir().mkpath(watch);
     AppControllerServices services;
     services.preferences = std::make_shared<test::FakePreferencesStore>();
     services.credentials = std::make_shared<test::FakeCredentialStore>();
     services.apiBaseUrl = QUrl(apiUrl);
-    AppController controller(services);
-    test::wait(controller.initialize());
+    auto controller = std::make_unique<AppController>(services);
+    test::wait(controller->initialize());
     AppSettings settings;
     settings.watchFolder = watch;
     settings.apiKey = QStringLiteral("demo-key");
     settings.linkId = QStringLiteral("bench");
-    test::wait(controller.saveSettings(settings));
-    test::wait(controller.startWatching());
+    settings.photosFirst = photosFirst;
+    test::wait(controller->saveSettings(settings));
+    test::wait(controller->startWatching());
     waitUntil([] { return false; }, 2500);  // the baseline pass
+    return controller;
+}
+
+AppFigures runApp(standin::StandInServer& service, const QString& apiUrl, const QString& work,
+                  const QStringList& burst, const QStringList& lone) {
+    const QString watch = work + QStringLiteral("/watch");
+    const std::unique_ptr<AppController> watching = watchingController(apiUrl, watch);
+    AppController& controller = *watching;
     service.clearRequests();
 
     AppFigures figures;
@@ -170,22 +175,8 @@ struct MixedFigures {
 MixedFigures runMixed(const QString& apiUrl, const QString& work, const QString& video,
                       const QStringList& photos, bool photosFirst) {
     const QString watch = work + QStringLiteral("/watch");
-    QDir(watch).removeRecursively();
-    QDir().mkpath(watch);
-    AppControllerServices services;
-    services.preferences = std::make_shared<test::FakePreferencesStore>();
-    services.credentials = std::make_shared<test::FakeCredentialStore>();
-    services.apiBaseUrl = QUrl(apiUrl);
-    AppController controller(services);
-    test::wait(controller.initialize());
-    AppSettings settings;
-    settings.watchFolder = watch;
-    settings.apiKey = QStringLiteral("demo-key");
-    settings.linkId = QStringLiteral("bench");
-    settings.photosFirst = photosFirst;
-    test::wait(controller.saveSettings(settings));
-    test::wait(controller.startWatching());
-    waitUntil([] { return false; }, 2500);  // the baseline pass
+    const std::unique_ptr<AppController> watching = watchingController(apiUrl, watch, photosFirst);
+    AppController& controller = *watching;
 
     // Every change makes its item the newest, so the newest few show each photo as it ends.
     std::set<QString> photosDone;

@@ -28,9 +28,12 @@
 #include <thread>
 #include <vector>
 
+#include "ProcessFigures.h"
 #include "scanner/PollingScanner.h"
 
 using namespace quillmora;
+using quillmora::bench::loadAverage;
+using quillmora::bench::residentKiB;
 using namespace std::chrono;
 
 namespace {
@@ -123,24 +126,6 @@ long floorScan(int dirFd, const std::string& path, FloorMap& seen) {
 long floorScan(const QString& root, FloorMap& seen) {
     const std::string path = root.toStdString();
     return floorScan(open(path.c_str(), O_RDONLY | O_DIRECTORY), path, seen);
-}
-
-QString loadAverage() {
-    QFile file(QStringLiteral("/proc/loadavg"));
-    file.open(QIODevice::ReadOnly);
-    return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
-}
-
-// Resident memory of this process, from the kernel.
-long residentKiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').first().toLong();
-        }
-    }
-    return 0;
 }
 
 double cpuSeconds() {

@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <map>
 
+#include "ProcessFigures.h"
 #include "StandInServer.h"
 #include "app/AppController.h"
 #include "support/FakeCredentialStore.h"
@@ -29,23 +30,13 @@
 #include "support/TaskResult.h"
 
 using namespace quillmora;
+using quillmora::bench::residentKiB;
 using namespace std::chrono;
 
 namespace {
 
 qint64 nowMs() {
     return QDateTime::currentMSecsSinceEpoch();
-}
-
-long rssKiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').first().toLong();
-        }
-    }
-    return 0;
 }
 
 // The writer process: bursts of files; every 40th a video of several MiB, every 25th written slowly.
@@ -175,7 +166,7 @@ int main(int argc, char** argv) {
     auto print = [&] {
         const UploadCounters c = controller.counters();
         std::printf("%8lld %10.1f %8d %8d %8d %8d\n", static_cast<long long>((nowMs() - started) / 1000),
-                    static_cast<double>(rssKiB()) / 1024.0, c.queued, c.uploading, c.done, c.failed);
+                    static_cast<double>(residentKiB()) / 1024.0, c.queued, c.uploading, c.done, c.failed);
         std::fflush(stdout);
     };
     QObject::connect(&report, &QTimer::timeout, print);

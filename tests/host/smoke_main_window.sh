@@ -73,4 +73,5 @@ if [ "${INSIDE_XVFB:-}" = 1 ]; then
     echo "PASS: window centred, closed, process quit; size and place kept across starts"
     exit 0
 fi
-INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"
+# A starting display of its own: xvfb-run -a races when two tests start at once on the same number.
+INSIDE_XVFB=1 exec xvfb-run -a -n 130 -s "-screen 0 1280x800x24" "$0" "$@"

@@ -1,6 +1,7 @@
 #include "app/AppController.h"
 
 #include <qcoro/qcorofuture.h>
+#include <qcoro/qcorotimer.h>
 #include <QDateTime>
 #include <QDebug>
 #include <QPointer>
@@ -228,7 +229,9 @@ QCoro::Task<void> AppController::initialize() {
 
 void AppController::applyUploadOptions() {
     queue_->setPhotosFirst(settings_.photosFirst);
-    apiClient_->setUploadRateLimit(qint64{settings_.uploadLimitMbitPerSecond} * 1'000'000 / 8);
+    // The cap is for the app as a whole: uploads side by side share it.
+    apiClient_->setUploadRateLimit(qint64{settings_.uploadLimitMbitPerSecond} * 1'000'000 / 8 /
+                                   std::max(1, settings_.parallelUploads));
 }
 
 QCoro::Task<void> AppController::reloadKey() {
@@ -470,7 +473,11 @@ QCoro::Task<void> AppController::runDetached(QPointer<AppController> self) {
 }
 
 QCoro::Task<void> AppController::triggerProcessing() {
-    if (isProcessing_ || disposed_) {
+    if (disposed_) {
+        co_return;
+    }
+    if (isProcessing_) {
+        addLanes();
         co_return;
     }
     isProcessing_ = true;
@@ -490,19 +497,89 @@ QCoro::Task<void> AppController::triggerProcessing() {
 
 QCoro::Task<void> AppController::processPendingUploads() {
     QPointer<AppController> self(this);
-    std::optional<QString> follow;
-    while (self && !disposed_) {
-        std::optional<UploadQueueItem> next = follow ? queue_->item(*follow) : std::nullopt;
-        if (!next || next->status != UploadStatus::Queued) {
-            next = queue_->nextProcessableItem();
+    std::optional<UploadQueueItem> first = claimNext(std::nullopt);
+    if (!first) {
+        co_return;
+    }
+    ++lanes_;
+    addLanes();
+    auto running = runLane(std::move(*first));
+    co_await std::move(running);
+    // Whoever waits for processing waits for the uploads beside this one too.
+    while (self && !disposed_ && lanes_ > 0) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+    }
+}
+
+QCoro::Task<void> AppController::runLane(UploadQueueItem item) {
+    QPointer<AppController> self(this);
+    for (;;) {
+        watchAhead();
+        std::optional<QString> follow;
+        try {
+            auto uploading = uploadItem(item);
+            follow = co_await std::move(uploading);
+        } catch (...) {
+            if (self) {
+                release(item);
+                --lanes_;
+            }
+            throw;
         }
+        if (!self) {
+            co_return;
+        }
+        release(item);
+        std::optional<UploadQueueItem> next = disposed_ ? std::nullopt : claimNext(follow);
         if (!next) {
             break;
         }
-        watchAhead();
-        auto uploading = uploadItem(*next);
-        follow = co_await std::move(uploading);
+        item = std::move(*next);
     }
+    --lanes_;
+}
+
+QCoro::Task<void> AppController::runLaneDetached(QPointer<AppController> self, UploadQueueItem item) {
+    try {
+        co_await self->runLane(std::move(item));
+    } catch (const std::exception& error) {
+        qWarning() << "An upload loop stopped on an unexpected error:" << error.what();
+    } catch (...) {
+        qWarning() << "An upload loop stopped on an unexpected error";
+    }
+}
+
+void AppController::addLanes() {
+    while (!disposed_ && lanes_ < settings_.parallelUploads) {
+        std::optional<UploadQueueItem> next = claimNext(std::nullopt);
+        if (!next) {
+            return;
+        }
+        ++lanes_;
+        runLaneDetached(this, std::move(*next));
+    }
+}
+
+bool AppController::isTaken(const UploadQueueItem& item) const {
+    // One version of a file at a time, so versions reach the event in the order they were written.
+    return takenIds_.contains(item.id) || takenPaths_.contains(item.localPath);
+}
+
+std::optional<UploadQueueItem> AppController::claimNext(const std::optional<QString>& follow) {
+    std::optional<UploadQueueItem> next = follow ? queue_->item(*follow) : std::nullopt;
+    if (!next || next->status != UploadStatus::Queued || isTaken(*next)) {
+        next = queue_->nextProcessableItem([this](const UploadQueueItem& item) { return isTaken(item); });
+    }
+    if (next) {
+        takenIds_.insert(next->id);
+        takenPaths_.insert(next->localPath);
+    }
+    return next;
+}
+
+void AppController::release(const UploadQueueItem& item) {
+    takenIds_.remove(item.id);
+    takenPaths_.remove(item.localPath);
 }
 
 std::optional<QString> AppController::supersede(const UploadQueueItem& item,
@@ -562,7 +639,8 @@ QCoro::Task<std::optional<QString>> AppController::uploadItem(UploadQueueItem it
     if (ready && queue_->photosFirst() && mediaTypeForFileName(item.fileName) == MediaType::Video) {
         // Photos that arrived while the video was waited for go first; the video keeps its place
         // and what its wait found.
-        const std::optional<UploadQueueItem> first = queue_->nextQueuedItem();
+        const std::optional<UploadQueueItem> first =
+            queue_->nextQueuedItem([this](const UploadQueueItem& other) { return isTaken(other); });
         if (current->status == UploadStatus::Queued && first && first->id != item.id &&
             mediaTypeForFileName(first->fileName) == MediaType::Photo) {
             readyVersions_.insert(item.id);
@@ -646,7 +724,7 @@ QCoro::Task<std::optional<QString>> AppController::uploadItem(UploadQueueItem it
         if (!self) {
             co_return std::nullopt;
         }
-        endProgress();
+        endProgress(item.id);
         if (!failure) {
             auto checking = QtConcurrent::run(&checkAfterUpload, opened.file);
             const AfterUpload after = co_await checking;
@@ -705,7 +783,10 @@ QCoro::Task<void> AppController::uploadSkippedFiles() {
 }
 
 void AppController::setProgress(const QString& itemId, qint64 sent, qint64 total) {
-    if (!currentUpload_ || currentUpload_->itemId != itemId) {
+    if ((currentUpload_ && currentUpload_->itemId != itemId) || !takenIds_.contains(itemId)) {
+        return;  // another upload beside the one shown, or one that is over
+    }
+    if (!currentUpload_) {
         currentUpload_ = UploadProgress{itemId, 0, total, 0, false};
         uploadClock_.start();
         progressSamples_.clear();
@@ -747,7 +828,10 @@ void AppController::refreshSpeed() {
     Q_EMIT uploadProgressChanged();
 }
 
-void AppController::endProgress() {
+void AppController::endProgress(const QString& itemId) {
+    if (!currentUpload_ || currentUpload_->itemId != itemId) {
+        return;
+    }
     currentUpload_.reset();
     progressSamples_.clear();
     if (stallTimer_) {

@@ -153,6 +153,16 @@ private:
     static QCoro::Task<void> runDetached(QPointer<AppController> self);
     QCoro::Task<void> triggerProcessing();
     QCoro::Task<void> processPendingUploads();
+    // One upload after another, from `item` on, while there is work no other upload took.
+    QCoro::Task<void> runLane(UploadQueueItem item);
+    static QCoro::Task<void> runLaneDetached(QPointer<AppController> self, UploadQueueItem item);
+    // More uploads beside the running ones, up to the number the settings allow.
+    void addLanes();
+    // The next item no running upload took (an item, or another version of its file); taken from
+    // then on.
+    std::optional<UploadQueueItem> claimNext(const std::optional<QString>& follow);
+    bool isTaken(const UploadQueueItem& item) const;
+    void release(const UploadQueueItem& item);
     // Answers the item to take next at once, when its version is already known to be ready.
     QCoro::Task<std::optional<QString>> uploadItem(UploadQueueItem item);
     // Readiness waits for the items right behind the running one, so they overlap its upload; drops
@@ -165,9 +175,10 @@ private:
     // The item's file changed: the item ends, the version now on disk takes its place.
     // Answers the id of the item that took its place, if one did.
     std::optional<QString> supersede(const UploadQueueItem& item, const std::optional<FileIdentity>& now);
+    // The progress shown is one upload's: the one that reported first, until it ends.
     void setProgress(const QString& itemId, qint64 sent, qint64 total);
     void refreshSpeed();
-    void endProgress();
+    void endProgress(const QString& itemId);
 
     SettingsRepository settingsRepository_;
     std::unique_ptr<QuillmoraApiClient> apiClient_;
@@ -178,6 +189,9 @@ private:
     QList<QMetaObject::Connection> candidateSubscription_;
     QTimer* processTimer_ = nullptr;
     bool isProcessing_ = false;
+    int lanes_ = 0;  // uploads running side by side, each with what follows it
+    QSet<QString> takenIds_;
+    QSet<QByteArray> takenPaths_;
     bool initialized_ = false;
     AppSettings settings_ = AppSettings::defaults();
     bool isWatching_ = false;

@@ -243,6 +243,10 @@ const char* const kMessageIds[] = {
     QT_TRID_NOOP("discardChangesButton"),
     //% "Cancel"
     QT_TRID_NOOP("cancelButton"),
+    //% "Uploads at the same time"
+    QT_TRID_NOOP("parallelUploadsOption"),
+    //% "One at a time suits most networks. Two or three can keep a link with a long delay busy."
+    QT_TRID_NOOP("parallelUploadsHint"),
 };
 // clang-format on
 

@@ -121,6 +121,8 @@ enum class MessageKey {
     unsavedChangesText,
     discardChangesButton,
     cancelButton,
+    parallelUploadsOption,
+    parallelUploadsHint,
     Count
 };
 

@@ -342,36 +342,53 @@ void UploadQueueRepository::setPhotosFirst(bool photosFirst) {
     }
 }
 
-std::optional<UploadQueueItem> UploadQueueRepository::nextQueuedItem() const {
-    const QList<UploadQueueItem> next = nextQueuedItems(1);
-    if (next.isEmpty()) {
-        return std::nullopt;
+void UploadQueueRepository::forEachQueued(const std::function<bool(const UploadQueueItem&)>& visit) const {
+    // Photos and videos are kept apart; in queue order the two merge by time of arrival.
+    auto photo = queuedPhotos_.begin();
+    auto video = queuedVideos_.begin();
+    while (photo != queuedPhotos_.end() || video != queuedVideos_.end()) {
+        const bool takePhoto = video == queuedVideos_.end() ||
+                               (photo != queuedPhotos_.end() && (photosFirst_ || *photo < *video));
+        if (!visit(items_[(takePhoto ? photo++ : video++)->second])) {
+            return;
+        }
     }
-    return next.first();
+}
+
+std::optional<UploadQueueItem> UploadQueueRepository::nextQueuedItem(const Skip& skip) const {
+    std::optional<UploadQueueItem> next;
+    forEachQueued([&](const UploadQueueItem& item) {
+        if (skip && skip(item)) {
+            return true;
+        }
+        next = item;
+        return false;
+    });
+    return next;
 }
 
 QList<UploadQueueItem> UploadQueueRepository::nextQueuedItems(int count) const {
-    // Photos and videos are kept apart; in queue order the two merge by time of arrival.
     QList<UploadQueueItem> next;
-    auto photo = queuedPhotos_.begin();
-    auto video = queuedVideos_.begin();
-    while (next.size() < count && (photo != queuedPhotos_.end() || video != queuedVideos_.end())) {
-        const bool takePhoto = video == queuedVideos_.end() ||
-                               (photo != queuedPhotos_.end() && (photosFirst_ || *photo < *video));
-        next.append(items_[(takePhoto ? photo++ : video++)->second]);
+    if (count > 0) {
+        forEachQueued([&](const UploadQueueItem& item) {
+            next.append(item);
+            return next.size() < count;
+        });
     }
     return next;
 }
 
-std::optional<UploadQueueItem> UploadQueueRepository::nextProcessableItem() const {
-    if (auto queued = nextQueuedItem()) {
+std::optional<UploadQueueItem> UploadQueueRepository::nextProcessableItem(const Skip& skip) const {
+    if (auto queued = nextQueuedItem(skip)) {
         return queued;
     }
     refreshDue(clock_->now());
-    if (dueByUpdated_.empty()) {
-        return std::nullopt;
+    for (const Key& key : dueByUpdated_) {
+        if (!skip || !skip(items_[key.second])) {
+            return items_[key.second];
+        }
     }
-    return items_[dueByUpdated_.begin()->second];
+    return std::nullopt;
 }
 
 QList<UploadQueueItem> UploadQueueRepository::recentItems() const {

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -67,8 +68,10 @@ public:
     void setPhotosFirst(bool photosFirst);
     bool photosFirst() const { return photosFirst_; }
 
-    std::optional<UploadQueueItem> nextQueuedItem() const;
-    std::optional<UploadQueueItem> nextProcessableItem() const;
+    // Items a caller has already taken (uploads running side by side) are passed over.
+    using Skip = std::function<bool(const UploadQueueItem&)>;
+    std::optional<UploadQueueItem> nextQueuedItem(const Skip& skip = {}) const;
+    std::optional<UploadQueueItem> nextProcessableItem(const Skip& skip = {}) const;
     // The first `count` queued items in queue order (what comes after the running upload).
     QList<UploadQueueItem> nextQueuedItems(int count) const;
     QList<UploadQueueItem> recentItems() const;
@@ -94,6 +97,8 @@ private:
 
     static bool isRetryable(const UploadQueueItem& item);
     std::set<Key>& queuedOf(const UploadQueueItem& item);
+    // Queued items in the order they go, until `visit` answers false.
+    void forEachQueued(const std::function<bool(const UploadQueueItem&)>& visit) const;
     void addToIndexes(std::size_t index);
     void removeFromIndexes(std::size_t index);
     void replace(std::size_t index, UploadQueueItem item);

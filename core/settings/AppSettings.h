@@ -31,8 +31,11 @@ struct AppSettings {
     bool photosFirst = false;
     // Upload speed cap in Mbit/s for shared venue networks; 0 is no cap.
     int uploadLimitMbitPerSecond = 0;
+    // Files uploading at the same time; more than one can fill a link with a long round trip.
+    int parallelUploads = 1;
 
     static constexpr int kMaxUploadLimitMbitPerSecond = 1000;
+    static constexpr int kMaxParallelUploads = 4;
 
     // The record used until the stored settings have been loaded.
     static const AppSettings& defaults();

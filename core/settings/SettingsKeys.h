@@ -16,6 +16,7 @@ inline constexpr QLatin1StringView kAlbumTitle{"album_title"};
 inline constexpr QLatin1StringView kStartWatchingAtLaunch{"start_watching_at_launch"};
 inline constexpr QLatin1StringView kPhotosFirst{"photos_first"};
 inline constexpr QLatin1StringView kUploadLimitMbit{"upload_limit_mbit"};
+inline constexpr QLatin1StringView kParallelUploads{"parallel_uploads"};
 inline constexpr QLatin1StringView kApiKeyBackup{"api_key_backup"};
 inline constexpr QLatin1StringView kApiKey{"quillmora_api_key_v1"};
 inline constexpr QLatin1StringView kLegacySettings{"app_settings_v1"};

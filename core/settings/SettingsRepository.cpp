@@ -40,6 +40,13 @@ int uploadLimit(const std::optional<QString>& text) {
     return ok && value > 0 && value <= AppSettings::kMaxUploadLimitMbitPerSecond ? value : 0;
 }
 
+// Likewise anything but 1 to 4 means one at a time.
+int parallelUploads(const std::optional<QString>& text) {
+    bool ok = false;
+    const int value = text ? text->trimmed().toInt(&ok) : 1;
+    return ok && value >= 1 && value <= AppSettings::kMaxParallelUploads ? value : 1;
+}
+
 }  // namespace
 
 SettingsRepository::SettingsRepository(std::shared_ptr<PreferencesStore> preferences,
@@ -79,6 +86,7 @@ QCoro::Task<AppSettings> SettingsRepository::load() {
     settings.startWatchingAtLaunch = preferences->readBool(keys::kStartWatchingAtLaunch).value_or(false);
     settings.photosFirst = preferences->readBool(keys::kPhotosFirst).value_or(false);
     settings.uploadLimitMbitPerSecond = uploadLimit(preferences->readText(keys::kUploadLimitMbit));
+    settings.parallelUploads = parallelUploads(preferences->readText(keys::kParallelUploads));
     keyState->asLoaded = settings.apiKey;
     co_return settings;
 }
@@ -141,6 +149,7 @@ QCoro::Task<void> SettingsRepository::save(AppSettings settings) {
         {keys::kStartWatchingAtLaunch, settings.startWatchingAtLaunch},
         {keys::kPhotosFirst, settings.photosFirst},
         {keys::kUploadLimitMbit, QString::number(settings.uploadLimitMbitPerSecond)},
+        {keys::kParallelUploads, QString::number(settings.parallelUploads)},
     };
     co_await preferences->writeAll(std::move(values));
     // A key that could not be read at load is not overwritten with what the form then held.

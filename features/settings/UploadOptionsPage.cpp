@@ -1,6 +1,7 @@
 #include "features/settings/UploadOptionsPage.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -69,6 +70,18 @@ UploadOptionsPage::UploadOptionsPage(PageContext context, QWidget* parent)
     slower_ = stepButton(QStringLiteral("\u2212"), QStringLiteral("uploadLimitDown"), card);
     faster_ = stepButton(QStringLiteral("+"), QStringLiteral("uploadLimitUp"), card);
     uploadLimitHint_ = hintLabel(card);
+    parallelLabel_ = new QLabel(card);
+    parallel_ = new QComboBox(card);
+    parallel_->setObjectName(QStringLiteral("parallelUploadsField"));
+    for (int count = 1; count <= AppSettings::kMaxParallelUploads; ++count) {
+        parallel_->addItem(QString::number(count), count);
+    }
+    parallelLabel_->setBuddy(parallel_);
+    parallelHint_ = hintLabel(card);
+    parallelHint_->setContentsMargins(0, 0, 0, 4);
+    auto* parallelRow = new QHBoxLayout();
+    parallelRow->addWidget(parallelLabel_, 1);
+    parallelRow->addWidget(parallel_);
     auto* limitRow = new QHBoxLayout();
     limitRow->setSpacing(6);
     limitRow->addWidget(uploadLimit_, 1);
@@ -82,6 +95,8 @@ UploadOptionsPage::UploadOptionsPage(PageContext context, QWidget* parent)
     body->addWidget(photosFirstHint_);
     body->addLayout(limitRow);
     body->addWidget(uploadLimitHint_);
+    body->addLayout(parallelRow);
+    body->addWidget(parallelHint_);
     centre->addStretch();
     centre->addWidget(card, 100, Qt::AlignTop);
     centre->addStretch();
@@ -96,6 +111,7 @@ UploadOptionsPage::UploadOptionsPage(PageContext context, QWidget* parent)
     uploadLimitField_->setValue(settings.uploadLimitMbitPerSecond > 0 ? settings.uploadLimitMbitPerSecond
                                                                       : kDefaultLimit);
     showLimitEnabled();
+    parallel_->setCurrentIndex(parallel_->findData(settings.parallelUploads));
 
     limitSettled_ = new QTimer(this);
     limitSettled_->setSingleShot(true);
@@ -103,6 +119,7 @@ UploadOptionsPage::UploadOptionsPage(PageContext context, QWidget* parent)
     connect(limitSettled_, &QTimer::timeout, this, &UploadOptionsPage::save);
     connect(startAtLaunch_, &QCheckBox::toggled, this, &UploadOptionsPage::save);
     connect(photosFirst_, &QCheckBox::toggled, this, &UploadOptionsPage::save);
+    connect(parallel_, &QComboBox::currentIndexChanged, this, &UploadOptionsPage::save);
     connect(uploadLimit_, &QCheckBox::toggled, this, [this] {
         showLimitEnabled();
         save();
@@ -128,6 +145,7 @@ void UploadOptionsPage::save() {
     settings.startWatchingAtLaunch = startAtLaunch_->isChecked();
     settings.photosFirst = photosFirst_->isChecked();
     settings.uploadLimitMbitPerSecond = uploadLimit_->isChecked() ? uploadLimitField_->value() : 0;
+    settings.parallelUploads = std::max(1, parallel_->currentData().toInt());
     Detached::run(context_.controller.saveSettings(std::move(settings)), "Saving the upload options");
 }
 
@@ -154,6 +172,9 @@ void UploadOptionsPage::retranslate() {
     slower_->setAccessibleName(l.text(MessageKey::uploadLimitSlower));
     faster_->setAccessibleName(l.text(MessageKey::uploadLimitFaster));
     uploadLimitHint_->setText(l.text(MessageKey::uploadLimitHint));
+    parallelLabel_->setText(l.text(MessageKey::parallelUploadsOption));
+    parallel_->setAccessibleName(l.text(MessageKey::parallelUploadsOption));
+    parallelHint_->setText(l.text(MessageKey::parallelUploadsHint));
 }
 
 }  // namespace quillmora

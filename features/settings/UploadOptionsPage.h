@@ -5,6 +5,7 @@
 #include "features/settings/PageContext.h"
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QPushButton;
 class QSpinBox;
@@ -39,6 +40,9 @@ private:
     QPushButton* slower_;
     QPushButton* faster_;
     QLabel* uploadLimitHint_;
+    QLabel* parallelLabel_;
+    QComboBox* parallel_;
+    QLabel* parallelHint_;
     // Arrow keys and typing step through values; only where they stop is stored.
     QTimer* limitSettled_;
 };

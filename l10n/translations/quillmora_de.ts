@@ -471,5 +471,13 @@
         <source>Cancel</source>
         <translation>Abbrechen</translation>
     </message>
+    <message id="parallelUploadsOption">
+        <source>Uploads at the same time</source>
+        <translation>Gleichzeitige Uploads</translation>
+    </message>
+    <message id="parallelUploadsHint">
+        <source>One at a time suits most networks. Two or three can keep a link with a long delay busy.</source>
+        <translation>Einer nach dem anderen passt zu den meisten Netzen. Zwei oder drei können eine Verbindung mit langer Laufzeit besser auslasten.</translation>
+    </message>
 </context>
 </TS>

@@ -471,5 +471,13 @@
         <source>Cancel</source>
         <translation>Cancel</translation>
     </message>
+    <message id="parallelUploadsOption">
+        <source>Uploads at the same time</source>
+        <translation>Uploads at the same time</translation>
+    </message>
+    <message id="parallelUploadsHint">
+        <source>One at a time suits most networks. Two or three can keep a link with a long delay busy.</source>
+        <translation>One at a time suits most networks. Two or three can keep a link with a long delay busy.</translation>
+    </message>
 </context>
 </TS>

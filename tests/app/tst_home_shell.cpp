@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -380,6 +381,11 @@ private Q_SLOTS:
         limitField->setValue(25);
         QTRY_COMPARE(stored("upload_limit_mbit").toString(), QStringLiteral("25"));
         QCOMPARE(fixture.app->controller().settings().uploadLimitMbitPerSecond, 25);
+        auto* parallel = page->findChild<QComboBox*>(QStringLiteral("parallelUploadsField"));
+        QCOMPARE(parallel->currentText(), QStringLiteral("1"));
+        parallel->setCurrentIndex(2);
+        QTRY_COMPARE(stored("parallel_uploads").toString(), QStringLiteral("3"));
+        QCOMPARE(fixture.app->controller().settings().parallelUploads, 3);
 
         fixture.autostart->fail = true;
         box("startWithSessionBox")->click();

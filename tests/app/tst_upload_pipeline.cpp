@@ -305,6 +305,49 @@ private Q_SLOTS:
         QCOMPARE(sent, order);
     }
 
+    // As many uploads run at once as the setting allows, never more; each file still goes once.
+    void uploadsRunSideBySideUpToTheSetting_data() {
+        QTest::addColumn<int>("parallel");
+        QTest::newRow("one at a time") << 1;
+        QTest::newRow("two") << 2;
+        QTest::newRow("four") << 4;
+    }
+    void uploadsRunSideBySideUpToTheSetting() {
+        QFETCH(int, parallel);
+        AppSettings s = settings();
+        s.parallelUploads = parallel;
+        makeController(s);
+        QVERIFY(start());
+        settle();
+        StandInRule slow;
+        slow.method = "PUT";
+        slow.pathPrefix = "/upload/";
+        slow.throttleBytesPerSecond = 400'000;
+        slow.times = -1;
+        service->addRule(slow);
+        int most = 0;
+        connect(controller.get(), &AppController::changed, this,
+                [&] { most = std::max(most, controller->counters().uploading); });
+        QStringList written;
+        for (int i = 0; i < 6; ++i) {
+            written << sha256Of(
+                tree->write(QStringLiteral("watch/shot%1.jpg").arg(i), 200'000 + i, char('a' + i)));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(controller->counters().done, 6, 30000);
+        QTest::qWait(300);
+        QCOMPARE(most, parallel);
+        QStringList sent;
+        for (const RecordedRequest& put : puts()) {
+            sent << QString::fromStdString(put.sha256);
+        }
+        QCOMPARE(puts().size(), 6u);
+        std::sort(written.begin(), written.end());
+        std::sort(sent.begin(), sent.end());
+        QCOMPARE(sent, written);
+        QCOMPARE(controller->counters().uploading, 0);
+        QVERIFY(!controller->currentUpload());
+    }
+
     // The upload-URL requests and the PUTs of several photos share one kept-alive connection, also
     // when the exchanges ran on different worker threads.
     void uploadsReuseOneConnection() {

@@ -27,6 +27,7 @@ void AppFixture::store(const AppSettings& settings) {
     preferences->values.insert(QStringLiteral("photos_first"), settings.photosFirst);
     preferences->values.insert(QStringLiteral("upload_limit_mbit"),
                                QString::number(settings.uploadLimitMbitPerSecond));
+    preferences->values.insert(QStringLiteral("parallel_uploads"), QString::number(settings.parallelUploads));
     if (settings.apiKey) {
         credentials->entries.insert(QStringLiteral("quillmora_api_key_v1"), *settings.apiKey);
     }

@@ -18,10 +18,12 @@ const QStringList kPreferenceOrder = {QStringLiteral("watch_folder"),   QStringL
                                       QStringLiteral("link_id"),        QStringLiteral("album_id"),
                                       QStringLiteral("language_code")};
 // A save writes the options that came after the older entry as well.
-const QStringList kSaveOrder =
-    kPreferenceOrder + QStringList{QStringLiteral("link_title"), QStringLiteral("album_title"),
-                                   QStringLiteral("start_watching_at_launch"), QStringLiteral("photos_first"),
-                                   QStringLiteral("upload_limit_mbit")};
+const QStringList kSaveOrder = kPreferenceOrder + QStringList{QStringLiteral("link_title"),
+                                                              QStringLiteral("album_title"),
+                                                              QStringLiteral("start_watching_at_launch"),
+                                                              QStringLiteral("photos_first"),
+                                                              QStringLiteral("upload_limit_mbit"),
+                                                              QStringLiteral("parallel_uploads")};
 }  // namespace
 
 class TestSettingsRepository : public QObject {
@@ -179,6 +181,7 @@ private Q_SLOTS:
         s.startWatchingAtLaunch = true;
         s.photosFirst = true;
         s.uploadLimitMbitPerSecond = 12;
+        s.parallelUploads = 3;
         QVERIFY(wait(repo->save(s)).ok());
         QCOMPARE(prefs->writes, kSaveOrder);
         QCOMPARE(prefs->values.value(QStringLiteral("link_id")).toString(), QString());
@@ -191,28 +194,35 @@ private Q_SLOTS:
         QCOMPARE(back.includeVideos, false);
         QVERIFY(back.startWatchingAtLaunch && back.photosFirst);
         QCOMPARE(back.uploadLimitMbitPerSecond, 12);
+        QCOMPARE(back.parallelUploads, 3);
         QCOMPARE(back.apiKey, s.apiKey);
     }
 
-    void uploadLimitOutOfRangeMeansNoCap_data() {
+    void numbersOutOfRangeFallBackToTheDefault_data() {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<int>("limit");
-        QTest::newRow("absent") << QString() << 0;
-        QTest::newRow("plain") << QStringLiteral("20") << 20;
-        QTest::newRow("spaces") << QStringLiteral(" 5 ") << 5;
-        QTest::newRow("negative") << QStringLiteral("-3") << 0;
-        QTest::newRow("too large") << QStringLiteral("1001") << 0;
-        QTest::newRow("not a number") << QStringLiteral("fast") << 0;
+        QTest::addColumn<int>("parallel");
+        QTest::newRow("absent") << QString() << 0 << 1;
+        QTest::newRow("plain") << QStringLiteral("2") << 2 << 2;
+        QTest::newRow("spaces") << QStringLiteral(" 4 ") << 4 << 4;
+        QTest::newRow("zero") << QStringLiteral("0") << 0 << 1;
+        QTest::newRow("negative") << QStringLiteral("-3") << 0 << 1;
+        QTest::newRow("above both") << QStringLiteral("1001") << 0 << 1;
+        QTest::newRow("parallel too large") << QStringLiteral("5") << 5 << 1;
+        QTest::newRow("not a number") << QStringLiteral("fast") << 0 << 1;
     }
-    void uploadLimitOutOfRangeMeansNoCap() {
+    void numbersOutOfRangeFallBackToTheDefault() {
         QFETCH(QString, stored);
         QFETCH(int, limit);
+        QFETCH(int, parallel);
         prefs->values.insert(kWatchFolder, QStringLiteral("/w"));
         if (!stored.isNull()) {
             prefs->values.insert(QStringLiteral("upload_limit_mbit"), stored);
+            prefs->values.insert(QStringLiteral("parallel_uploads"), stored);
         }
         const AppSettings s = load();
         QCOMPARE(s.uploadLimitMbitPerSecond, limit);
+        QCOMPARE(s.parallelUploads, parallel);
         QVERIFY(!s.startWatchingAtLaunch && !s.photosFirst);  // off unless chosen
     }
 

@@ -3,11 +3,13 @@
 #include <QAction>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
 #include "app/AppController.h"
 #include "app/ControllerErrors.h"
+#include "app/DesktopNotifier.h"
 #include "features/status/StatusTexts.h"
 #include "l10n/Localizer.h"
 #include "ui/Detached.h"
@@ -87,10 +89,20 @@ void TrayPresence::setBaseIcon(const QIcon& icon) {
 }
 
 void TrayPresence::notify(const QString& title, const QString& text) {
-    if (icon_ && available_) {
-        icon_->showMessage(title, text, QSystemTrayIcon::Information, 8000);
-        Q_EMIT notified(title, text);
+    QPointer<QSystemTrayIcon> icon = available_ ? icon_ : nullptr;
+    const auto throughTheTray = [icon, title, text] {
+        if (icon) {
+            icon->showMessage(title, text, QSystemTrayIcon::Information, 8000);
+        }
+    };
+    if (notifier_) {
+        notifier_->show(title, text, throughTheTray);
+    } else if (!icon) {
+        return;
+    } else {
+        throughTheTray();
     }
+    Q_EMIT notified(title, text);
 }
 
 void TrayPresence::tellOutcomes() {

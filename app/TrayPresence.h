@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QObject>
 #include <QSet>
+#include <memory>
 #include <optional>
 
 #include "l10n/MessageKey.h"
@@ -16,6 +17,7 @@ class QTimer;
 namespace quillmora {
 
 class AppController;
+class DesktopNotifier;
 class Localizer;
 
 // The app in the system tray: its state at a glance (a coloured mark on the icon, the tooltip) and a
@@ -31,7 +33,8 @@ public:
     bool available() const { return available_; }
     void setAvailable(bool available);
     void setBaseIcon(const QIcon& icon);
-    // A desktop notification through the tray icon (where there is one).
+    // Notifications go to the desktop's own service when there is one, else through the tray icon.
+    void setNotifier(std::shared_ptr<DesktopNotifier> notifier) { notifier_ = std::move(notifier); }
     void notify(const QString& title, const QString& text);
     // At most one "N files uploaded" per this long, so a busy event never floods the desktop.
     static constexpr qint64 kUploadedNoteGapMs = 60'000;
@@ -57,6 +60,7 @@ private:
     Localizer& localizer_;
     bool available_ = false;
     QIcon base_;
+    std::shared_ptr<DesktopNotifier> notifier_;
     QSystemTrayIcon* icon_ = nullptr;
     QMenu* menu_;
     QAction* open_;

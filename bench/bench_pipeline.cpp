@@ -3,7 +3,9 @@
 // every 5 s. Beside it, in the same run and alternating with it, its floors: a sequential client doing
 // the same two requests per file over one kept-alive connection, and (on the venue link) the link's
 // time, bytes / rate.
-//   bench_pipeline [--venue] [--video-first] [photos] [lone photos]
+//   bench_pipeline [--venue] [--delay ms] [--video-first | --parallel] [photos] [lone photos]
+// --parallel: the burst with 1, 2 and 3 uploads side by side (no lone photos).
+// --delay: the proxy's delay each way on the venue link (25 ms by default).
 // --video-first: a 200 MB video lands just before the photos; how long the photos wait for it, in
 // queue order and with photos first.
 // --venue: inside a network namespace of its own (root only) loopback is limited to 20 Mbit/s with
@@ -97,7 +99,7 @@ struct AppFigures {
 
 // The real controller watching `watch` (emptied first), its baseline pass done.
 std::unique_ptr<AppController> watchingController(const QString& apiUrl, const QString& watch,
-                                                  bool photosFirst = false) {
+                                                  bool photosFirst = false, int parallel = 1) {
     QDir(watch).removeRecursively();
     QDir().mkpath(watch);
     AppControllerServices services;
@@ -111,6 +113,7 @@ std::unique_ptr<AppController> watchingController(const QString& apiUrl, const Q
     settings.apiKey = QStringLiteral("demo-key");
     settings.linkId = QStringLiteral("bench");
     settings.photosFirst = photosFirst;
+    settings.parallelUploads = parallel;
     test::wait(controller->saveSettings(settings));
     test::wait(controller->startWatching());
     waitUntil([] { return false; }, 2500);  // the baseline pass
@@ -118,9 +121,9 @@ std::unique_ptr<AppController> watchingController(const QString& apiUrl, const Q
 }
 
 AppFigures runApp(standin::StandInServer& service, const QString& apiUrl, const QString& work,
-                  const QStringList& burst, const QStringList& lone) {
+                  const QStringList& burst, const QStringList& lone, int parallel = 1) {
     const QString watch = work + QStringLiteral("/watch");
-    const std::unique_ptr<AppController> watching = watchingController(apiUrl, watch);
+    const std::unique_ptr<AppController> watching = watchingController(apiUrl, watch, false, parallel);
     AppController& controller = *watching;
     service.clearRequests();
 
@@ -280,6 +283,14 @@ int main(int argc, char** argv) {
     const bool venue = args.removeAll(QStringLiteral("--venue")) > 0;
     // A 200 MB video ahead of the photos, each run with photos first off and on.
     const bool videoFirst = args.removeAll(QStringLiteral("--video-first")) > 0;
+    const bool parallel = args.removeAll(QStringLiteral("--parallel")) > 0;
+    int delayMs = kVenueDelayMs;
+    if (const qsizetype at = args.indexOf(QStringLiteral("--delay")); at >= 0 && at + 1 < args.size()) {
+        delayMs = args.at(at + 1).toInt();
+        args.remove(at, 2);
+    }
+    const QString linkName = venue ? QStringLiteral("venue link (20 Mbit/s, +%1 ms each way)").arg(delayMs)
+                                   : QStringLiteral("loopback");
     const int photos = args.value(0, QStringLiteral("100")).toInt();
     const int lonePhotos = args.value(1, QStringLiteral("10")).toInt();
 
@@ -329,9 +340,8 @@ int main(int argc, char** argv) {
     QString apiUrl = QString::fromStdString(service.baseUrl());
     QProcess proxy;
     if (venue) {
-        proxy.start(
-            QStringLiteral(DELAY_PROXY_BINARY),
-            {QStringLiteral("0"), QString::number(QUrl(apiUrl).port()), QString::number(kVenueDelayMs)});
+        proxy.start(QStringLiteral(DELAY_PROXY_BINARY),
+                    {QStringLiteral("0"), QString::number(QUrl(apiUrl).port()), QString::number(delayMs)});
         proxy.waitForReadyRead(5000);
         const QByteArray line = proxy.readLine().trimmed();
         apiUrl = QStringLiteral("http://127.0.0.1:") + QString::fromLatin1(line.mid(10));
@@ -347,8 +357,7 @@ int main(int argc, char** argv) {
     if (videoFirst) {
         const QString video = source + QStringLiteral("/CLIP_0001.mp4");
         const qint64 videoBytes = makePhoto(video, 200'000'000, random);
-        std::printf("%s: a %.0f MB video, then %d photos (%.0f MB)\n",
-                    venue ? "venue link (20 Mbit/s, +25 ms each way)" : "loopback",
+        std::printf("%s: a %.0f MB video, then %d photos (%.0f MB)\n", qPrintable(linkName),
                     static_cast<double>(videoBytes) / 1e6, photos, static_cast<double>(burstBytes) / 1e6);
         if (!linkNote.isEmpty()) {
             std::printf("note: %s\n", qPrintable(linkNote));
@@ -370,9 +379,38 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    std::printf("%s: %d photos (%.0f MB) at once, then %d lone photos 5 s apart\n",
-                venue ? "venue link (20 Mbit/s, +25 ms each way)" : "loopback", photos,
-                static_cast<double>(burstBytes) / 1e6, lonePhotos);
+    if (parallel) {
+        std::printf("%s: %d photos (%.0f MB) at once, 1 to 3 uploads side by side\n", qPrintable(linkName),
+                    photos, static_cast<double>(burstBytes) / 1e6);
+        if (!linkNote.isEmpty()) {
+            std::printf("note: %s\n", qPrintable(linkNote));
+        }
+        for (int round = 1; round <= 2; ++round) {
+            for (const int side : {1, 2, 3}) {
+                const QString before = loadAverage();
+                const AppFigures figures = runApp(target, apiUrl, work, burst, {}, side);
+                std::printf("round %d  app, %d at once: burst %.1f s, %zu connections   [load %s]\n", round,
+                            side, figures.burstSeconds, figures.connections, qPrintable(before));
+                std::fflush(stdout);
+            }
+            const QString before = loadAverage();
+            const double sequential = runSequential(apiUrl, burst);
+            std::printf("round %d  sequential keep-alive client: %.1f s   [load %s]\n", round, sequential,
+                        qPrintable(before));
+            if (venue) {
+                std::printf("round %d  link time (bytes / 20 Mbit/s): %.1f s\n", round,
+                            static_cast<double>(burstBytes) * 8.0 / kVenueBitsPerSecond);
+            }
+            std::fflush(stdout);
+        }
+        if (venue) {
+            proxy.kill();
+            proxy.waitForFinished();
+        }
+        return 0;
+    }
+    std::printf("%s: %d photos (%.0f MB) at once, then %d lone photos 5 s apart\n", qPrintable(linkName),
+                photos, static_cast<double>(burstBytes) / 1e6, lonePhotos);
     if (!linkNote.isEmpty()) {
         std::printf("note: %s\n", qPrintable(linkNote));
     }

@@ -17,6 +17,7 @@
 #include "app/HomeScreen.h"
 #include "app/QuillmoraApp.h"
 #include "app/TrayPresence.h"
+#include "host/FreedesktopNotifier.h"
 #include "host/HostIdentity.h"
 #include "host/LogindSleepInhibitor.h"
 #include "host/QFileDialogFolderPicker.h"
@@ -80,6 +81,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui_(std::make_uni
     });
     connect(&tray, &TrayPresence::quitRequested, this, &MainWindow::quit);
 #ifdef Q_OS_LINUX
+    tray.setNotifier(std::make_shared<FreedesktopNotifier>(QStringLiteral("QuillMora Folder Uploader"),
+                                                           QGuiApplication::desktopFileName()));
     app_->controller().setSleepInhibitor(
         std::make_shared<LogindSleepInhibitor>(QStringLiteral("Photos are being uploaded to the event")));
 #endif

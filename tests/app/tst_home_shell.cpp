@@ -13,6 +13,7 @@
 
 #include "app/AppController.h"
 #include "app/ControllerErrors.h"
+#include "app/DesktopNotifier.h"
 #include "app/HomeScreen.h"
 #include "app/TrayPresence.h"
 #include "features/settings/LanguageSettingsPage.h"
@@ -162,6 +163,37 @@ private Q_SLOTS:
         }
         QTRY_COMPARE(said.size(), 2);
         QCOMPARE(said.at(1).at(1).toString(), QStringLiteral("3 files uploaded to the event."));
+    }
+
+    // Desktops without a tray (GNOME's default) still show notifications: they go to the desktop's
+    // notification service, and through the tray only where that service is missing.
+    void notificationsReachTheDesktopWithoutATray() {
+        struct RecordingNotifier : DesktopNotifier {
+            QStringList titles;
+            bool serviceMissing = false;
+            void show(const QString& title, const QString&, std::function<void()> fallback) override {
+                if (serviceMissing) {
+                    fallback();
+                } else {
+                    titles << title;
+                }
+            }
+        };
+        TempTree tree;
+        AppFixture fixture({QStringLiteral("en")});
+        fixture.store(readyToWatch(tree));
+        QVERIFY(fixture.startAndWait());
+        TrayPresence& tray = fixture.app->tray();
+        auto notifier = std::make_shared<RecordingNotifier>();
+        tray.setNotifier(notifier);
+        tray.setAvailable(false);
+        QSignalSpy said(&tray, &TrayPresence::notified);
+        tray.notify(QStringLiteral("Upload failed for good"), QStringLiteral("a.jpg"));
+        QCOMPARE(notifier->titles, QStringList{QStringLiteral("Upload failed for good")});
+        QCOMPARE(said.size(), 1);
+        notifier->serviceMissing = true;  // and no tray either: nothing to show it, nothing breaks
+        tray.notify(QStringLiteral("Upload failed for good"), QStringLiteral("b.jpg"));
+        QCOMPARE(notifier->titles.size(), 1);
     }
 
     // What holds every upload up is said on the card, in the tray's colour and once as a notification:

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include "app/DesktopNotifier.h"
+
+namespace quillmora {
+
+// Notifications through the desktop's notification server (org.freedesktop.Notifications on the
+// session bus), which GNOME, KDE, Xfce and dunst all run. Asynchronous: the UI never waits for the
+// server. Where there is none, or it answers with an error, the fallback shows the message instead.
+class FreedesktopNotifier : public QObject, public DesktopNotifier {
+    Q_OBJECT
+
+public:
+    // appName: shown by the server as the sender; desktopId: the desktop entry, for its icon and name.
+    FreedesktopNotifier(QString appName, QString desktopId, QObject* parent = nullptr);
+
+    void show(const QString& title, const QString& text, std::function<void()> fallback) override;
+
+private:
+    QString appName_;
+    QString desktopId_;
+};
+
+}  // namespace quillmora

@@ -1,0 +1,96 @@
+#include <QDBusConnection>
+#include <QProcess>
+#include <QtTest>
+
+#include "host/FreedesktopNotifier.h"
+
+using namespace quillmora;
+
+// A desktop's notification server as the adapter sees it, on a private session bus.
+class FakeNotificationServer : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+
+public:
+    QStringList texts;  // app, icon, summary, body
+    QVariantMap hints;
+    int timeout = 0;
+    int calls = 0;
+
+public Q_SLOTS:
+    uint Notify(const QString& app, uint replaces, const QString& icon, const QString& summary,
+                const QString& body, const QStringList& actions, const QVariantMap& hintMap,
+                int expireTimeout) {
+        Q_UNUSED(replaces);
+        Q_UNUSED(actions);
+        ++calls;
+        texts = {app, icon, summary, body};
+        hints = hintMap;
+        timeout = expireTimeout;
+        return 7;
+    }
+};
+
+class TestFreedesktopNotifier : public QObject {
+    Q_OBJECT
+
+    QProcess bus;
+    FakeNotificationServer server;
+    QDBusConnection serverConnection{QStringLiteral("unset")};
+
+private Q_SLOTS:
+    void initTestCase() {
+        // Without a display, a notification daemon installed here cannot be started in the fake's place.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        bus.setProcessEnvironment(environment);
+        bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                                  QStringLiteral("--print-address")});
+        QVERIFY(bus.waitForReadyRead(5000));
+        const QString address = QString::fromLatin1(bus.readLine().trimmed());
+        qputenv("DBUS_SESSION_BUS_ADDRESS", address.toLatin1());  // the adapter's session bus
+        serverConnection = QDBusConnection::connectToBus(address, QStringLiteral("fake-notifications"));
+        QVERIFY(serverConnection.isConnected());
+        QVERIFY(serverConnection.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &server,
+                                                QDBusConnection::ExportAllSlots));
+    }
+    void cleanupTestCase() {
+        bus.kill();
+        bus.waitForFinished();
+    }
+
+    // Shown by the server with the app's name and entry; a file name is shown as it is, not as markup.
+    void theServerShowsIt() {
+        QVERIFY(serverConnection.registerService(QStringLiteral("org.freedesktop.Notifications")));
+        FreedesktopNotifier notifier(QStringLiteral("QuillMora Folder Uploader"),
+                                     QStringLiteral("com.quillmora.folderuploader"));
+        bool fellBack = false;
+        notifier.show(QStringLiteral("Upload failed"), QStringLiteral("<b>R&D</b>.jpg could not be uploaded"),
+                      [&] { fellBack = true; });
+        QTRY_COMPARE(server.calls, 1);
+        QCOMPARE(server.texts,
+                 (QStringList{"QuillMora Folder Uploader", "com.quillmora.folderuploader", "Upload failed",
+                              "&lt;b&gt;R&amp;D&lt;/b&gt;.jpg could not be uploaded"}));
+        QCOMPARE(server.hints.value(QStringLiteral("desktop-entry")).toString(),
+                 QStringLiteral("com.quillmora.folderuploader"));
+        QCOMPARE(server.timeout, 8000);
+        QTest::qWait(100);
+        QVERIFY(!fellBack);
+    }
+
+    // No server on the bus (a bare window manager, say): the fallback shows it instead.
+    void withoutAServerTheFallbackShowsIt() {
+        serverConnection.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
+        FreedesktopNotifier notifier(QStringLiteral("QuillMora Folder Uploader"),
+                                     QStringLiteral("com.quillmora.folderuploader"));
+        bool fellBack = false;
+        const int before = server.calls;
+        notifier.show(QStringLiteral("Upload failed"), QStringLiteral("x.jpg"), [&] { fellBack = true; });
+        QTRY_VERIFY(fellBack);
+        QCOMPARE(server.calls, before);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFreedesktopNotifier)
+#include "tst_freedesktop_notifier.moc"

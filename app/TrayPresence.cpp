@@ -75,11 +75,11 @@ void TrayPresence::setAvailable(bool available) {
             }
         });
     }
+    markColour_ = QColor();
+    refresh();  // the icon is drawn before it is shown
     if (icon_) {
         icon_->setVisible(available_);
     }
-    markColour_ = QColor();
-    refresh();
 }
 
 void TrayPresence::setBaseIcon(const QIcon& icon) {

@@ -1,5 +1,5 @@
 // Stores settings through the app's real adapters (QSettings and the keychain), as the setup screen
-// would: seed_settings WATCH_FOLDER API_KEY LINK_ID [ALBUM_ID [LANGUAGE]]
+// would: seed_settings [--start-at-launch] WATCH_FOLDER API_KEY LINK_ID [ALBUM_ID [LANGUAGE]]
 #include <QCoreApplication>
 #include <cstdio>
 
@@ -16,12 +16,16 @@ int main(int argc, char** argv) {
     QCoreApplication::setOrganizationName(host::kOrganization);
     QCoreApplication::setOrganizationDomain(host::kOrganizationDomain);
     QCoreApplication::setApplicationName(host::kApplication);
-    const QStringList args = app.arguments();
+    QStringList args = app.arguments();
+    const bool startAtLaunch = args.removeAll(QStringLiteral("--start-at-launch")) > 0;
     if (args.size() < 4) {
-        std::fprintf(stderr, "usage: seed_settings WATCH_FOLDER API_KEY LINK_ID [ALBUM_ID [LANGUAGE]]\n");
+        std::fprintf(
+            stderr,
+            "usage: seed_settings [--start-at-launch] WATCH_FOLDER API_KEY LINK_ID [ALBUM_ID [LANGUAGE]]\n");
         return 2;
     }
     AppSettings settings;
+    settings.startWatchingAtLaunch = startAtLaunch;
     settings.watchFolder = args[1];
     settings.apiKey = args[2];
     settings.linkId = args[3];

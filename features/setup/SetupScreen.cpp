@@ -15,6 +15,7 @@
 #include "l10n/Localizer.h"
 #include "ui/ActionButton.h"
 #include "ui/Detached.h"
+#include "ui/ElidingComboBox.h"
 #include "ui/ProgressIndicator.h"
 #include "ui/Symbols.h"
 #include "ui/WheelGuard.h"
@@ -110,12 +111,12 @@ SetupScreen::SetupScreen(AppController& controller, Localizer& localizer,
 
     eventLabel_ = semibold(form);
     layout->addWidget(eventLabel_);
-    eventChoice_ = new QComboBox(form);
+    eventChoice_ = new ElidingComboBox(form);
     eventChoice_->setObjectName(QStringLiteral("eventChoice"));
     layout->addWidget(eventChoice_);
     albumLabel_ = semibold(form);
     layout->addWidget(albumLabel_);
-    albumChoice_ = new QComboBox(form);
+    albumChoice_ = new ElidingComboBox(form);
     albumChoice_->setObjectName(QStringLiteral("albumChoice"));
     layout->addWidget(albumChoice_);
 

@@ -22,6 +22,7 @@
 #include "support/Screenshots.h"
 #include "support/TaskResult.h"
 #include "support/TempTree.h"
+#include "ui/ElidingComboBox.h"
 #include "ui/Navigator.h"
 #include "ui/ProgressIndicator.h"
 #include "ui/Theme.h"
@@ -184,6 +185,34 @@ private Q_SLOTS:
         QVERIFY(!form->albumId());
         QCOMPARE(child<QComboBox>(form, "albumChoice")->currentText(), QStringLiteral("-"));
         QCOMPARE(child<QComboBox>(form, "albumChoice")->count(), 3);
+    }
+
+    // A title longer than the form is wide ends in "…" inside its choice; the form keeps its width.
+    void longTitlesEndInAnEllipsis() {
+        const QString title = QStringLiteral(
+            "Hochzeit Müller & Schmidt — Empfang, Trauung, Feier und Nachfeier im Schlossgarten 2026");
+        StandInServer::Options options;
+        options.eventsJson = "{\"events\":[{\"linkId\":\"long\",\"title\":\"" + title.toStdString() +
+                             "\",\"albums\":[{\"id\":\"a\",\"title\":\"Alle Fotos vom Abend, von allen "
+                             "Kameras und Handys\"}]}]}";
+        service = std::make_unique<StandInServer>(options);
+        QVERIFY(service->start() > 0);
+        AppSettings stored = withKey();
+        stored.linkId = QStringLiteral("long");
+        SetupScreen* form = open(stored, QStringLiteral("de"));
+        QTRY_VERIFY(!form->loadingEvents() && !form->loadedEvents().isEmpty());
+        auto* events = child<ElidingComboBox>(form, "eventChoice");
+        QCOMPARE(events->currentText(), title);
+        QTest::qWait(100);
+        QVERIFY2(events->shownText().endsWith(QChar(0x2026)), qPrintable(events->shownText()));
+        QVERIFY(title.startsWith(events->shownText().chopped(1)));
+        QCOMPARE(events->toolTip(), title);
+        auto* albums = child<ElidingComboBox>(form, "albumChoice");
+        QCOMPARE(albums->shownText(), QStringLiteral("-"));  // a short one stays whole
+        QWidget* window = fixture->app.get();
+        QVERIFY2(window->minimumSizeHint().width() <= 960,
+                 qPrintable(QString::number(window->minimumSizeHint().width())));
+        Screenshots::save(window, QStringLiteral("setup_long_title_de"));
     }
 
     // Leaving with unsaved changes asks; each answer does what it says. Unchanged, it just leaves.

@@ -1,5 +1,6 @@
 // Query and update costs of the indexed upload queue against the literal linear reference, at 1,000,
-// 10,000 and 100,000 items in mixed states, plus the memory the items take.
+// 10,000 and 100,000 items in mixed states, plus the memory the items take (resident size; at 1,000
+// items within the noise of a page or two).
 #include <malloc.h>
 
 #include <QCoreApplication>
@@ -10,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "ProcessFigures.h"
 #include "queue/UploadQueueRepository.h"
 #include "support/ManualClock.h"
 #include "support/ReferenceUploadQueue.h"
@@ -61,8 +63,11 @@ void fill(Queue& queue, ManualClock& clock, int count, std::mt19937& random) {
     }
 }
 
-double allocatedBytes() {
-    return static_cast<double>(mallinfo2().uordblks);
+// Read from the process, as the system counts it: large blocks are mapped apart from the heap and a
+// heap count (mallinfo2) misses them. Freed memory is handed back first, so only what lives counts.
+double residentBytes() {
+    malloc_trim(0);
+    return static_cast<double>(bench::residentKiB()) * 1024.0;
 }
 
 }  // namespace
@@ -74,10 +79,10 @@ int main(int argc, char** argv) {
     for (const int count : {1'000, 10'000, 100'000}) {
         std::mt19937 random(7);
         auto clock = std::make_shared<ManualClock>();
-        const double before = allocatedBytes();
+        const double before = residentBytes();
         UploadQueueRepository queue(clock);
         fill(queue, *clock, count, random);
-        const double queueBytes = allocatedBytes() - before;
+        const double queueBytes = residentBytes() - before;
 
         std::mt19937 random2(7);
         auto refClock = std::make_shared<ManualClock>();

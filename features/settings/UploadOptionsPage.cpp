@@ -16,6 +16,7 @@
 #include "ui/AppBar.h"
 #include "ui/Card.h"
 #include "ui/Detached.h"
+#include "ui/Mnemonics.h"
 
 namespace quillmora {
 
@@ -172,7 +173,8 @@ void UploadOptionsPage::retranslate() {
     slower_->setAccessibleName(l.text(MessageKey::uploadLimitSlower));
     faster_->setAccessibleName(l.text(MessageKey::uploadLimitFaster));
     uploadLimitHint_->setText(l.text(MessageKey::uploadLimitHint));
-    parallelLabel_->setText(l.text(MessageKey::parallelUploadsOption));
+    QString taken;
+    parallelLabel_->setText(Mnemonics::mark(l.text(MessageKey::parallelUploadsOption), taken));
     parallel_->setAccessibleName(l.text(MessageKey::parallelUploadsOption));
     parallelHint_->setText(l.text(MessageKey::parallelUploadsHint));
 }

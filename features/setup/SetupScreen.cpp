@@ -16,6 +16,7 @@
 #include "ui/ActionButton.h"
 #include "ui/Detached.h"
 #include "ui/ElidingComboBox.h"
+#include "ui/Mnemonics.h"
 #include "ui/ProgressIndicator.h"
 #include "ui/Symbols.h"
 #include "ui/WheelGuard.h"
@@ -64,6 +65,7 @@ SetupScreen::SetupScreen(AppController& controller, Localizer& localizer,
     layout->addWidget(heading_);
 
     folderLabel_ = semibold(form);
+    folderLabel_->setObjectName(QStringLiteral("folderLabel"));
     layout->addWidget(folderLabel_);
     auto* folderRow = new QFrame(form);
     folderRow->setProperty("folderRow", true);
@@ -110,11 +112,13 @@ SetupScreen::SetupScreen(AppController& controller, Localizer& localizer,
     layout->addWidget(loadButton_->centred(form));
 
     eventLabel_ = semibold(form);
+    eventLabel_->setObjectName(QStringLiteral("eventLabel"));
     layout->addWidget(eventLabel_);
     eventChoice_ = new ElidingComboBox(form);
     eventChoice_->setObjectName(QStringLiteral("eventChoice"));
     layout->addWidget(eventChoice_);
     albumLabel_ = semibold(form);
+    albumLabel_->setObjectName(QStringLiteral("albumLabel"));
     layout->addWidget(albumLabel_);
     albumChoice_ = new ElidingComboBox(form);
     albumChoice_->setObjectName(QStringLiteral("albumChoice"));
@@ -201,16 +205,16 @@ void SetupScreen::applySettings(const AppSettings& settings) {
 void SetupScreen::retranslate() {
     const AppLocalizations& l10n = localizer_.l10n();
     heading_->setText(l10n.text(MessageKey::setupTitle));
-    folderLabel_->setText(l10n.text(MessageKey::watchFolderLabel));
+    // Alt+letter reaches each field by its heading, in either language.
+    Mnemonics::assign({folderLabel_, apiKeyLabel_, eventLabel_, albumLabel_},
+                      {l10n.text(MessageKey::watchFolderLabel), l10n.text(MessageKey::apiKeyLabel),
+                       l10n.text(MessageKey::targetEventLabel), l10n.text(MessageKey::targetAlbumLabel)});
     chooseFolderButton_->setText(l10n.text(MessageKey::chooseFolderButton));
     subfoldersSwitch_->setText(l10n.text(MessageKey::includeSubfoldersLabel));
     photosBox_->setText(l10n.text(MessageKey::photosLabel));
-    apiKeyLabel_->setText(l10n.text(MessageKey::apiKeyLabel));
     apiKeyField_->setAccessibleName(l10n.text(MessageKey::apiKeyLabel));
     loadButton_->setText(l10n.text(MessageKey::loadEventsButton));
-    eventLabel_->setText(l10n.text(MessageKey::targetEventLabel));
     eventChoice_->setAccessibleName(l10n.text(MessageKey::targetEventLabel));
-    albumLabel_->setText(l10n.text(MessageKey::targetAlbumLabel));
     albumChoice_->setAccessibleName(l10n.text(MessageKey::targetAlbumLabel));
     saveButton_->setText(l10n.text(MessageKey::saveSettingsButton));
     saveAndStartButton_->setText(l10n.text(MessageKey::saveAndStartButton));

@@ -309,6 +309,40 @@ private Q_SLOTS:
                  child<QLineEdit>(form, "apiKeyField"));
     }
 
+    // Alt+letter of each heading, as underlined in the language shown, moves the focus to its field.
+    void headingsTakeTheFocusToTheirFields_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("headings");
+        QTest::newRow("en") << "en"
+                            << QStringList{"&Watch folder", "&API key", "&Target event",
+                                           "Ta&rget album (optional)"};
+        QTest::newRow("de") << "de"
+                            << QStringList{"&Überwachter Ordner", "&API-Schlüssel", "&Ziel-Event",
+                                           "Z&iel-Album (optional)"};
+    }
+    void headingsTakeTheFocusToTheirFields() {
+        QFETCH(QString, language);
+        QFETCH(QStringList, headings);
+        AppSettings stored = withKey();
+        stored.linkId = QStringLiteral("summer-gala-2026");
+        SetupScreen* form = open(stored, language);
+        QTRY_VERIFY(!form->loadingEvents() && !form->loadedEvents().isEmpty());
+        QWidget* window = fixture->app.get();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        const QStringList labels{"folderLabel", "apiKeyLabel", "eventLabel", "albumLabel"};
+        const QStringList fields{"chooseFolderButton", "apiKeyField", "eventChoice", "albumChoice"};
+        for (int i = 0; i < labels.size(); ++i) {
+            auto* label = child<QLabel>(form, labels[i].toLatin1().constData());
+            QVERIFY2(label, qPrintable(labels[i]));
+            QCOMPARE(label->text(), headings[i]);
+            const QChar key = headings[i].at(headings[i].indexOf(QLatin1Char('&')) + 1).toUpper();
+            child<QPushButton>(form, "saveSettingsButton")->setFocus();
+            QTest::keyClick(QApplication::focusWidget(), key.unicode(), Qt::AltModifier);
+            QTRY_COMPARE(QApplication::focusWidget()->objectName(), fields[i]);
+        }
+    }
+
     // Every row of an open choice, the highlighted one included, draws its text apart from its
     // background (once it was white on white).
     void openChoiceRowsAreReadable() {

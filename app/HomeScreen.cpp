@@ -27,6 +27,7 @@
 #include "ui/SymbolLabel.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
+#include "ui/ThemeNotifier.h"
 
 namespace quillmora {
 
@@ -62,7 +63,8 @@ HomeScreen::HomeScreen(PageContext context, QWidget* parent)
     loading_->setObjectName(QStringLiteral("startupProgress"));
     auto* loadingLayout = new QVBoxLayout(loading_);
     loadingLayout->addStretch();
-    loadingLayout->addWidget(new ProgressIndicator(40, Theme::onSurface(), loading_), 0, Qt::AlignCenter);
+    loadingLayout->addWidget(Theme::onSurface(new ProgressIndicator(40, Theme::onSurface(), loading_)), 0,
+                             Qt::AlignCenter);
     loadingLayout->addStretch();
     states_->addWidget(loading_);
 
@@ -124,23 +126,21 @@ HomeScreen::HomeScreen(PageContext context, QWidget* parent)
     title->setProperty("semibold", true);
     title->setAlignment(Qt::AlignCenter);
     title->setWordWrap(true);
-    auto* divider = new QFrame(drawer_->panel());
-    divider->setFrameShape(QFrame::HLine);
-    divider->setStyleSheet(QStringLiteral("color: %1;")
-                               .arg(Theme::isDark() ? QStringLiteral("#3A3A3A") : QStringLiteral("#E0E0E0")));
+    divider_ = new QFrame(drawer_->panel());
+    divider_->setFrameShape(QFrame::HLine);
     settingsEntry_ = new QPushButton(drawer_->panel());
     settingsEntry_->setObjectName(QStringLiteral("drawerSettingsEntry"));
-    settingsEntry_->setIcon(Symbols::icon(Symbols::kSettings, Theme::onSurface()));
     drawer_->panelLayout()->addWidget(icon);
     drawer_->panelLayout()->addWidget(title);
-    drawer_->panelLayout()->addWidget(divider);
+    drawer_->panelLayout()->addWidget(divider_);
     drawer_->panelLayout()->addWidget(settingsEntry_);
     logEntry_ = new QPushButton(drawer_->panel());
     logEntry_->setObjectName(QStringLiteral("drawerLogEntry"));
-    logEntry_->setIcon(Symbols::icon(Symbols::kDescription, Theme::onSurface()));
     logEntry_->setVisible(context_.controller.activityLogPath().has_value());
     drawer_->panelLayout()->addWidget(logEntry_);
     drawer_->panelLayout()->addStretch();
+    colourDrawer();
+    connect(&ThemeNotifier::instance(), &ThemeNotifier::schemeChanged, this, &HomeScreen::colourDrawer);
 
     connect(appBar_, &AppBar::leadingTriggered, drawer_, &Drawer::open);
     connect(settingsEntry_, &QPushButton::clicked, this, [this] {
@@ -180,6 +180,14 @@ void HomeScreen::onInitialized() {
 
 void HomeScreen::onInitializeFailed() {
     states_->setCurrentWidget(failed_);
+}
+
+void HomeScreen::colourDrawer() {
+    divider_->setStyleSheet(
+        QStringLiteral("color: %1;")
+            .arg(Theme::isDark() ? QStringLiteral("#3A3A3A") : QStringLiteral("#E0E0E0")));
+    settingsEntry_->setIcon(Symbols::icon(Symbols::kSettings, Theme::onSurface()));
+    logEntry_->setIcon(Symbols::icon(Symbols::kDescription, Theme::onSurface()));
 }
 
 void HomeScreen::showActivityLog() {

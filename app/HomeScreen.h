@@ -4,6 +4,7 @@
 
 #include "features/settings/PageContext.h"
 
+class QFrame;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -32,6 +33,8 @@ private:
     void onInitializeFailed();
     void retranslate();
     void showActivityLog();
+    // The drawer's symbols and divider, in the colours of the current scheme.
+    void colourDrawer();
 
     PageContext context_;
     QStackedWidget* states_;
@@ -42,6 +45,7 @@ private:
     QWidget* frame_;
     AppBar* appBar_;
     Drawer* drawer_;
+    QFrame* divider_;
     QPushButton* settingsEntry_;
     QPushButton* logEntry_;
     StatusScreen* statusScreen_;

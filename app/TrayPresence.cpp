@@ -14,6 +14,7 @@
 #include "l10n/Localizer.h"
 #include "ui/Detached.h"
 #include "ui/Theme.h"
+#include "ui/ThemeNotifier.h"
 
 namespace quillmora {
 
@@ -56,6 +57,10 @@ TrayPresence::TrayPresence(AppController& controller, Localizer& localizer, QObj
     connect(refreshTimer_, &QTimer::timeout, this, &TrayPresence::refresh);
     connect(&controller_, &AppController::changed, refreshTimer_, qOverload<>(&QTimer::start));
     connect(&localizer_, &Localizer::changed, this, &TrayPresence::refresh);
+    connect(&ThemeNotifier::instance(), &ThemeNotifier::schemeChanged, this, [this] {
+        markColour_ = QColor();  // drawn again in the scheme's colours
+        refresh();
+    });
     refresh();
 }
 

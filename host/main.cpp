@@ -3,6 +3,7 @@
 #include "host/CommandLine.h"
 #include "host/HostIdentity.h"
 #include "host/MainWindow.h"
+#include "ui/SchemeFollower.h"
 #include "ui/Theme.h"
 
 int main(int argc, char* argv[]) {
@@ -16,6 +17,7 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setDesktopFileName(QStringLiteral(QUILLMORA_DESKTOP_ID));
     QApplication::setQuitOnLastWindowClosed(true);
     quillmora::Theme::apply(application);
+    const quillmora::SchemeFollower followsTheDesktop(application);
 
     quillmora::MainWindow window;
     window.show();

@@ -12,6 +12,10 @@ class ProgressIndicator : public QWidget {
 
 public:
     explicit ProgressIndicator(int diameter = 40, QColor color = Qt::black, QWidget* parent = nullptr);
+    void setColor(const QColor& color) {
+        color_ = color;
+        update();
+    }
     QSize sizeHint() const override { return {diameter_, diameter_}; }
 
 protected:

@@ -5,7 +5,9 @@
 #include <QPalette>
 #include <QStyleFactory>
 
+#include "ui/ProgressIndicator.h"
 #include "ui/Symbols.h"
+#include "ui/ThemeNotifier.h"
 
 namespace quillmora {
 
@@ -24,6 +26,8 @@ Theme::Scheme detectScheme(const QApplication& application) {
     const QColor window = application.palette().color(QPalette::Window);
     return window.lightnessF() < 0.5 ? Theme::Scheme::Dark : Theme::Scheme::Light;
 }
+
+constexpr const char* kOnSurface = "quillmoraOnSurface";
 
 QString sheet(const QString& path) {
     QFile file(path);
@@ -57,6 +61,24 @@ void Theme::apply(QApplication& application, std::optional<Scheme> scheme) {
     }
     application.setStyleSheet(styles);
     Symbols::load();
+    // What is coloured in code: the symbols on the page's surfaces, and whatever listens.
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (!widget->property(kOnSurface).toBool()) {
+            continue;
+        }
+        if (auto* indicator = qobject_cast<ProgressIndicator*>(widget)) {
+            indicator->setColor(onSurface());
+        } else {
+            widget->setStyleSheet(
+                QStringLiteral("color: %1; background: transparent;").arg(onSurface().name()));
+        }
+    }
+    Q_EMIT ThemeNotifier::instance().schemeChanged();
+}
+
+QWidget* Theme::onSurface(QWidget* widget) {
+    widget->setProperty(kOnSurface, true);
+    return widget;
 }
 
 }  // namespace quillmora

@@ -4,6 +4,7 @@
 #include <optional>
 
 class QApplication;
+class QWidget;
 
 namespace quillmora {
 
@@ -29,6 +30,9 @@ public:
     static QColor failed() { return isDark() ? QColor(0xEF, 0x9A, 0x9A) : QColor(0xC6, 0x28, 0x28); }
     // Symbols drawn on the page's surfaces (not on the buttons, which are dark in both schemes).
     static QColor onSurface() { return isDark() ? QColor(0xE6, 0xE1, 0xE5) : QColor(Qt::black); }
+    // Marks a symbol label or progress indicator drawn in onSurface(), so a scheme change recolours
+    // it; answers the widget.
+    static QWidget* onSurface(QWidget* widget);
 
 private:
     static inline Scheme scheme_ = Scheme::Light;

@@ -29,7 +29,7 @@ QPushButton* listEntry(QWidget* parent, char16_t symbol, QLabel*& title, QLabel*
     auto* row = new QHBoxLayout(entry);
     row->setContentsMargins(16, 8, 12, 8);
     row->setSpacing(16);
-    row->addWidget(Symbols::label(symbol, Theme::onSurface(), 24, entry));
+    row->addWidget(Theme::onSurface(Symbols::label(symbol, Theme::onSurface(), 24, entry)));
     auto* texts = new QVBoxLayout();
     texts->setSpacing(2);
     title = new QLabel(entry);
@@ -39,7 +39,7 @@ QPushButton* listEntry(QWidget* parent, char16_t symbol, QLabel*& title, QLabel*
     texts->addWidget(title);
     texts->addWidget(subtitle);
     row->addLayout(texts, 1);
-    row->addWidget(Symbols::label(Symbols::kChevronRight, Theme::onSurface(), 24, entry));
+    row->addWidget(Theme::onSurface(Symbols::label(Symbols::kChevronRight, Theme::onSurface(), 24, entry)));
     for (QLabel* label : entry->findChildren<QLabel*>()) {
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
     }

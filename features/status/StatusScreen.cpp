@@ -23,6 +23,7 @@
 #include "ui/SymbolLabel.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
+#include "ui/ThemeNotifier.h"
 
 namespace quillmora {
 
@@ -215,6 +216,7 @@ StatusScreen::StatusScreen(AppController& controller, Localizer& localizer,
     connect(&controller_, &AppController::changed, this, &StatusScreen::scheduleRedraw);
     connect(&controller_, &AppController::uploadProgressChanged, this, &StatusScreen::redrawProgress);
     connect(&localizer_, &Localizer::changed, this, &StatusScreen::redraw);
+    connect(&ThemeNotifier::instance(), &ThemeNotifier::schemeChanged, this, &StatusScreen::redraw);
     redraw();
 }
 

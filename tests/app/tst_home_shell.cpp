@@ -29,6 +29,7 @@
 #include "support/TempTree.h"
 #include "ui/Drawer.h"
 #include "ui/Navigator.h"
+#include "ui/SchemeFollower.h"
 #include "ui/Theme.h"
 
 using namespace quillmora;
@@ -484,6 +485,40 @@ private Q_SLOTS:
             navigator.forcePop();
         }
         QVERIFY2(low.isEmpty(), qPrintable(low.join(QLatin1Char('\n'))));
+    }
+
+    // The desktop switching between light and dark while the app is open recolours what is open, the
+    // symbols and state colours set in code included.
+    void aSchemeChangeWhileOpenRecoloursTheScreens() {
+        qunsetenv("QUILLMORA_COLOR_SCHEME");
+        Theme::apply(*qApp, Theme::Scheme::Light);
+        const auto light = qScopeGuard([] { Theme::apply(*qApp, Theme::Scheme::Light); });
+        TempTree tree;
+        AppFixture fixture({QStringLiteral("en")});
+        fixture.store(readyToWatch(tree));
+        QVERIFY(fixture.startAndWait());
+        fixture.app->home().openSettings();
+        const auto lowContrast = [&] {
+            QCoreApplication::processEvents();
+            return Contrast::lowContrastLabels(fixture.app.get()).join(QLatin1Char('\n'));
+        };
+        QCOMPARE(lowContrast(), QString());
+
+        Theme::apply(*qApp, Theme::Scheme::Dark);
+        QCOMPARE(lowContrast(), QString());  // the settings list's symbols
+        fixture.app->navigator().forcePop();
+        QTest::qWait(50);
+        QCOMPARE(lowContrast(), QString());  // the status card's state colours
+        Screenshots::save(fixture.app.get(), QStringLiteral("status_switched_to_dark_en"));
+
+        // The platform reports a theme change: the scheme is read from it again (light here).
+        SchemeFollower follower(*qApp);
+        QWindow* window = fixture.app->window()->windowHandle();
+        QVERIFY(window);
+        QEvent change(QEvent::ThemeChange);
+        QCoreApplication::sendEvent(window, &change);
+        QTRY_VERIFY(!Theme::isDark());
+        QCOMPARE(lowContrast(), QString());
     }
 
     void failedLanguageSaveChangesNothing() {

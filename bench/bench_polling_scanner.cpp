@@ -81,12 +81,13 @@ struct FloorSeen {
     qint64 size = 0;
     qint64 modifiedMs = 0;
 };
-using FloorMap = QHash<QString, FloorSeen>;
+using FloorMap = QHash<QByteArray, FloorSeen>;
 
 // The floor does the scanner's work and no more: readdir, the same filters (hidden, ".tmp", the
-// extensions, regular files of at least 1 KiB), one fstatat per candidate, the path as a QString and a
-// map from path to size and time. Single-threaded, no event loop, no signals.
-long floorScan(int dirFd, const std::string& path, FloorMap& seen) {
+// extensions, regular files of at least 1 KiB), one fstatat per candidate, the path as a QString (the
+// scanner's candidates carry it) and a map from the bytes below the root to size and time.
+// Single-threaded, no event loop, no signals.
+long floorScan(int dirFd, const std::string& path, std::size_t below, FloorMap& seen) {
     static const QStringList extensions = {QStringLiteral(".jpg"), QStringLiteral(".jpeg"),
                                            QStringLiteral(".png"), QStringLiteral(".svg"),
                                            QStringLiteral(".mp4"), QStringLiteral(".mov")};
@@ -99,7 +100,8 @@ long floorScan(int dirFd, const std::string& path, FloorMap& seen) {
         }
         if (entry->d_type == DT_DIR) {
             const std::string child = path + '/' + name;
-            count += floorScan(openat(dirfd(dir), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW), child, seen);
+            count +=
+                floorScan(openat(dirfd(dir), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW), child, below, seen);
             continue;
         }
         const std::size_t length = std::strlen(name);
@@ -114,8 +116,13 @@ long floorScan(int dirFd, const std::string& path, FloorMap& seen) {
             status.st_size < 1024) {
             continue;
         }
+        const QByteArray bytes = QByteArray::fromStdString(path + '/' + name);
+        const QString shown = QFile::decodeName(bytes);
+        if (shown.isEmpty()) {
+            continue;
+        }
         seen.insert(
-            QFile::decodeName(QByteArray::fromStdString(path + '/' + name)),
+            bytes.mid(static_cast<qsizetype>(below)),
             FloorSeen{status.st_size, status.st_mtim.tv_sec * 1000 + status.st_mtim.tv_nsec / 1'000'000});
         ++count;
     }
@@ -125,7 +132,7 @@ long floorScan(int dirFd, const std::string& path, FloorMap& seen) {
 
 long floorScan(const QString& root, FloorMap& seen) {
     const std::string path = root.toStdString();
-    return floorScan(open(path.c_str(), O_RDONLY | O_DIRECTORY), path, seen);
+    return floorScan(open(path.c_str(), O_RDONLY | O_DIRECTORY), path, path.size() + 1, seen);
 }
 
 double cpuSeconds() {

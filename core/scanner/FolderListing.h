@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <optional>
@@ -16,7 +17,9 @@ struct SeenFile {
     quint64 generation = 0;  // the last scan that saw the file
 };
 
-using SeenFiles = QHash<QString, SeenFile>;
+// By the file's name bytes below the watch folder ("day2/IMG_0001.JPG"): the folder's own path is
+// the same for every file and a path's bytes take half the room of its UTF-16 text.
+using SeenFiles = QHash<QByteArray, SeenFile>;
 
 struct ListedFile {
     QString path;          // for display and signatures; may hold U+FFFD for names that are not UTF-8

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QEventLoop>
+#include <QFile>
 #include <QtConcurrent>
 #include <algorithm>
 #include <tuple>
@@ -220,6 +221,12 @@ QCoro::Task<void> PollingScanner::scanOnce() {
         co_return;
     }
 
+    // The listing names every file by the watch folder's path and a slash, then what is below it.
+    QByteArray root = QFile::encodeName(config.folderPath);
+    while (root.size() > 1 && root.endsWith('/')) {
+        root.chop(1);
+    }
+    const qsizetype below = root == "/" ? 1 : root.size() + 1;
     std::vector<ScanCandidate> found;
     int inSlice = 0;
     for (const ListedFile& file : result.files) {
@@ -230,14 +237,23 @@ QCoro::Task<void> PollingScanner::scanOnce() {
                 co_return;
             }
         }
-        auto seen = seen_.find(file.path);
+        if (run_ != run) {
+            // Stopped, maybe started on another folder meanwhile: a pass of the old run records
+            // nothing (the names below two folders can be the same).
+            break;
+        }
+        const qsizetype skip = file.localPath.startsWith(root) ? below : 0;
+        // Looked up through a view, without a copy.
+        const QByteArray key =
+            QByteArray::fromRawData(file.localPath.constData() + skip, file.localPath.size() - skip);
+        auto seen = seen_.find(key);
         if (seen != seen_.end() && seen->sizeBytes == file.sizeBytes && seen->modifiedMs == file.modifiedMs) {
             seen->generation = std::max(seen->generation, generation);
             continue;
         }
-        // A copy of its own: sharing the listing's string would pin the listing's pages (its other
-        // strings interleave with this one) after the listing is freed.
-        seen_.insert(QString(file.path.constData(), file.path.size()),
+        // A copy of its own: sharing the listing's bytes would pin the listing's pages (its other
+        // strings interleave with them) after the listing is freed.
+        seen_.insert(QByteArray(key.constData(), key.size()),
                      SeenFile{file.sizeBytes, file.modifiedMs, generation});
         if (baselineDone_ && run_ == run) {
             found.push_back(ScanCandidate{
@@ -260,7 +276,7 @@ QCoro::Task<void> PollingScanner::scanOnce() {
     } else {
         post([this] { Q_EMIT scanSucceeded(); });
     }
-    for (auto it = seen_.begin(); it != seen_.end();) {
+    for (auto it = seen_.begin(); run_ == run && it != seen_.end();) {
         it = it->generation < generation ? seen_.erase(it) : std::next(it);
     }
     if (run_ == run && !baselineDone_) {

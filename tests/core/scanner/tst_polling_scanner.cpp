@@ -233,6 +233,29 @@ private Q_SLOTS:
         QCOMPARE(foundNames(), QStringList{QStringLiteral("after.jpg")});
     }
 
+    // Watching moves to another folder while a pass over the first is still under way: that pass must
+    // not record its files, or a file of the same name, size and time in the new folder would pass as
+    // seen and never be reported.
+    void aPassOverTheFolderBeforeDoesNotMaskTheNewOne() {
+        for (int i = 0; i < 3000; ++i) {
+            tree->write(QStringLiteral("a/IMG_%1.jpg").arg(i), 2048);
+        }
+        tree->setModified(QStringLiteral("a/IMG_0.jpg"), 1'700'000'000);
+        tree->mkdir(QStringLiteral("b"));
+        ScanConfig first = config();
+        first.folderPath = tree->filePath(QStringLiteral("a"));
+        ScanConfig second = config();
+        second.folderPath = tree->filePath(QStringLiteral("b"));
+        QSignalSpy ended(scanner.get(), &PollingScanner::passEnded);
+        scanner->start(first);
+        scanner->start(second);  // stops the first; its pass runs on
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 2, 10000);
+        tree->write(QStringLiteral("b/IMG_0.jpg"), 2048);
+        tree->setModified(QStringLiteral("b/IMG_0.jpg"), 1'700'000'000);
+        scan();
+        QCOMPARE(foundNames(), QStringList{QStringLiteral("IMG_0.jpg")});
+    }
+
     void missingWatchFolderEndsScansQuietly() {
         tree->write(QStringLiteral("w/a.jpg"), 2048);
         ScanConfig c = config();

@@ -46,9 +46,10 @@ QString idFor(int i) {
 template <typename Queue>
 void fill(Queue& queue, ManualClock& clock, int count, std::mt19937& random) {
     for (int i = 0; i < count; ++i) {
+        // As the scanner reports a file: the id is its signature, the name the path's last part.
         const QString id = idFor(i);
-        queue.enqueue(id, id.section(QLatin1Char('|'), 0, 0), QStringLiteral("IMG_%1.JPG").arg(i),
-                      4'000'000 + i, 1'765'000'000'000LL + i);
+        const QString path = id.section(QLatin1Char('|'), 0, 0);
+        queue.enqueue(id, path, path.section(QLatin1Char('/'), -1), 4'000'000 + i, 1'765'000'000'000LL + i);
         clock.advance(microseconds(random() % 3000));
         const int roll = static_cast<int>(random() % 100);
         if (roll < 80) {

@@ -31,12 +31,84 @@ std::optional<std::chrono::seconds> UploadQueueRepository::retryDelay(int attemp
     return seconds(1800);
 }
 
-bool UploadQueueRepository::isRetryable(const UploadQueueItem& item) {
-    return item.status == UploadStatus::Failed && item.attempts < kMaxAttempts && item.nextRetryAt;
+bool UploadQueueRepository::isRetryable(const Stored& item) {
+    return item.status == UploadStatus::Failed && item.attempts < kMaxAttempts && item.hasRetry();
+}
+
+namespace {
+
+QString fileNameOf(const QString& path) {
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+QString signatureOf(const QString& path, qint64 sizeBytes, qint64 modifiedMs) {
+    return path + QLatin1Char('|') + QString::number(sizeBytes) + QLatin1Char('|') +
+           QString::number(modifiedMs);
+}
+
+}  // namespace
+
+UploadQueueItem UploadQueueRepository::itemAt(std::size_t index) const {
+    const Stored& stored = items_[index];
+    UploadQueueItem item;
+    if (stored.spelledOut) {
+        const Spelled& spelled = spelled_[index];
+        item.id = spelled.id;
+        item.path = spelled.path;
+        item.fileName = spelled.fileName;
+    } else {
+        item.path = QFile::decodeName(stored.localPath);
+        item.fileName = fileNameOf(item.path);
+        item.id = signatureOf(item.path, stored.sizeBytes, stored.modifiedMs);
+    }
+    item.localPath = stored.localPath;
+    item.sizeBytes = stored.sizeBytes;
+    item.modifiedMs = stored.modifiedMs;
+    item.status = stored.status;
+    item.attempts = stored.attempts;
+    item.createdAt = stored.createdAt;
+    item.updatedAt = stored.updatedAt;
+    if (stored.hasRetry()) {
+        item.nextRetryAt = stored.nextRetryAt;
+    }
+    if (const auto error = errors_.constFind(index); error != errors_.constEnd()) {
+        item.lastError = *error;
+    }
+    return item;
+}
+
+std::optional<std::size_t> UploadQueueRepository::indexOf(const QString& id) const {
+    if (const auto found = spelledIds_.constFind(id); found != spelledIds_.constEnd()) {
+        return *found;
+    }
+    // "path|size|modifiedMs"; the path may hold "|" itself.
+    const qsizetype second = id.lastIndexOf(QLatin1Char('|'));
+    const qsizetype first = second > 0 ? id.lastIndexOf(QLatin1Char('|'), second - 1) : -1;
+    if (first < 0) {
+        return std::nullopt;
+    }
+    bool sizeOk = false;
+    bool timeOk = false;
+    const qint64 sizeBytes = QStringView(id).mid(first + 1, second - first - 1).toLongLong(&sizeOk);
+    const qint64 modifiedMs = QStringView(id).mid(second + 1).toLongLong(&timeOk);
+    if (!sizeOk || !timeOk) {
+        return std::nullopt;
+    }
+    const auto samePath = byPath_.constFind(QFile::encodeName(id.left(first)));
+    if (samePath == byPath_.constEnd()) {
+        return std::nullopt;
+    }
+    for (const quint32 index : *samePath) {
+        const Stored& stored = items_[index];
+        if (!stored.spelledOut && stored.sizeBytes == sizeBytes && stored.modifiedMs == modifiedMs) {
+            return index;
+        }
+    }
+    return std::nullopt;
 }
 
 void UploadQueueRepository::addToIndexes(std::size_t index) {
-    const UploadQueueItem& item = items_[index];
+    const Stored& item = items_[index];
     // New times usually belong at the end; the hint makes that insert constant time.
     allByUpdated_.emplace_hint(allByUpdated_.end(), item.updatedAt, index);
     switch (item.status) {
@@ -57,14 +129,14 @@ void UploadQueueRepository::addToIndexes(std::size_t index) {
         case UploadStatus::Failed:
             ++counters_.failed;
             if (isRetryable(item)) {
-                waitingByRetry_.emplace(*item.nextRetryAt, index);
+                waitingByRetry_.emplace(item.nextRetryAt, index);
             }
             break;
     }
 }
 
 void UploadQueueRepository::removeFromIndexes(std::size_t index) {
-    const UploadQueueItem& item = items_[index];
+    const Stored& item = items_[index];
     allByUpdated_.erase({item.updatedAt, index});
     switch (item.status) {
         case UploadStatus::Queued:
@@ -84,7 +156,7 @@ void UploadQueueRepository::removeFromIndexes(std::size_t index) {
         case UploadStatus::Failed:
             --counters_.failed;
             if (isRetryable(item)) {
-                const Key byRetry{*item.nextRetryAt, index};
+                const Key byRetry{item.nextRetryAt, index};
                 if (waitingByRetry_.erase(byRetry) == 0) {
                     dueByRetry_.erase(byRetry);
                     dueByUpdated_.erase({item.updatedAt, index});
@@ -94,9 +166,56 @@ void UploadQueueRepository::removeFromIndexes(std::size_t index) {
     }
 }
 
-void UploadQueueRepository::replace(std::size_t index, UploadQueueItem item) {
+std::size_t UploadQueueRepository::append(const UploadQueueItem& item) {
+    const std::size_t index = items_.size();
+    Stored stored;
+    stored.localPath = item.localPath.isEmpty() ? QFile::encodeName(item.path) : item.localPath;
+    stored.sizeBytes = item.sizeBytes;
+    stored.modifiedMs = item.modifiedMs;
+    stored.createdAt = item.createdAt;
+    stored.updatedAt = item.updatedAt;
+    stored.nextRetryAt = item.nextRetryAt.value_or(kNoRetry);
+    if (item.lastError) {
+        errors_.insert(index, *item.lastError);
+    }
+    stored.attempts = item.attempts;
+    stored.status = item.status;
+    stored.video = mediaTypeForFileName(item.fileName) == MediaType::Video;
+    // Only texts that do not follow from the path's bytes are kept as they are.
+    const QString path = QFile::decodeName(stored.localPath);
+    // The id names the path by its text: bytes that do not come back from it (not UTF-8) cannot be
+    // found by the id, so such an item is spelled out too.
+    stored.spelledOut = path != item.path || QFile::encodeName(path) != stored.localPath ||
+                        fileNameOf(path) != item.fileName ||
+                        signatureOf(path, item.sizeBytes, item.modifiedMs) != item.id;
+    if (stored.spelledOut) {
+        spelled_.insert(index, Spelled{item.id, item.path, item.fileName});
+        spelledIds_.insert(item.id, index);
+    }
+    items_.push_back(std::move(stored));
+    byPath_[items_.back().localPath].append(static_cast<quint32>(index));
+    addToIndexes(index);
+    return index;
+}
+
+void UploadQueueRepository::replace(std::size_t index, const UploadQueueItemChanges& changes) {
     removeFromIndexes(index);
-    items_[index] = std::move(item);
+    Stored& item = items_[index];
+    item.status = changes.status;
+    item.updatedAt = changes.updatedAt;
+    if (changes.attempts) {
+        item.attempts = *changes.attempts;
+    }
+    if (changes.clearNextRetryAt) {
+        item.nextRetryAt = kNoRetry;
+    } else if (changes.nextRetryAt) {
+        item.nextRetryAt = *changes.nextRetryAt;
+    }
+    if (changes.clearLastError) {
+        errors_.remove(index);
+    } else if (changes.lastError) {
+        errors_.insert(index, *changes.lastError);
+    }
     addToIndexes(index);
 }
 
@@ -119,10 +238,15 @@ void UploadQueueRepository::persist(const std::vector<std::size_t>& indexes) {
     if (!store_) {
         return;
     }
-    std::vector<const UploadQueueItem*> changed;
-    changed.reserve(indexes.size());
+    std::vector<UploadQueueItem> changedItems;
+    changedItems.reserve(indexes.size());
     for (const std::size_t index : indexes) {
-        changed.push_back(&items_[index]);
+        changedItems.push_back(itemAt(index));
+    }
+    std::vector<const UploadQueueItem*> changed;
+    changed.reserve(changedItems.size());
+    for (const UploadQueueItem& item : changedItems) {
+        changed.push_back(&item);
     }
     if (!store_->save(changed)) {
         noteStorageFailure();
@@ -139,19 +263,18 @@ void UploadQueueRepository::noteStorageFailure() {
 void UploadQueueRepository::enqueue(const QString& id, const QString& path, const QString& fileName,
                                     qint64 sizeBytes, qint64 modifiedMs, const QByteArray& localPath) {
     const TimePoint now = clock_->now();
-    if (const auto found = positions_.constFind(id); found != positions_.constEnd()) {
-        const UploadQueueItem& old = items_[*found];
-        if (old.status != UploadStatus::Failed || old.nextRetryAt || old.attempts >= kMaxAttempts) {
+    if (const std::optional<std::size_t> found = indexOf(id)) {
+        const Stored& old = items_[*found];
+        if (old.status != UploadStatus::Failed || old.hasRetry() || old.attempts >= kMaxAttempts) {
             return;
         }
         // Failed for good while its file was gone, and reported again: the file is back.
-        const std::size_t index = *found;
-        replace(index, old.copyWith({.status = UploadStatus::Queued,
-                                     .updatedAt = now,
-                                     .attempts = 0,
-                                     .clearNextRetryAt = true,
-                                     .clearLastError = true}));
-        persist({index});
+        replace(*found, {.status = UploadStatus::Queued,
+                         .updatedAt = now,
+                         .attempts = 0,
+                         .clearNextRetryAt = true,
+                         .clearLastError = true});
+        persist({*found});
         Q_EMIT changed();
         return;
     }
@@ -166,53 +289,50 @@ void UploadQueueRepository::enqueue(const QString& id, const QString& path, cons
     item.attempts = 0;
     item.createdAt = now;
     item.updatedAt = now;
-    const std::size_t index = items_.size();
-    std::vector<std::size_t> touched{index};
-    std::vector<std::size_t>& samePath = byPath_[item.localPath];
+    std::vector<std::size_t> touched;
     // Older versions of this file that have not started uploading will never be sent.
-    for (const std::size_t older : samePath) {
-        const UploadQueueItem& previous = items_[older];
-        if (previous.status == UploadStatus::Queued || previous.status == UploadStatus::Failed) {
-            replace(older, previous.copyWith({.status = UploadStatus::Superseded,
-                                              .updatedAt = now,
-                                              .clearNextRetryAt = true,
-                                              .clearLastError = true}));
-            touched.push_back(older);
+    if (const auto samePath = byPath_.constFind(item.localPath); samePath != byPath_.constEnd()) {
+        const QVarLengthArray<quint32, 1> older = *samePath;
+        for (const quint32 index : older) {
+            const UploadStatus status = items_[index].status;
+            if (status == UploadStatus::Queued || status == UploadStatus::Failed) {
+                replace(index, {.status = UploadStatus::Superseded,
+                                .updatedAt = now,
+                                .clearNextRetryAt = true,
+                                .clearLastError = true});
+                touched.push_back(index);
+            }
         }
     }
-    samePath.push_back(index);
-    items_.push_back(std::move(item));
-    positions_.insert(id, index);
-    addToIndexes(index);
+    touched.insert(touched.begin(), append(item));
     persist(touched);
     Q_EMIT changed();
 }
 
 void UploadQueueRepository::markUploading(const QString& id) {
-    const auto found = positions_.constFind(id);
-    if (found == positions_.constEnd()) {
+    const std::optional<std::size_t> found = indexOf(id);
+    if (!found) {
         return;
     }
-    const UploadQueueItem& old = items_[*found];
-    replace(*found, old.copyWith({.status = UploadStatus::Uploading,
-                                  .updatedAt = clock_->now(),
-                                  .attempts = old.attempts + 1,
-                                  .clearNextRetryAt = true,
-                                  .clearLastError = true}));
+    replace(*found, {.status = UploadStatus::Uploading,
+                     .updatedAt = clock_->now(),
+                     .attempts = items_[*found].attempts + 1,
+                     .clearNextRetryAt = true,
+                     .clearLastError = true});
     persist({*found});
     Q_EMIT changed();
 }
 
 void UploadQueueRepository::markDone(const QString& id, const std::optional<UploadTarget>& target) {
-    const auto found = positions_.constFind(id);
-    if (found == positions_.constEnd()) {
+    const std::optional<std::size_t> found = indexOf(id);
+    if (!found) {
         return;
     }
-    replace(*found, items_[*found].copyWith({.status = UploadStatus::Done,
-                                             .updatedAt = clock_->now(),
-                                             .clearNextRetryAt = true,
-                                             .clearLastError = true}));
-    const UploadQueueItem& done = items_[*found];
+    replace(*found, {.status = UploadStatus::Done,
+                     .updatedAt = clock_->now(),
+                     .clearNextRetryAt = true,
+                     .clearLastError = true});
+    const UploadQueueItem done = itemAt(*found);
     if (target) {
         ledger_.record(done.localPath, *target, {done.sizeBytes, done.modifiedMs});
         if (store_ && !store_->saveDone(done, *target)) {
@@ -226,35 +346,34 @@ void UploadQueueRepository::markDone(const QString& id, const std::optional<Uplo
 }
 
 void UploadQueueRepository::markFailed(const QString& id, const QString& errorText, bool retry) {
-    const auto found = positions_.constFind(id);
-    if (found == positions_.constEnd()) {
+    const std::optional<std::size_t> found = indexOf(id);
+    if (!found) {
         return;
     }
-    const UploadQueueItem& old = items_[*found];
     const TimePoint now = clock_->now();
     std::optional<TimePoint> retryAt;
-    if (const auto delay = retryDelay(old.attempts); delay && retry) {
+    if (const auto delay = retryDelay(items_[*found].attempts); delay && retry) {
         retryAt = now + *delay;
     }
-    replace(*found, old.copyWith({.status = UploadStatus::Failed,
-                                  .updatedAt = now,
-                                  .nextRetryAt = retryAt,
-                                  .lastError = errorText,
-                                  .clearNextRetryAt = !retryAt}));
+    replace(*found, {.status = UploadStatus::Failed,
+                     .updatedAt = now,
+                     .nextRetryAt = retryAt,
+                     .lastError = errorText,
+                     .clearNextRetryAt = !retryAt});
     persist({*found});
-    Q_EMIT outcome(items_[*found], std::nullopt);
+    Q_EMIT outcome(itemAt(*found), std::nullopt);
     Q_EMIT changed();
 }
 
 void UploadQueueRepository::markSuperseded(const QString& id) {
-    const auto found = positions_.constFind(id);
-    if (found == positions_.constEnd()) {
+    const std::optional<std::size_t> found = indexOf(id);
+    if (!found) {
         return;
     }
-    replace(*found, items_[*found].copyWith({.status = UploadStatus::Superseded,
-                                             .updatedAt = clock_->now(),
-                                             .clearNextRetryAt = true,
-                                             .clearLastError = true}));
+    replace(*found, {.status = UploadStatus::Superseded,
+                     .updatedAt = clock_->now(),
+                     .clearNextRetryAt = true,
+                     .clearLastError = true});
     persist({*found});
     Q_EMIT changed();
 }
@@ -262,14 +381,13 @@ void UploadQueueRepository::markSuperseded(const QString& id) {
 void UploadQueueRepository::retryFailedNow() {
     std::vector<std::size_t> touched;
     for (std::size_t index = 0; index < items_.size(); ++index) {
-        const UploadQueueItem& old = items_[index];
-        if (old.status != UploadStatus::Failed) {
+        if (items_[index].status != UploadStatus::Failed) {
             continue;
         }
-        replace(index, old.copyWith({.status = UploadStatus::Queued,
-                                     .updatedAt = clock_->now(),
-                                     .attempts = 0,
-                                     .clearNextRetryAt = true}));
+        replace(index, {.status = UploadStatus::Queued,
+                        .updatedAt = clock_->now(),
+                        .attempts = 0,
+                        .clearNextRetryAt = true});
         touched.push_back(index);
     }
     if (!touched.empty()) {
@@ -285,7 +403,9 @@ void UploadQueueRepository::attachStore(std::unique_ptr<UploadQueueDatabase> sto
 
 void UploadQueueRepository::restore(std::vector<UploadQueueItem> items, UploadLedger ledger) {
     items_.clear();
-    positions_.clear();
+    spelled_.clear();
+    spelledIds_.clear();
+    errors_.clear();
     byPath_.clear();
     counters_ = {};
     bytesLeft_ = 0;
@@ -295,16 +415,10 @@ void UploadQueueRepository::restore(std::vector<UploadQueueItem> items, UploadLe
     waitingByRetry_.clear();
     dueByRetry_.clear();
     dueByUpdated_.clear();
-    items_ = std::move(items);
-    positions_.reserve(static_cast<qsizetype>(items_.size()));
-    for (std::size_t index = 0; index < items_.size(); ++index) {
-        UploadQueueItem& item = items_[index];
-        if (item.localPath.isEmpty()) {
-            item.localPath = QFile::encodeName(item.path);
-        }
-        positions_.insert(item.id, index);
-        byPath_[item.localPath].push_back(index);
-        addToIndexes(index);
+    byPath_.reserve(static_cast<qsizetype>(items.size()));
+    for (UploadQueueItem& item : items) {
+        append(item);
+        item = UploadQueueItem();  // the loaded copy goes as soon as it is kept
     }
     ledger_ = std::move(ledger);
     Q_EMIT changed();
@@ -312,7 +426,9 @@ void UploadQueueRepository::restore(std::vector<UploadQueueItem> items, UploadLe
 
 void UploadQueueRepository::adoptContents(UploadQueueRepository& other) {
     std::swap(items_, other.items_);
-    std::swap(positions_, other.positions_);
+    std::swap(spelled_, other.spelled_);
+    std::swap(spelledIds_, other.spelledIds_);
+    std::swap(errors_, other.errors_);
     std::swap(counters_, other.counters_);
     std::swap(bytesLeft_, other.bytesLeft_);
     std::swap(queuedPhotos_, other.queuedPhotos_);
@@ -331,8 +447,8 @@ bool UploadQueueRepository::wasUploaded(const QByteArray& localPath, const Uploa
     return ledger_.contains(localPath, target, {sizeBytes, modifiedMs});
 }
 
-std::set<UploadQueueRepository::Key>& UploadQueueRepository::queuedOf(const UploadQueueItem& item) {
-    return mediaTypeForFileName(item.fileName) == MediaType::Video ? queuedVideos_ : queuedPhotos_;
+std::set<UploadQueueRepository::Key>& UploadQueueRepository::queuedOf(const Stored& item) {
+    return item.video ? queuedVideos_ : queuedPhotos_;
 }
 
 void UploadQueueRepository::setPhotosFirst(bool photosFirst) {
@@ -342,14 +458,14 @@ void UploadQueueRepository::setPhotosFirst(bool photosFirst) {
     }
 }
 
-void UploadQueueRepository::forEachQueued(const std::function<bool(const UploadQueueItem&)>& visit) const {
+void UploadQueueRepository::forEachQueued(const std::function<bool(std::size_t)>& visit) const {
     // Photos and videos are kept apart; in queue order the two merge by time of arrival.
     auto photo = queuedPhotos_.begin();
     auto video = queuedVideos_.begin();
     while (photo != queuedPhotos_.end() || video != queuedVideos_.end()) {
         const bool takePhoto = video == queuedVideos_.end() ||
                                (photo != queuedPhotos_.end() && (photosFirst_ || *photo < *video));
-        if (!visit(items_[(takePhoto ? photo++ : video++)->second])) {
+        if (!visit((takePhoto ? photo++ : video++)->second)) {
             return;
         }
     }
@@ -357,11 +473,12 @@ void UploadQueueRepository::forEachQueued(const std::function<bool(const UploadQ
 
 std::optional<UploadQueueItem> UploadQueueRepository::nextQueuedItem(const Skip& skip) const {
     std::optional<UploadQueueItem> next;
-    forEachQueued([&](const UploadQueueItem& item) {
+    forEachQueued([&](std::size_t index) {
+        UploadQueueItem item = itemAt(index);
         if (skip && skip(item)) {
             return true;
         }
-        next = item;
+        next = std::move(item);
         return false;
     });
     return next;
@@ -370,8 +487,8 @@ std::optional<UploadQueueItem> UploadQueueRepository::nextQueuedItem(const Skip&
 QList<UploadQueueItem> UploadQueueRepository::nextQueuedItems(int count) const {
     QList<UploadQueueItem> next;
     if (count > 0) {
-        forEachQueued([&](const UploadQueueItem& item) {
-            next.append(item);
+        forEachQueued([&](std::size_t index) {
+            next.append(itemAt(index));
             return next.size() < count;
         });
     }
@@ -384,8 +501,9 @@ std::optional<UploadQueueItem> UploadQueueRepository::nextProcessableItem(const 
     }
     refreshDue(clock_->now());
     for (const Key& key : dueByUpdated_) {
-        if (!skip || !skip(items_[key.second])) {
-            return items_[key.second];
+        UploadQueueItem item = itemAt(key.second);
+        if (!skip || !skip(item)) {
+            return item;
         }
     }
     return std::nullopt;
@@ -396,17 +514,17 @@ QList<UploadQueueItem> UploadQueueRepository::recentItems() const {
     recent.reserve(kRecentItemsLimit);
     for (auto it = allByUpdated_.rbegin(); it != allByUpdated_.rend() && recent.size() < kRecentItemsLimit;
          ++it) {
-        recent.append(items_[it->second]);
+        recent.append(itemAt(it->second));
     }
     return recent;
 }
 
 std::optional<UploadQueueItem> UploadQueueRepository::item(const QString& id) const {
-    const auto found = positions_.constFind(id);
-    if (found == positions_.constEnd()) {
+    const std::optional<std::size_t> found = indexOf(id);
+    if (!found) {
         return std::nullopt;
     }
-    return items_[*found];
+    return itemAt(*found);
 }
 
 }  // namespace quillmora

@@ -4,7 +4,9 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QVarLengthArray>
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -95,21 +97,55 @@ Q_SIGNALS:
 private:
     using Key = std::pair<TimePoint, std::size_t>;
 
-    static bool isRetryable(const UploadQueueItem& item);
-    std::set<Key>& queuedOf(const UploadQueueItem& item);
+    // An item as kept: a queue of an event holds one per photo, so only what cannot be derived is
+    // stored. The id, path and file name follow from the path's bytes, size and time; an item whose
+    // texts do not (a name that is not UTF-8, say) has them spelled out in spelled_.
+    struct Stored {
+        QByteArray localPath;
+        qint64 sizeBytes = 0;
+        qint64 modifiedMs = 0;
+        TimePoint createdAt;
+        TimePoint updatedAt;
+        TimePoint nextRetryAt = kNoRetry;
+        qint32 attempts = 0;
+        UploadStatus status = UploadStatus::Queued;
+        bool video = false;
+        bool spelledOut = false;
+
+        bool hasRetry() const { return nextRetryAt != kNoRetry; }
+    };
+    struct Spelled {
+        QString id;
+        QString path;
+        QString fileName;
+    };
+    static constexpr TimePoint kNoRetry = TimePoint::min();
+
+    static bool isRetryable(const Stored& item);
+    // The item as the rest of the app sees it.
+    UploadQueueItem itemAt(std::size_t index) const;
+    std::optional<std::size_t> indexOf(const QString& id) const;
+    std::set<Key>& queuedOf(const Stored& item);
     // Queued items in the order they go, until `visit` answers false.
-    void forEachQueued(const std::function<bool(const UploadQueueItem&)>& visit) const;
+    void forEachQueued(const std::function<bool(std::size_t)>& visit) const;
     void addToIndexes(std::size_t index);
     void removeFromIndexes(std::size_t index);
-    void replace(std::size_t index, UploadQueueItem item);
+    // Adds an item (its indexes too) and answers its index.
+    std::size_t append(const UploadQueueItem& item);
+    // Moves an item to another state; what names the file never changes.
+    void replace(std::size_t index, const UploadQueueItemChanges& changes);
     void refreshDue(TimePoint now) const;
     // Writes these items in one commit; on failure notes the problem and goes on in memory.
     void persist(const std::vector<std::size_t>& indexes);
     void noteStorageFailure();
 
     std::shared_ptr<const Clock> clock_;
-    std::vector<UploadQueueItem> items_;  // insertion order
-    QHash<QString, std::size_t> positions_;
+    // In insertion order; a deque grows without copying and without room to spare.
+    std::deque<Stored> items_;
+    QHash<std::size_t, Spelled> spelled_;
+    // The last error of the items that have one (failed ones), by index.
+    QHash<std::size_t, QString> errors_;
+    QHash<QString, std::size_t> spelledIds_;
     UploadCounters counters_;
     qint64 bytesLeft_ = 0;
     // Queued items by time of arrival, photos and videos apart (for photos first).
@@ -122,7 +158,8 @@ private:
     mutable std::set<Key> waitingByRetry_;
     mutable std::set<Key> dueByRetry_;
     mutable std::set<Key> dueByUpdated_;
-    QHash<QByteArray, std::vector<std::size_t>> byPath_;
+    // Every item of a path (versions of one file), by the path's bytes; most paths have one.
+    QHash<QByteArray, QVarLengthArray<quint32, 1>> byPath_;
     UploadLedger ledger_;
     std::unique_ptr<UploadQueueDatabase> store_;
     std::optional<QString> storageProblem_;

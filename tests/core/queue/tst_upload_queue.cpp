@@ -270,7 +270,15 @@ private Q_SLOTS:
 
     // Many random operation sequences, each applied to the repository and to the literal reference;
     // every query must answer the same after every step.
+    // Ids of any form (kept as they are), and ids that are the file's signature "path|size|time", as the
+    // scanner makes them (the queue derives those from the path's bytes; the path holds a "|").
+    void agreesWithTheReferenceModel_data() {
+        QTest::addColumn<bool>("signatures");
+        QTest::newRow("ids of any form") << false;
+        QTest::newRow("signatures") << true;
+    }
     void agreesWithTheReferenceModel() {
+        QFETCH(bool, signatures);
         std::mt19937 random(20261216);
         for (int sequence = 0; sequence < 300; ++sequence) {
             auto sharedClock = std::make_shared<ManualClock>();
@@ -281,15 +289,21 @@ private Q_SLOTS:
             const int idSpace = 5 + static_cast<int>(random() % 40);
             for (int step = 0; step < 400; ++step) {
                 const auto number = random() % idSpace;
-                const QString id = QStringLiteral("id%1").arg(number);
                 // Some are videos: the queue keeps those apart and must still give queue order.
-                const QString name = id + QLatin1StringView(number % 3 == 0 ? ".mov" : ".jpg");
+                const QString name =
+                    QStringLiteral("id%1").arg(number) + QLatin1StringView(number % 3 == 0 ? ".mov" : ".jpg");
+                const QString path =
+                    signatures ? QStringLiteral("/p/d|x/") + name : QStringLiteral("/p/id%1").arg(number);
+                const qint64 modifiedMs = 2;
+                const QString id = signatures
+                                       ? QStringLiteral("%1|%2|%3").arg(path).arg(1 + number).arg(modifiedMs)
+                                       : QStringLiteral("id%1").arg(number);
                 switch (random() % 12) {
                     case 0:
                     case 1:
                     case 2:
-                        real.enqueue(id, QStringLiteral("/p/") + id, name, 1 + number, 2);
-                        reference.enqueue(id, QStringLiteral("/p/") + id, name, 1 + number, 2);
+                        real.enqueue(id, path, name, 1 + number, modifiedMs);
+                        reference.enqueue(id, path, name, 1 + number, modifiedMs);
                         break;
                     case 3:
                     case 4:

@@ -101,12 +101,14 @@ class TestUploadPipeline : public QObject {
         return found;
     }
 
-    // The next PUT's body is read this slowly, so that a test can act while it runs.
-    void slowPuts(int bytesPerSecond) {
+    // The next PUT's body (the next `times`; -1: all) is read this slowly, so that a test can act
+    // while it runs.
+    void slowPuts(int bytesPerSecond, int times = 1) {
         StandInRule slow;
         slow.method = "PUT";
         slow.pathPrefix = "/upload/";
         slow.throttleBytesPerSecond = bytesPerSecond;
+        slow.times = times;
         service->addRule(slow);
     }
 
@@ -319,12 +321,7 @@ private Q_SLOTS:
         makeController(s);
         QVERIFY(start());
         settle();
-        StandInRule slow;
-        slow.method = "PUT";
-        slow.pathPrefix = "/upload/";
-        slow.throttleBytesPerSecond = 400'000;
-        slow.times = -1;
-        service->addRule(slow);
+        slowPuts(400'000, -1);
         int most = 0;
         connect(controller.get(), &AppController::changed, this,
                 [&] { most = std::max(most, controller->counters().uploading); });

@@ -70,9 +70,13 @@ QIcon Symbols::icon(char16_t symbol, const QColor& color, int pixelSize) {
 QLabel* Symbols::label(char16_t symbol, const QColor& color, int pixelSize, QWidget* parent) {
     auto* label = new SymbolLabel(symbol, parent);
     label->setFont(font(pixelSize));
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
+    setColor(label, color);
     label->setAlignment(Qt::AlignCenter);
     return label;
+}
+
+void Symbols::setColor(QWidget* label, const QColor& color) {
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
 }
 
 }  // namespace quillmora

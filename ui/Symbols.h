@@ -33,6 +33,8 @@ public:
     static QFont font(int pixelSize);
     static QIcon icon(char16_t symbol, const QColor& color, int pixelSize = 24);
     static QLabel* label(char16_t symbol, const QColor& color, int pixelSize, QWidget* parent = nullptr);
+    // Draws a symbol label's glyph in `color` from now on.
+    static void setColor(QWidget* label, const QColor& color);
 };
 
 }  // namespace quillmora

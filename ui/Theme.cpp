@@ -69,8 +69,7 @@ void Theme::apply(QApplication& application, std::optional<Scheme> scheme) {
         if (auto* indicator = qobject_cast<ProgressIndicator*>(widget)) {
             indicator->setColor(onSurface());
         } else {
-            widget->setStyleSheet(
-                QStringLiteral("color: %1; background: transparent;").arg(onSurface().name()));
+            Symbols::setColor(widget, onSurface());
         }
     }
     Q_EMIT ThemeNotifier::instance().schemeChanged();

@@ -1,6 +1,7 @@
 #include "queue/UploadQueueRepository.h"
 
 #include "queue/MediaType.h"
+#include "scanner/ScanCandidate.h"
 
 #include <QFile>
 
@@ -41,11 +42,6 @@ QString fileNameOf(const QString& path) {
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
-QString signatureOf(const QString& path, qint64 sizeBytes, qint64 modifiedMs) {
-    return path + QLatin1Char('|') + QString::number(sizeBytes) + QLatin1Char('|') +
-           QString::number(modifiedMs);
-}
-
 }  // namespace
 
 UploadQueueItem UploadQueueRepository::itemAt(std::size_t index) const {
@@ -59,7 +55,7 @@ UploadQueueItem UploadQueueRepository::itemAt(std::size_t index) const {
     } else {
         item.path = QFile::decodeName(stored.localPath);
         item.fileName = fileNameOf(item.path);
-        item.id = signatureOf(item.path, stored.sizeBytes, stored.modifiedMs);
+        item.id = ScanCandidate::signatureOf(item.path, stored.sizeBytes, stored.modifiedMs);
     }
     item.localPath = stored.localPath;
     item.sizeBytes = stored.sizeBytes;
@@ -187,7 +183,7 @@ std::size_t UploadQueueRepository::append(const UploadQueueItem& item) {
     // found by the id, so such an item is spelled out too.
     stored.spelledOut = path != item.path || QFile::encodeName(path) != stored.localPath ||
                         fileNameOf(path) != item.fileName ||
-                        signatureOf(path, item.sizeBytes, item.modifiedMs) != item.id;
+                        ScanCandidate::signatureOf(path, item.sizeBytes, item.modifiedMs) != item.id;
     if (stored.spelledOut) {
         spelled_.insert(index, Spelled{item.id, item.path, item.fileName});
         spelledIds_.insert(item.id, index);

@@ -159,12 +159,17 @@ FolderProbe FolderListing::probe(const QString& folderPath) {
     return probe;
 }
 
-FolderListingResult FolderListing::list(const ScanConfig& config) {
-    FolderListingResult result;
-    QByteArray root = QFile::encodeName(config.folderPath);
+QByteArray FolderListing::rootBytes(const QString& folderPath) {
+    QByteArray root = QFile::encodeName(folderPath);
     while (root.size() > 1 && root.endsWith('/')) {
         root.chop(1);
     }
+    return root;
+}
+
+FolderListingResult FolderListing::list(const ScanConfig& config) {
+    FolderListingResult result;
+    const QByteArray root = rootBytes(config.folderPath);
     struct stat status {};
     if (stat(root.constData(), &status) != 0) {
         if (errno == ENOENT || errno == ENOTDIR) {

@@ -48,6 +48,9 @@ public:
     static FolderListingResult list(const ScanConfig& config);
     // Whether the path is a folder whose entries can be listed; reads at most one entry. Blocking.
     static FolderProbe probe(const QString& folderPath);
+    // The folder's path as the file system has it, without trailing slashes ("/" stays): every
+    // listed file's bytes are these, a slash and what is below.
+    static QByteArray rootBytes(const QString& folderPath);
 
     // Last-modification time in whole milliseconds since the epoch, floored.
     static qint64 floorMillis(qint64 seconds, qint64 nanoseconds);

@@ -9,7 +9,6 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QEventLoop>
-#include <QFile>
 #include <QtConcurrent>
 #include <algorithm>
 #include <tuple>
@@ -221,11 +220,7 @@ QCoro::Task<void> PollingScanner::scanOnce() {
         co_return;
     }
 
-    // The listing names every file by the watch folder's path and a slash, then what is below it.
-    QByteArray root = QFile::encodeName(config.folderPath);
-    while (root.size() > 1 && root.endsWith('/')) {
-        root.chop(1);
-    }
+    const QByteArray root = FolderListing::rootBytes(config.folderPath);
     const qsizetype below = root == "/" ? 1 : root.size() + 1;
     std::vector<ScanCandidate> found;
     int inSlice = 0;

@@ -46,6 +46,7 @@ QString fileNameOf(const QString& path) {
 
 UploadQueueItem UploadQueueRepository::itemAt(std::size_t index) const {
     const Stored& stored = items_[index];
+    const QByteArray localPath = paths_.pathOf(static_cast<quint32>(index)).toByteArray();
     UploadQueueItem item;
     if (stored.spelledOut) {
         const Spelled& spelled = spelled_[index];
@@ -53,11 +54,11 @@ UploadQueueItem UploadQueueRepository::itemAt(std::size_t index) const {
         item.path = spelled.path;
         item.fileName = spelled.fileName;
     } else {
-        item.path = QFile::decodeName(stored.localPath);
+        item.path = QFile::decodeName(localPath);
         item.fileName = fileNameOf(item.path);
         item.id = ScanCandidate::signatureOf(item.path, stored.sizeBytes, stored.modifiedMs);
     }
-    item.localPath = stored.localPath;
+    item.localPath = localPath;
     item.sizeBytes = stored.sizeBytes;
     item.modifiedMs = stored.modifiedMs;
     item.status = stored.status;
@@ -90,11 +91,8 @@ std::optional<std::size_t> UploadQueueRepository::indexOf(const QString& id) con
     if (!sizeOk || !timeOk) {
         return std::nullopt;
     }
-    const auto samePath = byPath_.constFind(QFile::encodeName(id.left(first)));
-    if (samePath == byPath_.constEnd()) {
-        return std::nullopt;
-    }
-    for (const quint32 index : *samePath) {
+    for (quint32 index = paths_.newestOf(QFile::encodeName(id.left(first))); index != PathTable::kNone;
+         index = paths_.olderOf(index)) {
         const Stored& stored = items_[index];
         if (!stored.spelledOut && stored.sizeBytes == sizeBytes && stored.modifiedMs == modifiedMs) {
             return index;
@@ -106,12 +104,12 @@ std::optional<std::size_t> UploadQueueRepository::indexOf(const QString& id) con
 void UploadQueueRepository::addToIndexes(std::size_t index) {
     const Stored& item = items_[index];
     // New times usually belong at the end; the hint makes that insert constant time.
-    allByUpdated_.emplace_hint(allByUpdated_.end(), item.updatedAt, index);
+    allByUpdated_.insert({item.updatedAt, index});
     switch (item.status) {
         case UploadStatus::Queued:
             ++counters_.queued;
             bytesLeft_ += item.sizeBytes;
-            queuedOf(item).emplace_hint(queuedOf(item).end(), item.createdAt, index);
+            queuedOf(item).insert({item.createdAt, index});
             break;
         case UploadStatus::Uploading:
             ++counters_.uploading;
@@ -125,7 +123,7 @@ void UploadQueueRepository::addToIndexes(std::size_t index) {
         case UploadStatus::Failed:
             ++counters_.failed;
             if (isRetryable(item)) {
-                waitingByRetry_.emplace(item.nextRetryAt, index);
+                waitingByRetry_.insert({item.nextRetryAt, index});
             }
             break;
     }
@@ -164,8 +162,8 @@ void UploadQueueRepository::removeFromIndexes(std::size_t index) {
 
 std::size_t UploadQueueRepository::append(const UploadQueueItem& item) {
     const std::size_t index = items_.size();
+    const QByteArray localPath = item.localPath.isEmpty() ? QFile::encodeName(item.path) : item.localPath;
     Stored stored;
-    stored.localPath = item.localPath.isEmpty() ? QFile::encodeName(item.path) : item.localPath;
     stored.sizeBytes = item.sizeBytes;
     stored.modifiedMs = item.modifiedMs;
     stored.createdAt = item.createdAt;
@@ -178,18 +176,18 @@ std::size_t UploadQueueRepository::append(const UploadQueueItem& item) {
     stored.status = item.status;
     stored.video = mediaTypeForFileName(item.fileName) == MediaType::Video;
     // Only texts that do not follow from the path's bytes are kept as they are.
-    const QString path = QFile::decodeName(stored.localPath);
+    const QString path = QFile::decodeName(localPath);
     // The id names the path by its text: bytes that do not come back from it (not UTF-8) cannot be
     // found by the id, so such an item is spelled out too.
-    stored.spelledOut = path != item.path || QFile::encodeName(path) != stored.localPath ||
+    stored.spelledOut = path != item.path || QFile::encodeName(path) != localPath ||
                         fileNameOf(path) != item.fileName ||
                         ScanCandidate::signatureOf(path, item.sizeBytes, item.modifiedMs) != item.id;
     if (stored.spelledOut) {
         spelled_.insert(index, Spelled{item.id, item.path, item.fileName});
         spelledIds_.insert(item.id, index);
     }
-    items_.push_back(std::move(stored));
-    byPath_[items_.back().localPath].append(static_cast<quint32>(index));
+    items_.push_back(stored);
+    paths_.append(localPath);
     addToIndexes(index);
     return index;
 }
@@ -216,15 +214,15 @@ void UploadQueueRepository::replace(std::size_t index, const UploadQueueItemChan
 }
 
 void UploadQueueRepository::refreshDue(TimePoint now) const {
-    while (!waitingByRetry_.empty() && waitingByRetry_.begin()->first <= now) {
-        const Key key = *waitingByRetry_.begin();
-        waitingByRetry_.erase(waitingByRetry_.begin());
+    while (!waitingByRetry_.empty() && waitingByRetry_.front().first <= now) {
+        const Key key = waitingByRetry_.front();
+        waitingByRetry_.popFront();
         dueByRetry_.insert(key);
-        dueByUpdated_.emplace(items_[key.second].updatedAt, key.second);
+        dueByUpdated_.insert({items_[key.second].updatedAt, key.second});
     }
-    while (!dueByRetry_.empty() && std::prev(dueByRetry_.end())->first > now) {
-        const Key key = *std::prev(dueByRetry_.end());
-        dueByRetry_.erase(std::prev(dueByRetry_.end()));
+    while (!dueByRetry_.empty() && dueByRetry_.back().first > now) {
+        const Key key = dueByRetry_.back();
+        dueByRetry_.popBack();
         dueByUpdated_.erase({items_[key.second].updatedAt, key.second});
         waitingByRetry_.insert(key);
     }
@@ -287,17 +285,15 @@ void UploadQueueRepository::enqueue(const QString& id, const QString& path, cons
     item.updatedAt = now;
     std::vector<std::size_t> touched;
     // Older versions of this file that have not started uploading will never be sent.
-    if (const auto samePath = byPath_.constFind(item.localPath); samePath != byPath_.constEnd()) {
-        const QVarLengthArray<quint32, 1> older = *samePath;
-        for (const quint32 index : older) {
-            const UploadStatus status = items_[index].status;
-            if (status == UploadStatus::Queued || status == UploadStatus::Failed) {
-                replace(index, {.status = UploadStatus::Superseded,
-                                .updatedAt = now,
-                                .clearNextRetryAt = true,
-                                .clearLastError = true});
-                touched.push_back(index);
-            }
+    for (quint32 index = paths_.newestOf(item.localPath); index != PathTable::kNone;
+         index = paths_.olderOf(index)) {
+        const UploadStatus status = items_[index].status;
+        if (status == UploadStatus::Queued || status == UploadStatus::Failed) {
+            replace(index, {.status = UploadStatus::Superseded,
+                            .updatedAt = now,
+                            .clearNextRetryAt = true,
+                            .clearLastError = true});
+            touched.push_back(index);
         }
     }
     touched.insert(touched.begin(), append(item));
@@ -402,7 +398,7 @@ void UploadQueueRepository::restore(std::vector<UploadQueueItem> items, UploadLe
     spelled_.clear();
     spelledIds_.clear();
     errors_.clear();
-    byPath_.clear();
+    paths_.clear();
     counters_ = {};
     bytesLeft_ = 0;
     queuedPhotos_.clear();
@@ -411,7 +407,7 @@ void UploadQueueRepository::restore(std::vector<UploadQueueItem> items, UploadLe
     waitingByRetry_.clear();
     dueByRetry_.clear();
     dueByUpdated_.clear();
-    byPath_.reserve(static_cast<qsizetype>(items.size()));
+    paths_.reserve(static_cast<quint32>(items.size()));
     for (UploadQueueItem& item : items) {
         append(item);
         item = UploadQueueItem();  // the loaded copy goes as soon as it is kept
@@ -433,7 +429,7 @@ void UploadQueueRepository::adoptContents(UploadQueueRepository& other) {
     std::swap(waitingByRetry_, other.waitingByRetry_);
     std::swap(dueByRetry_, other.dueByRetry_);
     std::swap(dueByUpdated_, other.dueByUpdated_);
-    std::swap(byPath_, other.byPath_);
+    std::swap(paths_, other.paths_);
     std::swap(ledger_, other.ledger_);
     Q_EMIT changed();
 }
@@ -443,7 +439,7 @@ bool UploadQueueRepository::wasUploaded(const QByteArray& localPath, const Uploa
     return ledger_.contains(localPath, target, {sizeBytes, modifiedMs});
 }
 
-std::set<UploadQueueRepository::Key>& UploadQueueRepository::queuedOf(const Stored& item) {
+ChunkedSet<UploadQueueRepository::Key>& UploadQueueRepository::queuedOf(const Stored& item) {
     return item.video ? queuedVideos_ : queuedPhotos_;
 }
 
@@ -508,10 +504,10 @@ std::optional<UploadQueueItem> UploadQueueRepository::nextProcessableItem(const 
 QList<UploadQueueItem> UploadQueueRepository::recentItems() const {
     QList<UploadQueueItem> recent;
     recent.reserve(kRecentItemsLimit);
-    for (auto it = allByUpdated_.rbegin(); it != allByUpdated_.rend() && recent.size() < kRecentItemsLimit;
-         ++it) {
-        recent.append(itemAt(it->second));
-    }
+    allByUpdated_.forEachBackwards([&](const Key& key) {
+        recent.append(itemAt(key.second));
+        return recent.size() < kRecentItemsLimit;
+    });
     return recent;
 }
 

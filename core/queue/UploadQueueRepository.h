@@ -4,17 +4,17 @@
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QVarLengthArray>
 #include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <set>
 #include <utility>
 #include <vector>
 
+#include "common/ChunkedSet.h"
 #include "common/Clock.h"
+#include "queue/PathTable.h"
 #include "queue/UploadCounters.h"
 #include "queue/UploadLedger.h"
 #include "queue/UploadQueueDatabase.h"
@@ -63,7 +63,7 @@ public:
 
     bool wasUploaded(const QByteArray& localPath, const UploadTarget& target, qint64 sizeBytes,
                      qint64 modifiedMs) const;
-    bool holdsPath(const QByteArray& localPath) const { return byPath_.contains(localPath); }
+    bool holdsPath(const QByteArray& localPath) const { return paths_.contains(localPath); }
     const UploadLedger& ledger() const { return ledger_; }
 
     // Queued photos go before queued videos; off: queue order alone.
@@ -98,10 +98,9 @@ private:
     using Key = std::pair<TimePoint, std::size_t>;
 
     // An item as kept: a queue of an event holds one per photo, so only what cannot be derived is
-    // stored. The id, path and file name follow from the path's bytes, size and time; an item whose
-    // texts do not (a name that is not UTF-8, say) has them spelled out in spelled_.
+    // stored. The id, path and file name follow from the path's bytes (in paths_), size and time; an
+    // item whose texts do not (a name that is not UTF-8, say) has them spelled out in spelled_.
     struct Stored {
-        QByteArray localPath;
         qint64 sizeBytes = 0;
         qint64 modifiedMs = 0;
         TimePoint createdAt;
@@ -125,7 +124,7 @@ private:
     // The item as the rest of the app sees it.
     UploadQueueItem itemAt(std::size_t index) const;
     std::optional<std::size_t> indexOf(const QString& id) const;
-    std::set<Key>& queuedOf(const Stored& item);
+    ChunkedSet<Key>& queuedOf(const Stored& item);
     // Queued items in the order they go, until `visit` answers false.
     void forEachQueued(const std::function<bool(std::size_t)>& visit) const;
     void addToIndexes(std::size_t index);
@@ -149,17 +148,17 @@ private:
     UploadCounters counters_;
     qint64 bytesLeft_ = 0;
     // Queued items by time of arrival, photos and videos apart (for photos first).
-    std::set<Key> queuedPhotos_;
-    std::set<Key> queuedVideos_;
+    ChunkedSet<Key> queuedPhotos_;
+    ChunkedSet<Key> queuedVideos_;
     bool photosFirst_ = false;
-    std::set<Key> allByUpdated_;
+    ChunkedSet<Key> allByUpdated_;
     // Failed items that will be retried, split at the last "now" asked: waiting (retry time still
     // ahead) or due. The split moves forward lazily and back when the wall clock steps back.
-    mutable std::set<Key> waitingByRetry_;
-    mutable std::set<Key> dueByRetry_;
-    mutable std::set<Key> dueByUpdated_;
-    // Every item of a path (versions of one file), by the path's bytes; most paths have one.
-    QHash<QByteArray, QVarLengthArray<quint32, 1>> byPath_;
+    mutable ChunkedSet<Key> waitingByRetry_;
+    mutable ChunkedSet<Key> dueByRetry_;
+    mutable ChunkedSet<Key> dueByUpdated_;
+    // The path of every item, and every item of a path (versions of one file); most paths have one.
+    PathTable paths_;
     UploadLedger ledger_;
     std::unique_ptr<UploadQueueDatabase> store_;
     std::optional<QString> storageProblem_;

@@ -1,11 +1,11 @@
 #include "http/HttpClient.h"
 
-#include <curl/curl.h>
 #include <qcoro/qcorofuture.h>
 #include <QThreadPool>
 #include <QtConcurrent>
 
 #include "common/BuildConfig.h"
+#include "http/CurlLibrary.h"
 #include "http/HttpConnectionPool.h"
 #include "http/HttpSharedCache.h"
 #include "http/HttpTransfer.h"
@@ -32,11 +32,7 @@ HttpClient::HttpClient(HttpClientOptions options)
     : options_(std::move(options)),
       pool_(std::make_shared<HttpConnectionPool>(options_.sharedCache ? options_.sharedCache
                                                                       : std::make_shared<HttpSharedCache>())),
-      alive_(std::make_shared<std::atomic<bool>>(true)) {
-    if (options_.userAgent.isEmpty()) {
-        options_.userAgent = defaultUserAgent();
-    }
-}
+      alive_(std::make_shared<std::atomic<bool>>(true)) {}
 
 HttpClient::~HttpClient() {
     *alive_ = false;
@@ -48,8 +44,10 @@ bool HttpClient::isCredentialHeader(const QByteArray& lowerCaseName) {
 }
 
 QByteArray HttpClient::defaultUserAgent() {
+    // Asked on the first exchange, so libcurl is loaded by then.
+    const CurlLibrary* curl = CurlLibrary::get();
     return QByteArray("QuillMoraFolderUploader/") + build::kVersion + " libcurl/" +
-           curl_version_info(CURLVERSION_NOW)->version;
+           (curl ? curl->versionInfo(CURLVERSION_NOW)->version : "unavailable");
 }
 
 QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, Progress progress) {

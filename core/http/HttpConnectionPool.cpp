@@ -1,6 +1,6 @@
 #include "http/HttpConnectionPool.h"
 
-#include <curl/curl.h>
+#include "http/CurlLibrary.h"
 
 #include <mutex>
 
@@ -10,12 +10,16 @@ HttpConnectionPool::HttpConnectionPool(std::shared_ptr<HttpSharedCache> cache) :
 
 HttpConnectionPool::~HttpConnectionPool() {
     for (CURL* handle : idle_) {
-        curl_easy_cleanup(handle);
+        CurlLibrary::get()->easyCleanup(handle);  // handles exist only once it is loaded
     }
 }
 
 CURL* HttpConnectionPool::acquire() {
-    cache_->handle();  // loads libcurl on the first exchange
+    const CurlLibrary* curl = CurlLibrary::get();  // loads libcurl on the first exchange
+    if (!curl) {
+        return nullptr;
+    }
+    cache_->handle();
     {
         std::lock_guard lock(mutex_);
         if (!idle_.empty()) {
@@ -24,7 +28,7 @@ CURL* HttpConnectionPool::acquire() {
             return handle;
         }
     }
-    return curl_easy_init();
+    return curl->easyInit();
 }
 
 void HttpConnectionPool::release(CURL* handle) {

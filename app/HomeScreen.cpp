@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QPixmap>
 #include <QPointer>
@@ -114,12 +115,14 @@ HomeScreen::HomeScreen(PageContext context, QWidget* parent)
     drawer_ = new Drawer(frame_);
     auto* icon = new SymbolLabel(drawer_->panel());
     icon->setObjectName(QStringLiteral("drawerIcon"));
-    const QPixmap image(QStringLiteral(":/ui/app_icon.png"));
+    // Through QImage: a QPixmap loaded from a file stays in the pixmap cache at its full 256 px.
+    const QImage image(QStringLiteral(":/ui/app_icon.png"));
     if (image.isNull()) {
         icon->setFont(Symbols::font(48));
         icon->setText(QString(QChar(Symbols::kCamera)));
     } else {
-        icon->setPixmap(image.scaled(96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        icon->setPixmap(
+            QPixmap::fromImage(image.scaled(96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     }
     icon->setAlignment(Qt::AlignCenter);
     auto* title = new QLabel(kTitle, drawer_->panel());

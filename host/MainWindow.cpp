@@ -65,7 +65,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui_(std::make_uni
     QIcon icon = QIcon::fromTheme(QStringLiteral("quillmora-folder-uploader"));
 #ifdef QUILLMORA_ICON_RESOURCE
     if (icon.isNull()) {
-        for (const char* file : {":/appicon/32.png", ":/appicon/64.png", ":/appicon/256.png"}) {
+        for (const char* file : {":/appicon/32.png", ":/appicon/64.png", ":/appicon/128.png"}) {
             icon.addFile(QLatin1StringView(file));
         }
     }

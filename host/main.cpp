@@ -1,4 +1,9 @@
 #include <QApplication>
+#include <QTimer>
+#include <chrono>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "host/CommandLine.h"
 #include "host/HostIdentity.h"
@@ -21,5 +26,10 @@ int main(int argc, char* argv[]) {
 
     quillmora::MainWindow window;
     window.show();
+#if defined(__GLIBC__)
+    // Start-up frees much of what it built (style sheets parsed, images and fonts decoded) amid the
+    // heap, where malloc keeps it for good; once the window has settled it goes back (some 0.5 MiB).
+    QTimer::singleShot(std::chrono::seconds(3), [] { malloc_trim(0); });
+#endif
     return QApplication::exec();
 }

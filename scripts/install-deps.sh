@@ -11,7 +11,7 @@ PACKAGES=(
   qcoro-qt6-dev
   libcurl4-openssl-dev curl
   libcpp-httplib-dev libssl-dev openssl
-  fonts-material-design-icons-iconfont fonts-dejavu-core
+  fonts-material-design-icons-iconfont fonts-dejavu-core fonttools
   xvfb xauth x11-apps x11-utils imagemagick xdotool libx11-dev dunst trayer
   clang libclang-rt-14-dev bc
 )

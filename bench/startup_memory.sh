@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Start-up time (process start to its window being mapped and painted) and resident memory after 10 s
-# idle, for the real executable and for a minimal Qt Widgets window built in the same run, under Xvfb.
+# idle, for the real executable and for a minimal Qt Widgets window built in the same run, under Xvfb,
+# ten runs of each, alternating.
 #   bench/startup_memory.sh [BUILD_DIR]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -16,32 +17,39 @@ if [ "${INSIDE_XVFB:-}" != 1 ]; then
         "$0" "$build"
 fi
 
-measure() {  # name binary title
-    local name="$1" binary="$2" title="$3" times=() rss=""
-    for run in 1 2 3 4 5; do
-        local start end pid
-        start=$(date +%s%N)
-        QT_QPA_PLATFORM=xcb "$binary" >/dev/null 2>&1 &
-        pid=$!
-        until xdotool search --onlyvisible --name "^$title\$" >/dev/null 2>&1; do sleep 0.005; done
-        end=$(date +%s%N)
-        times+=($(((end - start) / 1000000)))
-        if [ "$run" = 5 ]; then
-            sleep 10
-            rss=$(awk '/VmRSS/ {print $2}' "/proc/$pid/status")
-        fi
-        kill "$pid"
-        wait "$pid" 2>/dev/null || true
-    done
-    local median
-    median=$(printf '%s\n' "${times[@]}" | sort -n | sed -n 3p)
-    echo "$name $median $rss"
+# One run: milliseconds from process start to the window being mapped, then the resident KiB after
+# 10 s idle.
+once() {  # binary title
+    local binary="$1" title="$2" start end pid rss
+    start=$(date +%s%N)
+    QT_QPA_PLATFORM=xcb "$binary" >/dev/null 2>&1 &
+    pid=$!
+    until xdotool search --onlyvisible --name "^$title\$" >/dev/null 2>&1; do sleep 0.005; done
+    end=$(date +%s%N)
+    sleep 10
+    rss=$(awk '/VmRSS/ {print $2}' "/proc/$pid/status")
+    kill "$pid"
+    wait "$pid" 2>/dev/null || true
+    echo "$(((end - start) / 1000000)) $rss"
 }
 
-read -r _ app_ms app_kib < <(measure app "$build/bin/quillmora-folder-uploader" "QuillMora Folder Uploader")
-read -r _ min_ms min_kib < <(measure minimal "$build/bench/minimal_window" "Minimal Qt Window")
-printf '%-26s %10s %14s\n' "" "start (ms)" "idle RSS (MiB)"
-printf '%-26s %10d %14.1f\n' "QuillMora Folder Uploader" "$app_ms" "$(echo "$app_kib / 1024" | bc -l)"
-printf '%-26s %10d %14.1f\n' "minimal Qt window" "$min_ms" "$(echo "$min_kib / 1024" | bc -l)"
-printf 'ratios: start %.2fx (goal at most 2x), memory %.2fx (goal at most 1.5x)\n' \
-    "$(echo "$app_ms / $min_ms" | bc -l)" "$(echo "$app_kib / $min_kib" | bc -l)"
+median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+
+# Ten runs of each, alternating, so that a change in the machine's load touches both alike.
+app_ms=() app_kib=() min_ms=() min_kib=()
+for run in $(seq 10); do
+    read -r ms kib < <(once "$build/bin/quillmora-folder-uploader" "QuillMora Folder Uploader")
+    app_ms+=("$ms") app_kib+=("$kib")
+    read -r ms kib < <(once "$build/bench/minimal_window" "Minimal Qt Window")
+    min_ms+=("$ms") min_kib+=("$kib")
+done
+a_ms=$(printf '%s\n' "${app_ms[@]}" | median)
+a_kib=$(printf '%s\n' "${app_kib[@]}" | median)
+m_ms=$(printf '%s\n' "${min_ms[@]}" | median)
+m_kib=$(printf '%s\n' "${min_kib[@]}" | median)
+printf '%-26s %10s %14s   (medians of 10 alternating runs; load %s)\n' "" "start (ms)" "idle RSS (MiB)" \
+    "$(cut -d' ' -f1-3 /proc/loadavg)"
+printf '%-26s %10s %14.1f\n' "QuillMora Folder Uploader" "$a_ms" "$(echo "$a_kib / 1024" | bc -l)"
+printf '%-26s %10s %14.1f\n' "minimal Qt window" "$m_ms" "$(echo "$m_kib / 1024" | bc -l)"
+printf 'ratios: start %.2fx (goal at most 1.5x), memory %.2fx (goal at most 1.3x)\n' \
+    "$(echo "$a_ms / $m_ms" | bc -l)" "$(echo "$a_kib / $m_kib" | bc -l)"

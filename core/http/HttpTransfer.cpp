@@ -197,6 +197,10 @@ HttpOutcome HttpTransfer::run(const std::shared_ptr<HttpConnectionPool>& pool,
             lib->easySetopt(curl, CURLOPT_READDATA, &state);
             lib->easySetopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(request.bodyLength));
             lib->easySetopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, 512L * 1024L);
+            // A file goes one at a time, so HTTP/2 has nothing to multiplex, and a server's small flow
+            // window (64 KiB by default in nghttp2) holds each PUT to a window per round trip: 2.5x
+            // slower on a 50 ms link. HTTP/1.1 is never slower (bench/http_version.sh).
+            lib->easySetopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
             if (options.maxSendBytesPerSecond > 0) {
                 lib->easySetopt(curl, CURLOPT_MAX_SEND_SPEED_LARGE,
                                 static_cast<curl_off_t>(options.maxSendBytesPerSecond));

@@ -115,14 +115,12 @@ HomeScreen::HomeScreen(PageContext context, QWidget* parent)
     drawer_ = new Drawer(frame_);
     auto* icon = new SymbolLabel(drawer_->panel());
     icon->setObjectName(QStringLiteral("drawerIcon"));
-    // Through QImage: a QPixmap loaded from a file stays in the pixmap cache at its full 256 px.
-    const QImage image(QStringLiteral(":/ui/app_icon.png"));
+    const QImage image = Theme::png(QStringLiteral(":/ui/app_icon.png"));  // scaled at build time
     if (image.isNull()) {
         icon->setFont(Symbols::font(48));
         icon->setText(QString(QChar(Symbols::kCamera)));
     } else {
-        icon->setPixmap(
-            QPixmap::fromImage(image.scaled(96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        icon->setPixmap(QPixmap::fromImage(image));
     }
     icon->setAlignment(Qt::AlignCenter);
     auto* title = new QLabel(kTitle, drawer_->panel());

@@ -2,9 +2,10 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QImageReader>
 #include <QPalette>
-#include <QStyleFactory>
 
+#include "ui/AppStyle.h"
 #include "ui/ProgressIndicator.h"
 #include "ui/Symbols.h"
 #include "ui/ThemeNotifier.h"
@@ -36,9 +37,15 @@ QString sheet(const QString& path) {
 
 }  // namespace
 
+QImage Theme::png(const QString& path) {
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
 void Theme::apply(QApplication& application, std::optional<Scheme> scheme) {
     scheme_ = scheme.value_or(detectScheme(application));
-    application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    application.setStyle(new AppStyle());
     const bool dark = isDark();
     const QColor text = dark ? QColor(0xE6, 0xE1, 0xE5) : QColor(0x1C, 0x1B, 0x1F);
     QPalette palette;

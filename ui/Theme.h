@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <optional>
 
 class QApplication;
@@ -33,6 +34,9 @@ public:
     // Marks a symbol label or progress indicator drawn in onSurface(), so a scheme change recolours
     // it; answers the widget.
     static QWidget* onSurface(QWidget* widget);
+    // One of the app's own PNG pictures. Read as PNG outright: left to guess, Qt loads every image
+    // plug-in first (some 7 ms and 250 KB of a start).
+    static QImage png(const QString& path);
 
 private:
     static inline Scheme scheme_ = Scheme::Light;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the real executable under Xvfb, waits for its window, saves a screenshot, closes the window
 # and checks that the process quits by itself. The first window opens in the middle of the screen;
-# moved and resized, it comes back there at the next start.
+# moved and resized, it comes back there at the next start. What an idle window never needs is not
+# loaded: libcurl (loaded on the first exchange) and Qt's image plug-ins.
 set -euo pipefail
 app="$1"
 shots="$2"
@@ -45,6 +46,12 @@ run() {
 
 first() {
     import -window root "$shots/main_window.png" || true
+    for library in libcurl imageformats/; do
+        if grep -q "$library" "/proc/$pid/maps"; then
+            echo "FAIL: $library is loaded before it is needed"
+            exit 1
+        fi
+    done
     read -r position size < <(geometry "$1")
     x="${position%,*}"
     y="${position#*,}"
@@ -70,7 +77,7 @@ if [ "${INSIDE_XVFB:-}" = 1 ]; then
     export HOME
     run first
     run second
-    echo "PASS: window centred, closed, process quit; size and place kept across starts"
+    echo "PASS: window centred, closed, process quit; size and place kept across starts; no libcurl or image plug-in"
     exit 0
 fi
 # A starting display of its own: xvfb-run -a races when two tests start at once on the same number.

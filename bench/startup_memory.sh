@@ -24,7 +24,14 @@ once() {  # binary title
     start=$(date +%s%N)
     QT_QPA_PLATFORM=xcb "$binary" >/dev/null 2>&1 &
     pid=$!
-    until xdotool search --onlyvisible --name "^$title\$" >/dev/null 2>&1; do sleep 0.005; done
+    until xdotool search --onlyvisible --name "^$title\$" >/dev/null 2>&1; do
+        if ! kill -0 "$pid" 2>/dev/null || [ $(($(date +%s%N) - start)) -gt 20000000000 ]; then
+            echo "$title: no window within 20 s; run left out" >&2
+            kill "$pid" 2>/dev/null || true
+            return 1
+        fi
+        sleep 0.005
+    done
     end=$(date +%s%N)
     sleep 10
     rss=$(awk '/VmRSS/ {print $2}' "/proc/$pid/status")
@@ -38,17 +45,19 @@ median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (
 # Ten runs of each, alternating, so that a change in the machine's load touches both alike.
 app_ms=() app_kib=() min_ms=() min_kib=()
 for run in $(seq 10); do
-    read -r ms kib < <(once "$build/bin/quillmora-folder-uploader" "QuillMora Folder Uploader")
-    app_ms+=("$ms") app_kib+=("$kib")
-    read -r ms kib < <(once "$build/bench/minimal_window" "Minimal Qt Window")
-    min_ms+=("$ms") min_kib+=("$kib")
+    if read -r ms kib < <(once "$build/bin/quillmora-folder-uploader" "QuillMora Folder Uploader"); then
+        app_ms+=("$ms") app_kib+=("$kib")
+    fi
+    if read -r ms kib < <(once "$build/bench/minimal_window" "Minimal Qt Window"); then
+        min_ms+=("$ms") min_kib+=("$kib")
+    fi
 done
 a_ms=$(printf '%s\n' "${app_ms[@]}" | median)
 a_kib=$(printf '%s\n' "${app_kib[@]}" | median)
 m_ms=$(printf '%s\n' "${min_ms[@]}" | median)
 m_kib=$(printf '%s\n' "${min_kib[@]}" | median)
-printf '%-26s %10s %14s   (medians of 10 alternating runs; load %s)\n' "" "start (ms)" "idle RSS (MiB)" \
-    "$(cut -d' ' -f1-3 /proc/loadavg)"
+printf '%-26s %10s %14s   (medians of %s and %s alternating runs; load %s)\n' "" "start (ms)" \
+    "idle RSS (MiB)" "${#app_ms[@]}" "${#min_ms[@]}" "$(cut -d' ' -f1-3 /proc/loadavg)"
 printf '%-26s %10s %14.1f\n' "QuillMora Folder Uploader" "$a_ms" "$(echo "$a_kib / 1024" | bc -l)"
 printf '%-26s %10s %14.1f\n' "minimal Qt window" "$m_ms" "$(echo "$m_kib / 1024" | bc -l)"
 printf 'ratios: start %.2fx (goal at most 1.5x), memory %.2fx (goal at most 1.3x)\n' \

@@ -36,14 +36,6 @@ bool UploadQueueRepository::isRetryable(const Stored& item) {
     return item.status == UploadStatus::Failed && item.attempts < kMaxAttempts && item.hasRetry();
 }
 
-namespace {
-
-QString fileNameOf(const QString& path) {
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
-}  // namespace
-
 UploadQueueItem UploadQueueRepository::itemAt(std::size_t index) const {
     const Stored& stored = items_[index];
     const QByteArray localPath = paths_.pathOf(static_cast<quint32>(index)).toByteArray();
@@ -55,7 +47,7 @@ UploadQueueItem UploadQueueRepository::itemAt(std::size_t index) const {
         item.fileName = spelled.fileName;
     } else {
         item.path = QFile::decodeName(localPath);
-        item.fileName = fileNameOf(item.path);
+        item.fileName = ScanCandidate::fileNameOf(item.path);
         item.id = ScanCandidate::signatureOf(item.path, stored.sizeBytes, stored.modifiedMs);
     }
     item.localPath = localPath;
@@ -103,7 +95,7 @@ std::optional<std::size_t> UploadQueueRepository::indexOf(const QString& id) con
 
 void UploadQueueRepository::addToIndexes(std::size_t index) {
     const Stored& item = items_[index];
-    // New times usually belong at the end; the hint makes that insert constant time.
+    // New times usually belong at the end, where the set appends in constant time.
     allByUpdated_.insert({item.updatedAt, index});
     switch (item.status) {
         case UploadStatus::Queued:
@@ -180,7 +172,7 @@ std::size_t UploadQueueRepository::append(const UploadQueueItem& item) {
     // The id names the path by its text: bytes that do not come back from it (not UTF-8) cannot be
     // found by the id, so such an item is spelled out too.
     stored.spelledOut = path != item.path || QFile::encodeName(path) != localPath ||
-                        fileNameOf(path) != item.fileName ||
+                        ScanCandidate::fileNameOf(path) != item.fileName ||
                         ScanCandidate::signatureOf(path, item.sizeBytes, item.modifiedMs) != item.id;
     if (stored.spelledOut) {
         spelled_.insert(index, Spelled{item.id, item.path, item.fileName});

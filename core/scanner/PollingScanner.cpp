@@ -39,10 +39,6 @@ void freeOnWorker(std::shared_ptr<const std::vector<ListedFile>> files) {
     });
 }
 
-QString lastComponent(const QString& path) {
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
 }  // namespace
 
 PollingScanner::PollingScanner(QObject* parent) : QObject(parent) {
@@ -252,7 +248,7 @@ QCoro::Task<void> PollingScanner::scanOnce() {
                      SeenFile{file.sizeBytes, file.modifiedMs, generation});
         if (baselineDone_ && run_ == run) {
             found.push_back(ScanCandidate{
-                file.path, lastComponent(file.path), file.sizeBytes, file.modifiedMs,
+                file.path, ScanCandidate::fileNameOf(file.path), file.sizeBytes, file.modifiedMs,
                 ScanCandidate::signatureOf(file.path, file.sizeBytes, file.modifiedMs), file.localPath});
         }
     }

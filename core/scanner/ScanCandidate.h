@@ -16,6 +16,8 @@ struct ScanCandidate {
     QByteArray localPath;  // the path's bytes, for opening: the text form may not round-trip
 
     static QString signatureOf(const QString& path, qint64 sizeBytes, qint64 modifiedMs);
+    // The fileName the scanner reports for a path: its last component.
+    static QString fileNameOf(const QString& path);
 };
 
 }  // namespace quillmora

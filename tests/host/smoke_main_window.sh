@@ -2,7 +2,8 @@
 # Starts the real executable under Xvfb, waits for its window, saves a screenshot, closes the window
 # and checks that the process quits by itself. The first window opens in the middle of the screen;
 # moved and resized, it comes back there at the next start. What an idle window never needs is not
-# loaded: libcurl (loaded on the first exchange) and Qt's image plug-ins.
+# loaded: libcurl (loaded on the first exchange), Qt's image plug-ins, and libsecret with GIO where the
+# bus has a Secret Service.
 set -euo pipefail
 app="$1"
 shots="$2"
@@ -46,7 +47,13 @@ run() {
 
 first() {
     import -window root "$shots/main_window.png" || true
-    for library in libcurl imageformats/; do
+    unneeded="libcurl imageformats/"
+    # With a Secret Service on the bus the key is read over the bus the app holds anyway.
+    if dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q "boolean true"; then
+        unneeded="$unneeded libsecret libgio"
+    fi
+    for library in $unneeded; do
         if grep -q "$library" "/proc/$pid/maps"; then
             echo "FAIL: $library is loaded before it is needed"
             exit 1
@@ -77,7 +84,7 @@ if [ "${INSIDE_XVFB:-}" = 1 ]; then
     export HOME
     run first
     run second
-    echo "PASS: window centred, closed, process quit; size and place kept across starts; no libcurl or image plug-in"
+    echo "PASS: window centred, closed, process quit; size and place kept across starts; no library it does not need"
     exit 0
 fi
 # A starting display of its own: xvfb-run -a races when two tests start at once on the same number.

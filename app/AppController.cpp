@@ -208,12 +208,14 @@ QCoro::Task<void> AppController::restoreQueue() {
 
 QCoro::Task<void> AppController::initialize() {
     QPointer<AppController> self(this);
+    // The stored queue comes with the settings: the screen shows both at once. The queue's file is read
+    // on a worker while the settings are read here.
+    auto restoring = restoreQueue();
     AppSettings loaded = co_await settingsRepository_.load();
     if (!self) {
         co_return;
     }
-    // The stored queue comes with the settings: the screen shows both at once.
-    co_await restoreQueue();
+    co_await std::move(restoring);
     if (!self) {
         co_return;
     }

@@ -12,7 +12,7 @@ PACKAGES=(
   libcurl4-openssl-dev curl
   libcpp-httplib-dev libssl-dev openssl nghttp2-proxy
   fonts-material-design-icons-iconfont fonts-dejavu-core fonttools
-  xvfb xauth x11-apps x11-utils imagemagick xdotool libx11-dev dunst trayer
+  xvfb xauth x11-apps x11-utils imagemagick xdotool libx11-dev libxcb-damage0-dev dunst trayer
   clang libclang-rt-14-dev bc
 )
 

@@ -119,6 +119,34 @@ private Q_SLOTS:
         QVERIFY(!wait(older->read(kKey)).value->has_value());
     }
 
+    // A locked keyring whose unlock prompt cannot be shown (no display): each call is refused at once,
+    // with the reason, instead of waiting on a prompt nobody sees. Own session: it locks the keyring.
+    void aLockedKeyringRefusesWithoutHanging() {
+        if (mode != QLatin1StringView("locked")) {
+            QSKIP("needs a Secret Service of its own to lock");
+        }
+        const QString service = freshService();
+        QVERIFY(wait(secretService(service)->write(kKey, QStringLiteral("sk_1"))).ok());
+        qDBusRegisterMetaType<QList<QDBusObjectPath>>();
+        QDBusMessage lock = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
+            QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("Lock"));
+        lock << QVariant::fromValue(QList<QDBusObjectPath>{
+            QDBusObjectPath(QStringLiteral("/org/freedesktop/secrets/aliases/default"))});
+        QCOMPARE(QDBusConnection::sessionBus().call(lock).type(), QDBusMessage::ReplyMessage);
+
+        const auto store = secretService(service, 10s);
+        QElapsedTimer clock;
+        clock.start();
+        const auto read = wait(store->read(kKey));
+        QVERIFY(read.failedWith<CredentialStoreError>());
+        QVERIFY2(QString::fromStdString(read.errorText()).contains(QLatin1StringView("locked")),
+                 read.errorText().c_str());
+        QVERIFY(wait(store->write(kKey, QStringLiteral("sk_2"))).failedWith<CredentialStoreError>());
+        QVERIFY(wait(store->remove(kKey)).failedWith<CredentialStoreError>());
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    }
+
     void withoutASessionBusEveryCallFailsAndReturns_data() { addStores(); }
     void withoutASessionBusEveryCallFailsAndReturns() {
         if (mode != QLatin1StringView("nobus")) {

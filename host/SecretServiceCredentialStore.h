@@ -12,15 +12,14 @@ namespace quillmora {
 
 class SecretServiceClient;
 
-// Credentials in the Secret Service (GNOME Keyring, KeePassXC, KWallet 6) spoken to directly over the
-// session bus that the app holds anyway: libsecret would bring GIO, GObject and libgcrypt into the
+// Credentials in the Secret Service (GNOME Keyring, KeePassXC, a recent KWallet) spoken to directly over
+// the session bus that the app holds anyway: libsecret would bring GIO, GObject and libgcrypt into the
 // process for a single read at start. Entries are those QtKeychain writes (its schema and attributes),
 // so a key stored by an earlier release is found, and replaced rather than doubled. Where the bus has
-// no Secret Service (KWallet 5, no bus at all) every call goes to the fallback store.
+// no Secret Service (an older KWallet, no bus at all) every call goes to the fallback store.
 //
-// Secrets travel in the "plain" transfer algorithm: the service hands an unlocked item to any client of
-// the same user on the same bus, so encrypting the transfer would keep nothing from anyone who could read
-// the bus.
+// Secrets travel in the "plain" transfer algorithm: only the user's own programs can read the session
+// bus, and GNOME Keyring hands an unlocked item to any of them that asks.
 class SecretServiceCredentialStore final : public CredentialStore {
 public:
     SecretServiceCredentialStore(QString serviceName, std::shared_ptr<CredentialStore> fallback,

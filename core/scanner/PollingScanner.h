@@ -66,7 +66,9 @@ private:
     static QCoro::Task<void> scanDetached(QPointer<PollingScanner> self);
 
     static constexpr int kEntriesPerSlice = 1000;  // keeps the UI responsive on huge folders
-    static constexpr std::chrono::milliseconds kWakeGap{150};
+    // Short: a burst's first photo often lands just after the 2 s poll and waited out the whole gap
+    // (150 ms once) on top of its readiness wait. Huge folders are held back by their pass's length.
+    static constexpr std::chrono::milliseconds kWakeGap{20};
 
     FolderChangeWatcher* changes_ = nullptr;
     QTimer* wakeTimer_ = nullptr;

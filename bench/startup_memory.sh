@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Start-up time (process start to the first frame of its window) and resident memory after 10 s
-# idle, for the real executable and for a minimal Qt Widgets window built in the same run, under Xvfb,
-# ten runs of each, alternating.
+# Start-up time (process start to the first frame of its window, and to its content complete) and
+# resident memory 10 s after the first frame, for the real executable and for a minimal Qt Widgets
+# window built in the same run, under Xvfb, ten runs of each, alternating.
 #   bench/startup_memory.sh [BUILD_DIR]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"

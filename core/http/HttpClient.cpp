@@ -1,11 +1,11 @@
 #include "http/HttpClient.h"
 
+#include <curl/curl.h>
 #include <qcoro/qcorofuture.h>
 #include <QThreadPool>
 #include <QtConcurrent>
 
 #include "common/BuildConfig.h"
-#include "http/CurlLibrary.h"
 #include "http/HttpConnectionPool.h"
 #include "http/HttpSharedCache.h"
 #include "http/HttpTransfer.h"
@@ -44,10 +44,8 @@ bool HttpClient::isCredentialHeader(const QByteArray& lowerCaseName) {
 }
 
 QByteArray HttpClient::defaultUserAgent() {
-    // Asked on the first exchange, so libcurl is loaded by then.
-    const CurlLibrary* curl = CurlLibrary::get();
     return QByteArray("QuillMoraFolderUploader/") + build::kVersion + " libcurl/" +
-           (curl ? curl->versionInfo(CURLVERSION_NOW)->version : "unavailable");
+           curl_version_info(CURLVERSION_NOW)->version;
 }
 
 QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, Progress progress) {

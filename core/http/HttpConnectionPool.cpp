@@ -1,6 +1,6 @@
 #include "http/HttpConnectionPool.h"
 
-#include "http/CurlLibrary.h"
+#include <curl/curl.h>
 
 #include <mutex>
 
@@ -10,13 +10,14 @@ HttpConnectionPool::HttpConnectionPool(std::shared_ptr<HttpSharedCache> cache) :
 
 HttpConnectionPool::~HttpConnectionPool() {
     for (CURL* handle : idle_) {
-        CurlLibrary::get()->easyCleanup(handle);  // handles exist only once it is loaded
+        curl_easy_cleanup(handle);
     }
 }
 
 CURL* HttpConnectionPool::acquire() {
-    const CurlLibrary* curl = CurlLibrary::get();  // loads libcurl on the first exchange
-    if (!curl) {
+    // Once per process, before the first handle; a function-local static is initialised thread-safely.
+    static const CURLcode initialised = curl_global_init(CURL_GLOBAL_DEFAULT);
+    if (initialised != CURLE_OK) {
         return nullptr;
     }
     cache_->handle();
@@ -28,7 +29,7 @@ CURL* HttpConnectionPool::acquire() {
             return handle;
         }
     }
-    return curl->easyInit();
+    return curl_easy_init();
 }
 
 void HttpConnectionPool::release(CURL* handle) {

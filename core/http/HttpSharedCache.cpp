@@ -1,6 +1,6 @@
 #include "http/HttpSharedCache.h"
 
-#include "http/CurlLibrary.h"
+#include <curl/curl.h>
 
 namespace quillmora {
 
@@ -20,24 +20,23 @@ HttpSharedCache::HttpSharedCache() = default;
 
 HttpSharedCache::~HttpSharedCache() {
     if (share_) {
-        // The pools that used it cleaned up their handles first; it exists only once libcurl is loaded.
-        CurlLibrary::get()->shareCleanup(share_);
+        // The pools that used it cleaned up their handles first.
+        curl_share_cleanup(share_);
     }
 }
 
 CURLSH* HttpSharedCache::handle() {
     std::call_once(made_, [this] {
-        const CurlLibrary* curl = CurlLibrary::get();
-        share_ = curl ? curl->shareInit() : nullptr;
+        share_ = curl_share_init();
         if (!share_) {
             return;
         }
-        curl->shareSetopt(share_, CURLSHOPT_LOCKFUNC, &lockShared);
-        curl->shareSetopt(share_, CURLSHOPT_UNLOCKFUNC, &unlockShared);
-        curl->shareSetopt(share_, CURLSHOPT_USERDATA, this);
-        curl->shareSetopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
-        curl->shareSetopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
-        curl->shareSetopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+        curl_share_setopt(share_, CURLSHOPT_LOCKFUNC, &lockShared);
+        curl_share_setopt(share_, CURLSHOPT_UNLOCKFUNC, &unlockShared);
+        curl_share_setopt(share_, CURLSHOPT_USERDATA, this);
+        curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+        curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+        curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
     });
     return share_;
 }

@@ -1,5 +1,7 @@
 #include "http/HttpTransfer.h"
 
+#include <curl/curl.h>
+
 #include <algorithm>
 
 #include <QFile>
@@ -9,7 +11,6 @@
 #include <cstring>
 #include <optional>
 
-#include "http/CurlLibrary.h"
 #include "http/HttpClient.h"
 #include "http/HttpConnectionPool.h"
 
@@ -102,7 +103,7 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t uploadTotal, curl_
 
 QString describe(CURLcode code, const char* errorBuffer) {
     return errorBuffer[0] ? QString::fromUtf8(errorBuffer).trimmed()
-                          : QString::fromUtf8(CurlLibrary::get()->easyStrerror(code));
+                          : QString::fromUtf8(curl_easy_strerror(code));
 }
 
 bool isRedirect(long status) {
@@ -134,10 +135,9 @@ HttpOutcome HttpTransfer::run(const std::shared_ptr<HttpConnectionPool>& pool,
                               const ProgressSink& progress) {
     HttpOutcome outcome;
     CURL* curl = pool->acquire();
-    const CurlLibrary* lib = CurlLibrary::get();
-    if (!curl || !lib) {
-        outcome.error = HttpTransportError(HttpTransportError::Kind::Other,
-                                           QStringLiteral("libcurl is not usable"), CurlLibrary::loadError());
+    if (!curl) {
+        outcome.error = HttpTransportError(HttpTransportError::Kind::Other, QStringLiteral("libcurl is not usable"),
+                                           QStringLiteral("curl_easy_init failed"));
         return outcome;
     }
     const QByteArray userAgent =
@@ -155,80 +155,80 @@ HttpOutcome HttpTransfer::run(const std::shared_ptr<HttpConnectionPool>& pool,
             state.fileRemaining = request.bodyLength;
         }
 
-        lib->easyReset(curl);
+        curl_easy_reset(curl);
         if (pool->share()) {
-            lib->easySetopt(curl, CURLOPT_SHARE, pool->share());
+            curl_easy_setopt(curl, CURLOPT_SHARE, pool->share());
         }
         const QByteArray url = request.url.toEncoded();
-        lib->easySetopt(curl, CURLOPT_URL, url.constData());
-        lib->easySetopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-        lib->easySetopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-        lib->easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
-        lib->easySetopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
-        lib->easySetopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connectTimeout.count()));
-        lib->easySetopt(curl, CURLOPT_LOW_SPEED_LIMIT, options.lowSpeedBytes);
-        lib->easySetopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.lowSpeedTime.count()));
-        lib->easySetopt(curl, CURLOPT_MAXAGE_CONN, static_cast<long>(options.idleConnectionLifetime.count()));
-        lib->easySetopt(curl, CURLOPT_USERAGENT, userAgent.constData());
-        lib->easySetopt(curl, CURLOPT_ACCEPT_ENCODING, "");
-        lib->easySetopt(curl, CURLOPT_WRITEFUNCTION, &onWrite);
-        lib->easySetopt(curl, CURLOPT_WRITEDATA, &state);
-        lib->easySetopt(curl, CURLOPT_NOPROGRESS, 0L);
-        lib->easySetopt(curl, CURLOPT_XFERINFOFUNCTION, &onProgress);
-        lib->easySetopt(curl, CURLOPT_XFERINFODATA, &state);
+        curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connectTimeout.count()));
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, options.lowSpeedBytes);
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.lowSpeedTime.count()));
+        curl_easy_setopt(curl, CURLOPT_MAXAGE_CONN, static_cast<long>(options.idleConnectionLifetime.count()));
+        curl_easy_setopt(curl, CURLOPT_USERAGENT, userAgent.constData());
+        curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &onWrite);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &state);
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &onProgress);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &state);
 
         // No "Accept: */*": the service's requests say nothing they do not mean.
-        curl_slist* headerList = lib->slistAppend(nullptr, "Accept:");
+        curl_slist* headerList = curl_slist_append(nullptr, "Accept:");
         for (const auto& [name, value] : std::as_const(request.headers)) {
             const QByteArray line = name + ": " + value;
-            headerList = lib->slistAppend(headerList, line.constData());
+            headerList = curl_slist_append(headerList, line.constData());
         }
         if (request.bodyFile && request.bodyLength < options.expectContinueFromBytes) {
-            headerList = lib->slistAppend(headerList, "Expect:");
+            headerList = curl_slist_append(headerList, "Expect:");
         }
-        lib->easySetopt(curl, CURLOPT_HTTPHEADER, headerList);
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headerList);
 
         if (!request.bodyFile) {
-            lib->easySetopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(options.exchangeDeadline.count()));
+            curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(options.exchangeDeadline.count()));
         }
         if (request.bodyFile) {
-            lib->easySetopt(curl, CURLOPT_UPLOAD, 1L);
-            lib->easySetopt(curl, CURLOPT_READFUNCTION, &onRead);
-            lib->easySetopt(curl, CURLOPT_READDATA, &state);
-            lib->easySetopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(request.bodyLength));
-            lib->easySetopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, 512L * 1024L);
+            curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+            curl_easy_setopt(curl, CURLOPT_READFUNCTION, &onRead);
+            curl_easy_setopt(curl, CURLOPT_READDATA, &state);
+            curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(request.bodyLength));
+            curl_easy_setopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, 512L * 1024L);
             // A file goes one at a time, so HTTP/2 has nothing to multiplex, and a server's small flow
             // window (64 KiB by default in nghttp2) holds each PUT to a window per round trip: 2.5x
             // slower on a 50 ms link. HTTP/1.1 is never slower (bench/http_version.sh).
-            lib->easySetopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+            curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
             if (options.maxSendBytesPerSecond > 0) {
-                lib->easySetopt(curl, CURLOPT_MAX_SEND_SPEED_LARGE,
+                curl_easy_setopt(curl, CURLOPT_MAX_SEND_SPEED_LARGE,
                                 static_cast<curl_off_t>(options.maxSendBytesPerSecond));
             }
             // For large bodies (see expectContinueFromBytes): a server that ignores the Expect costs this
             // wait per PUT (libcurl's default is a whole second).
-            lib->easySetopt(curl, CURLOPT_EXPECT_100_TIMEOUT_MS,
+            curl_easy_setopt(curl, CURLOPT_EXPECT_100_TIMEOUT_MS,
                             static_cast<long>(options.expectContinueWait.count()));
-            lib->easySetopt(curl, CURLOPT_CUSTOMREQUEST, request.method.constData());
+            curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.constData());
         } else if (request.method == "GET") {
-            lib->easySetopt(curl, CURLOPT_HTTPGET, 1L);
+            curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
         } else {
-            lib->easySetopt(curl, CURLOPT_POSTFIELDS, request.body.constData());
-            lib->easySetopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-            lib->easySetopt(curl, CURLOPT_CUSTOMREQUEST, request.method.constData());
+            curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.constData());
+            curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+            curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.constData());
         }
 
         const auto started = Clock::now();
-        const CURLcode code = lib->easyPerform(curl);
-        lib->slistFreeAll(headerList);
+        const CURLcode code = curl_easy_perform(curl);
+        curl_slist_free_all(headerList);
 
         if (code != CURLE_OK) {
             using Kind = HttpTransportError::Kind;
             // A reused connection has no connect time: "connected" is when the transfer could begin.
             curl_off_t connectTime = 0;
-            lib->easyGetinfo(curl, CURLINFO_CONNECT_TIME_T, &connectTime);
+            curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connectTime);
             curl_off_t pretransferTime = 0;
-            lib->easyGetinfo(curl, CURLINFO_PRETRANSFER_TIME_T, &pretransferTime);
+            curl_easy_getinfo(curl, CURLINFO_PRETRANSFER_TIME_T, &pretransferTime);
             connectTime = std::max(connectTime, pretransferTime);
             if (code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_CONNECT ||
                 code == CURLE_COULDNT_RESOLVE_PROXY) {
@@ -282,9 +282,9 @@ HttpOutcome HttpTransfer::run(const std::shared_ptr<HttpConnectionPool>& pool,
         }
 
         long status = 0;
-        lib->easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
         char* redirectTarget = nullptr;
-        lib->easyGetinfo(curl, CURLINFO_REDIRECT_URL, &redirectTarget);
+        curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &redirectTarget);
         if (followsRedirect(request.method, static_cast<int>(status)) && redirectTarget) {
             const QUrl next = QUrl::fromEncoded(QByteArray(redirectTarget));
             if (redirects >= options.maxRedirects) {
@@ -336,7 +336,7 @@ HttpOutcome HttpTransfer::run(const std::shared_ptr<HttpConnectionPool>& pool,
         HttpResponse response;
         response.statusCode = static_cast<int>(status);
         char* contentType = nullptr;
-        lib->easyGetinfo(curl, CURLINFO_CONTENT_TYPE, &contentType);
+        curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &contentType);
         response.contentType = contentType ? QByteArray(contentType) : QByteArray();
         response.body = std::move(state.body);
         outcome.response = std::move(response);
@@ -344,7 +344,7 @@ HttpOutcome HttpTransfer::run(const std::shared_ptr<HttpConnectionPool>& pool,
     }
     if (outcome.error && outcome.error->kind() != HttpTransportError::Kind::BodyFileFailed) {
         // A handle that failed mid-exchange may hold a broken connection; do not reuse it.
-        lib->easyCleanup(curl);
+        curl_easy_cleanup(curl);
     } else {
         pool->release(curl);
     }

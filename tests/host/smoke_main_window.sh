@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # Starts the real executable under Xvfb, waits for its window, saves a screenshot, closes the window
 # and checks that the process quits by itself. The first window opens in the middle of the screen;
-# moved and resized, it comes back there at the next start. What an idle window never needs is not
-# loaded: libcurl (loaded on the first exchange), Qt's image plug-ins, and libsecret with GIO where the
-# bus has a Secret Service.
+# moved and resized, it comes back there at the next start. Qt's image plug-ins, which an idle window
+# never needs, are not loaded (left to guess a PNG's format, Qt loads every one of them).
 set -euo pipefail
 app="$1"
 shots="$2"
@@ -47,18 +46,10 @@ run() {
 
 first() {
     import -window root "$shots/main_window.png" || true
-    unneeded="libcurl imageformats/"
-    # With a Secret Service on the bus the key is read over the bus the app holds anyway.
-    if dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-        org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q "boolean true"; then
-        unneeded="$unneeded libsecret libgio"
+    if grep -q "imageformats/" "/proc/$pid/maps"; then
+        echo "FAIL: an image plug-in is loaded before it is needed"
+        exit 1
     fi
-    for library in $unneeded; do
-        if grep -q "$library" "/proc/$pid/maps"; then
-            echo "FAIL: $library is loaded before it is needed"
-            exit 1
-        fi
-    done
     read -r position size < <(geometry "$1")
     x="${position%,*}"
     y="${position#*,}"

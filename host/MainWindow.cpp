@@ -24,7 +24,6 @@
 #include "host/QFileDialogFolderPicker.h"
 #include "host/QSettingsPreferencesStore.h"
 #include "host/QtKeychainCredentialStore.h"
-#include "host/SecretServiceCredentialStore.h"
 #include "host/XdgSessionAutostart.h"
 #include "l10n/Localizer.h"
 #include "ui/Navigator.h"
@@ -146,13 +145,8 @@ void MainWindow::registerGeneratedPlugins() {
     registerOne("folder picker",
                 [this] { registry_.registerFolderPicker(std::make_shared<QFileDialogFolderPicker>(this)); });
     registerOne("credential store", [this] {
-        auto keychain = std::make_shared<QtKeychainCredentialStore>(host::kKeychainService);
-#if defined(Q_OS_LINUX)
         registry_.registerCredentialStore(
-            std::make_shared<SecretServiceCredentialStore>(host::kKeychainService, std::move(keychain)));
-#else
-        registry_.registerCredentialStore(std::move(keychain));
-#endif
+            std::make_shared<QtKeychainCredentialStore>(host::kKeychainService));
     });
     registerOne("preferences store", [this] {
         registry_.registerPreferencesStore(std::make_shared<QSettingsPreferencesStore>());

@@ -61,13 +61,15 @@ QCoro::Task<AppSettings> SettingsRepository::load() {
     co_await migrateLegacySettingsIfNeeded(*preferences, credentials);
 
     std::optional<QString> apiKey;
-    keyState->unread = false;
+    bool unread = false;
     try {
         apiKey = nonEmpty(co_await credentials->read(keys::kApiKey));
     } catch (const CredentialStoreError&) {
         apiKey.reset();
-        keyState->unread = true;
+        unread = true;
     }
+    keyState->unread = unread;
+    keyState->stored = apiKey;
     if (!apiKey) {
         apiKey = nonEmpty(preferences->readText(keys::kApiKeyBackup));
     }
@@ -87,7 +89,7 @@ QCoro::Task<AppSettings> SettingsRepository::load() {
     settings.photosFirst = preferences->readBool(keys::kPhotosFirst).value_or(false);
     settings.uploadLimitMbitPerSecond = uploadLimit(preferences->readText(keys::kUploadLimitMbit));
     settings.parallelUploads = parallelUploads(preferences->readText(keys::kParallelUploads));
-    keyState->asLoaded = settings.apiKey;
+    keyState->shown = settings.apiKey;
     co_return settings;
 }
 
@@ -134,8 +136,6 @@ QCoro::Task<void> SettingsRepository::save(AppSettings settings) {
     auto credentials = credentials_;
     auto keyState = keyState_;
     co_await preferences->open();
-    // Every text a named local: g++ 12 destroys a temporary argument inside co_await twice.
-    const QString apiKey = settings.apiKey.value_or(QString());
     QList<PreferenceWrite> values{
         {keys::kWatchFolder, settings.watchFolder.value_or(QString())},
         {keys::kIncludeSubfolders, settings.includeSubfolders},
@@ -152,14 +152,23 @@ QCoro::Task<void> SettingsRepository::save(AppSettings settings) {
         {keys::kParallelUploads, QString::number(settings.parallelUploads)},
     };
     co_await preferences->writeAll(std::move(values));
-    // A key that could not be read at load is not overwritten with what the form then held.
-    if (keyState->unread && settings.apiKey == keyState->asLoaded) {
+
+    // The keychain is touched only for a key the user changed: a key that could not be read stays as it
+    // is whatever the form held, and an empty key is never written over a stored one.
+    const std::optional<QString> apiKey = nonEmpty(settings.apiKey);
+    if (keyState->unread ? apiKey == keyState->shown || !apiKey : apiKey == keyState->stored) {
         co_return;
     }
     try {
-        co_await credentials->write(keys::kApiKey, apiKey);
+        if (apiKey) {
+            co_await credentials->write(keys::kApiKey, *apiKey);
+        } else {
+            co_await credentials->remove(keys::kApiKey);  // the user cleared a key that was read
+        }
         keyState->unread = false;
         keyState->storeFailed = false;
+        keyState->stored = apiKey;
+        keyState->shown = apiKey;
     } catch (const CredentialStoreError&) {
         keyState->storeFailed = true;
         // The key is then simply not stored; the other settings stay saved.

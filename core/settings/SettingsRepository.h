@@ -19,7 +19,7 @@ public:
 
     QCoro::Task<AppSettings> load();
     QCoro::Task<void> save(AppSettings settings);
-    // The credential store failed to read the key at the last load (locked, slow, absent).
+    // The credential store failed to read the key at the last load (locked, slow, no keychain).
     bool keyUnread() const { return keyState_->unread; }
     // The last save could not store the key (the other settings were stored).
     bool keyNotStored() const { return keyState_->storeFailed; }
@@ -29,12 +29,14 @@ private:
     static QCoro::Task<void> migrateLegacySettingsIfNeeded(PreferencesStore& preferences,
                                                            std::shared_ptr<CredentialStore> credentials);
 
-    // Whether the stored key could be read at the last load, and what the load yielded; shared with
-    // running loads and saves, which may outlive the repository.
+    // Whether the stored key could be read at the last load, what the keychain holds as far as known,
+    // and the key the settings were given; shared with running loads and saves, which may outlive the
+    // repository.
     struct KeyState {
         bool unread = false;
         bool storeFailed = false;
-        std::optional<QString> asLoaded;
+        std::optional<QString> stored;
+        std::optional<QString> shown;
     };
 
     std::shared_ptr<PreferencesStore> preferences_;

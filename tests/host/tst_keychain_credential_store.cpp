@@ -2,25 +2,22 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QDBusVirtualObject>
 #include <QElapsedTimer>
 #include <QUuid>
 #include <QtTest>
-#include <functional>
 #include <memory>
 
 #include "host/QtKeychainCredentialStore.h"
-#include "host/SecretServiceCredentialStore.h"
 #include "settings/CredentialStoreError.h"
-#include "support/FakeCredentialStore.h"
+#include "settings/SettingsRepository.h"
+#include "support/FakePreferencesStore.h"
 #include "support/TaskResult.h"
 
 using namespace quillmora;
 using namespace quillmora::test;
 using namespace std::chrono_literals;
-
-using StoreFactory = std::function<std::shared_ptr<CredentialStore>(const QString& service,
-                                                                    std::chrono::milliseconds timeout)>;
-Q_DECLARE_METATYPE(StoreFactory)
 
 namespace {
 
@@ -30,10 +27,61 @@ std::shared_ptr<CredentialStore> qtKeychain(const QString& service, std::chrono:
     return std::make_shared<QtKeychainCredentialStore>(service, timeout);
 }
 
-std::shared_ptr<CredentialStore> secretService(const QString& service,
-                                               std::chrono::milliseconds timeout = 20s) {
-    return std::make_shared<SecretServiceCredentialStore>(service, qtKeychain(service, timeout), timeout);
-}
+// A Secret Service that answers like a locked KeePassXC database: searches find nothing, the default
+// collection says it is locked, unlocking unlocks nothing and creating an item is refused.
+class LockedSecretService final : public QDBusVirtualObject {
+public:
+    QStringList calls;
+
+    QString introspect(const QString&) const override { return {}; }
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        const QString member = message.member();
+        calls << member;
+        const QDBusObjectPath collection(QStringLiteral("/org/freedesktop/secrets/collection/passwords"));
+        const QList<QDBusObjectPath> none;
+        QList<QVariant> reply;
+        if (member == QLatin1StringView("OpenSession")) {
+            if (message.arguments().value(0).toString() != QLatin1StringView("plain")) {
+                connection.send(message.createErrorReply(
+                    QStringLiteral("org.freedesktop.DBus.Error.NotSupported"), QStringLiteral("plain only")));
+                return true;
+            }
+            reply << QVariant::fromValue(QDBusVariant(QString()))
+                  << QVariant::fromValue(
+                         QDBusObjectPath(QStringLiteral("/org/freedesktop/secrets/session/1")));
+        } else if (member == QLatin1StringView("SearchItems")) {
+            reply << QVariant::fromValue(none) << QVariant::fromValue(none);
+        } else if (member == QLatin1StringView("ReadAlias")) {
+            reply << QVariant::fromValue(collection);
+        } else if (member == QLatin1StringView("Unlock")) {
+            reply << QVariant::fromValue(none) << QVariant::fromValue(QDBusObjectPath(QStringLiteral("/")));
+        } else if (member == QLatin1StringView("Get")) {
+            const QString property = message.arguments().value(1).toString();
+            const QVariant value = property == QLatin1StringView("Locked") ? QVariant(true)
+                                   : property == QLatin1StringView("Collections")
+                                       ? QVariant::fromValue(QList<QDBusObjectPath>{collection})
+                                       : QVariant(QString());
+            reply << QVariant::fromValue(QDBusVariant(value));
+        } else if (member == QLatin1StringView("GetAll")) {
+            QVariantMap properties;
+            if (message.path() == collection.path()) {
+                properties.insert(QStringLiteral("Locked"), true);
+                properties.insert(QStringLiteral("Label"), QStringLiteral("Passwords"));
+            } else {
+                properties.insert(QStringLiteral("Collections"),
+                                  QVariant::fromValue(QList<QDBusObjectPath>{collection}));
+            }
+            reply << properties;
+        } else {
+            connection.send(message.createErrorReply(QStringLiteral("org.freedesktop.Secret.Error.IsLocked"),
+                                                     QStringLiteral("The database is locked")));
+            return true;
+        }
+        connection.send(message.createReply(reply));
+        return true;
+    }
+};
 
 // The items the Secret Service holds under the entry's account and service, whatever wrote them.
 qsizetype storedItems(const QString& service) {
@@ -62,23 +110,13 @@ class TestKeychainCredentialStore : public QObject {
         return QStringLiteral("QuillMora Test ") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     }
 
-    static void addStores() {
-        QTest::addColumn<StoreFactory>("make");
-        QTest::newRow("Secret Service over D-Bus") << StoreFactory(
-            [](const QString& service, auto timeout) { return secretService(service, timeout); });
-        QTest::newRow("QtKeychain") << StoreFactory(
-            [](const QString& service, auto timeout) { return qtKeychain(service, timeout); });
-    }
-
 private Q_SLOTS:
-    void writesReadsAndDeletesAgainstTheRealStore_data() { addStores(); }
     void writesReadsAndDeletesAgainstTheRealStore() {
         if (mode != QLatin1StringView("real")) {
             QSKIP("needs a Secret Service");
         }
-        QFETCH(StoreFactory, make);
         const QString service = freshService();
-        auto store = make(service, 20s);
+        auto store = qtKeychain(service, 20s);
         auto missing = wait(store->read(kKey));
         QVERIFY2(missing.ok(), missing.errorText().c_str());
         QVERIFY(!missing.value->has_value());
@@ -97,36 +135,16 @@ private Q_SLOTS:
         QVERIFY(wait(store->remove(kKey)).ok());  // deleting what is gone is fine
     }
 
-    // A key saved by an earlier release (through QtKeychain) is read, replaced and deleted, and the other
-    // way round; there is never a second entry.
-    void entriesAreThoseQtKeychainWrites() {
-        if (mode != QLatin1StringView("real")) {
-            QSKIP("needs a Secret Service");
-        }
-        const QString service = freshService();
-        const auto older = qtKeychain(service);
-        const auto store = secretService(service);
-
-        QVERIFY(wait(older->write(kKey, QStringLiteral("sk_from_before"))).ok());
-        QCOMPARE(wait(store->read(kKey)).value->value_or(QString()), QStringLiteral("sk_from_before"));
-
-        QVERIFY(wait(store->write(kKey, QStringLiteral("sk_new"))).ok());
-        QCOMPARE(storedItems(service), 1);
-        QCOMPARE(wait(older->read(kKey)).value->value_or(QString()), QStringLiteral("sk_new"));
-
-        QVERIFY(wait(store->remove(kKey)).ok());
-        QCOMPARE(storedItems(service), 0);
-        QVERIFY(!wait(older->read(kKey)).value->has_value());
-    }
-
-    // A locked keyring whose unlock prompt cannot be shown (no display): each call is refused at once,
-    // with the reason, instead of waiting on a prompt nobody sees. Own session: it locks the keyring.
+    // A locked keyring whose unlock prompt cannot be shown (no display): each call returns at once instead
+    // of waiting on a prompt nobody sees; a read is refused with the reason (not taken as "no key"), a
+    // write is refused, and a delete (which libsecret skips for locked items) removes nothing. Own
+    // session: it locks the keyring.
     void aLockedKeyringRefusesWithoutHanging() {
         if (mode != QLatin1StringView("locked")) {
             QSKIP("needs a Secret Service of its own to lock");
         }
         const QString service = freshService();
-        QVERIFY(wait(secretService(service)->write(kKey, QStringLiteral("sk_1"))).ok());
+        QVERIFY(wait(qtKeychain(service)->write(kKey, QStringLiteral("sk_1"))).ok());
         qDBusRegisterMetaType<QList<QDBusObjectPath>>();
         QDBusMessage lock = QDBusMessage::createMethodCall(
             QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
@@ -135,7 +153,7 @@ private Q_SLOTS:
             QDBusObjectPath(QStringLiteral("/org/freedesktop/secrets/aliases/default"))});
         QCOMPARE(QDBusConnection::sessionBus().call(lock).type(), QDBusMessage::ReplyMessage);
 
-        const auto store = secretService(service, 10s);
+        const auto store = qtKeychain(service, 10s);
         QElapsedTimer clock;
         clock.start();
         const auto read = wait(store->read(kKey));
@@ -143,18 +161,17 @@ private Q_SLOTS:
         QVERIFY2(QString::fromStdString(read.errorText()).contains(QLatin1StringView("locked")),
                  read.errorText().c_str());
         QVERIFY(wait(store->write(kKey, QStringLiteral("sk_2"))).failedWith<CredentialStoreError>());
-        QVERIFY(wait(store->remove(kKey)).failedWith<CredentialStoreError>());
+        wait(store->remove(kKey));
+        QCOMPARE(storedItems(service), 1);
         QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
     }
 
-    void withoutASessionBusEveryCallFailsAndReturns_data() { addStores(); }
     void withoutASessionBusEveryCallFailsAndReturns() {
         if (mode != QLatin1StringView("nobus")) {
             QSKIP("needs a machine without a session bus");
         }
-        QFETCH(StoreFactory, make);
         // A short limit: under an X display a call may wait on a prompt that nobody sees.
-        const auto store = make(freshService(), 5s);
+        const auto store = qtKeychain(freshService(), 5s);
         QElapsedTimer clock;
         clock.start();
         QVERIFY(wait(store->read(kKey)).failedWith<CredentialStoreError>());
@@ -163,23 +180,38 @@ private Q_SLOTS:
         qInfo("three calls failed after %lld ms", static_cast<long long>(clock.elapsed()));
     }
 
-    // Where the bus has no Secret Service (KWallet 5, no bus at all), the platform's other store answers.
-    void withoutASecretServiceTheFallbackAnswers() {
-        if (mode != QLatin1StringView("nobus")) {
-            QSKIP("needs a machine without a session bus");
+    // A locked KeePassXC database answers a search with no items. That is no absent key: the read is
+    // refused, and saving the other settings leaves the stored key alone.
+    void aLockedDatabaseThatFindsNothingIsUnreadableNotAbsent() {
+        if (mode != QLatin1StringView("fakelocked")) {
+            QSKIP("needs a session bus of its own for the stand-in Secret Service");
         }
-        if (qEnvironmentVariableIsSet("DISPLAY")) {
-            QSKIP("under an X display the bus library launches a session bus of its own");
-        }
-        auto fallback = std::make_shared<FakeCredentialStore>();
-        fallback->entries.insert(kKey, QStringLiteral("sk_wallet"));
-        SecretServiceCredentialStore store(freshService(), fallback, 5s);
-        QCOMPARE(wait(store.read(kKey)).value->value_or(QString()), QStringLiteral("sk_wallet"));
-        QVERIFY(wait(store.write(kKey, QStringLiteral("sk_2"))).ok());
-        QVERIFY(wait(store.remove(kKey)).ok());
-        QCOMPARE(fallback->calls,
-                 QStringList({QStringLiteral("read:") + kKey, QStringLiteral("write:") + kKey,
-                              QStringLiteral("remove:") + kKey}));
+        qDBusRegisterMetaType<QList<QDBusObjectPath>>();
+        QDBusConnection bus =
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("secrets"));
+        LockedSecretService secrets;
+        QVERIFY(bus.registerVirtualObject(QStringLiteral("/org/freedesktop/secrets"), &secrets,
+                                          QDBusConnection::SubPath));
+        QVERIFY(bus.registerService(QStringLiteral("org.freedesktop.secrets")));
+
+        const auto store = qtKeychain(freshService(), 10s);
+        const auto read = wait(store->read(kKey));
+        QVERIFY2(read.failedWith<CredentialStoreError>(),
+                 read.ok() ? "read as absent" : read.errorText().c_str());
+        QVERIFY2(secrets.calls.contains(QStringLiteral("SearchItems")), qPrintable(secrets.calls.join(u',')));
+
+        auto preferences = std::make_shared<FakePreferencesStore>();
+        SettingsRepository repository(preferences, store);
+        auto loaded = wait(repository.load());
+        QVERIFY(loaded.ok());
+        QVERIFY(repository.keyUnread());
+        QVERIFY(!loaded.value->apiKey);
+        AppSettings changed = *loaded.value;
+        changed.watchFolder = QStringLiteral("/another/folder");
+        secrets.calls.clear();
+        QVERIFY(wait(repository.save(changed)).ok());
+        QVERIFY2(!secrets.calls.contains(QStringLiteral("CreateItem")), qPrintable(secrets.calls.join(u',')));
+        bus.unregisterService(QStringLiteral("org.freedesktop.secrets"));
     }
 };
 

@@ -166,6 +166,77 @@ private Q_SLOTS:
         QCOMPARE(creds->entries.value(QStringLiteral("quillmora_api_key_v1")), QStringLiteral("typed-key"));
     }
 
+    // The keychain is written only for a key the user changed: never an unchanged key, never an empty
+    // one, never over a key that could not be read (a locked keyring that answers "not found" is the
+    // adapter's to report as unreadable).
+    void keychainIsWrittenOnlyForAChangedKey_data() {
+        QTest::addColumn<QString>("stored");  // "" for no entry
+        QTest::addColumn<bool>("unreadable");
+        QTest::addColumn<QString>("backup");
+        QTest::addColumn<QString>("form");  // the key the save is given ("" for none)
+        QTest::addColumn<QString>("call");  // the keychain call the save makes, "" for none
+        QTest::addColumn<QString>("after");
+        const QString k = QStringLiteral("stored-key");
+        QTest::newRow("unchanged") << k << false << "" << k << "" << k;
+        QTest::newRow("changed") << k << false << ""
+                                 << "new-key"
+                                 << "write:quillmora_api_key_v1"
+                                 << "new-key";
+        QTest::newRow("cleared by the user") << k << false << ""
+                                             << ""
+                                             << "remove:quillmora_api_key_v1"
+                                             << "";
+        QTest::newRow("absent and still empty") << "" << false << ""
+                                                << ""
+                                                << ""
+                                                << "";
+        QTest::newRow("typed where none was") << "" << false << ""
+                                              << "typed"
+                                              << "write:quillmora_api_key_v1"
+                                              << "typed";
+        QTest::newRow("unreadable, form empty") << k << true << ""
+                                                << ""
+                                                << "" << k;
+        QTest::newRow("unreadable, backup shown") << k << true << "backup"
+                                                  << "backup"
+                                                  << "" << k;
+        QTest::newRow("unreadable, typed") << k << true << ""
+                                           << "typed"
+                                           << "write:quillmora_api_key_v1"
+                                           << "typed";
+        QTest::newRow("backup moves into the keychain") << "" << false << "backup"
+                                                        << "backup"
+                                                        << "write:quillmora_api_key_v1"
+                                                        << "backup";
+    }
+    void keychainIsWrittenOnlyForAChangedKey() {
+        QFETCH(QString, stored);
+        QFETCH(bool, unreadable);
+        QFETCH(QString, backup);
+        QFETCH(QString, form);
+        QFETCH(QString, call);
+        QFETCH(QString, after);
+        const QString entry = QStringLiteral("quillmora_api_key_v1");
+        if (!stored.isEmpty()) {
+            creds->entries.insert(entry, stored);
+        }
+        if (!backup.isEmpty()) {
+            prefs->values.insert(QStringLiteral("api_key_backup"), backup);
+        }
+        creds->failAll = unreadable;
+        AppSettings s = load();
+        creds->failAll = false;  // the keychain is open again by the time the user saves
+        creds->calls.clear();
+        s.apiKey = form.isEmpty() ? std::nullopt : std::optional<QString>(form);
+        QVERIFY(wait(repo->save(s)).ok());
+        QCOMPARE(creds->calls, call.isEmpty() ? QStringList() : QStringList{call});
+        QCOMPARE(creds->entries.value(entry), after);
+        // A second save of the same form touches the keychain no more.
+        creds->calls.clear();
+        QVERIFY(wait(repo->save(s)).ok());
+        QVERIFY(creds->calls.isEmpty());
+    }
+
     void emptyStoredKeyFallsBackToBackup() {
         creds->entries.insert(QStringLiteral("quillmora_api_key_v1"), QString());
         prefs->values.insert(QStringLiteral("api_key_backup"), QStringLiteral("b"));
@@ -226,10 +297,12 @@ private Q_SLOTS:
         QVERIFY(!s.startWatchingAtLaunch && !s.photosFirst);  // off unless chosen
     }
 
-    void absentKeyIsSavedAsEmpty() {
+    // An empty key is never written, not even by a save that no load came before.
+    void absentKeyNeverOverwritesAStoredOne() {
         creds->entries.insert(QStringLiteral("quillmora_api_key_v1"), QStringLiteral("old"));
         QVERIFY(wait(repo->save(AppSettings{})).ok());
-        QCOMPARE(creds->entries.value(QStringLiteral("quillmora_api_key_v1")), QString());
+        QCOMPARE(creds->entries.value(QStringLiteral("quillmora_api_key_v1")), QStringLiteral("old"));
+        QVERIFY(creds->calls.isEmpty());
     }
 
     void preferencesFailuresReachTheCaller() {

@@ -36,12 +36,14 @@ std::string titleOf(xcb_connection_t* x, xcb_window_t window) {
             static_cast<size_t>(xcb_get_property_value_length(reply.get()))};
 }
 
-long residentKib(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+// KiB of one field of /proc/PID/smaps_rollup ("Rss", "Pss", "Private_Dirty"), -1 when missing.
+long rollupKib(pid_t pid, const std::string& field) {
+    std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    const std::string prefix = field + ":";
     std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::strtol(line.c_str() + 6, nullptr, 10);
+    while (std::getline(rollup, line)) {
+        if (line.rfind(prefix, 0) == 0) {
+            return std::strtol(line.c_str() + prefix.size(), nullptr, 10);
         }
     }
     return -1;
@@ -156,9 +158,13 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    const long rss = residentKib(pid);
+    // Resident size counts clean library pages shared with every other Qt program; private dirty memory
+    // is the process's own, and PSS its fair share of the rest.
+    const long rss = rollupKib(pid, "Rss");
+    const long privateDirty = rollupKib(pid, "Private_Dirty");
+    const long pss = rollupKib(pid, "Pss");
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
-    std::printf("%ld %ld %ld\n", firstFrame, settled, rss);
+    std::printf("%ld %ld %ld %ld %ld\n", firstFrame, settled, rss, privateDirty, pss);
     return 0;
 }

@@ -4,8 +4,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 
 namespace quillmora {
+
+namespace {
+Q_LOGGING_CATEGORY(lcLog, "quillmora.log")
+}  // namespace
 
 namespace {
 
@@ -18,7 +23,7 @@ void append(const QString& path, const QByteArray& line, qint64 maxBytes) {
     }
     QDir().mkpath(QFileInfo(path).path());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
-        qWarning("The activity log cannot be written: %s", qPrintable(file.errorString()));
+        qCWarning(lcLog, "The activity log cannot be written: %s", qPrintable(file.errorString()));
         return;
     }
     file.write(line);

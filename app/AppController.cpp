@@ -4,6 +4,7 @@
 #include <qcoro/qcorotimer.h>
 #include <QDateTime>
 #include <QDebug>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QTimer>
 #include <QtConcurrent>
@@ -13,6 +14,8 @@
 #include "app/ControllerErrors.h"
 #include "app/ReadinessWatch.h"
 #include "app/SleepInhibitor.h"
+#include "app/TransferMeter.h"
+#include "common/Detached.h"
 #include "common/FileSystemError.h"
 #include "common/SystemClock.h"
 #include "common/TimerSleeper.h"
@@ -23,6 +26,10 @@
 #include "uploader/QuillmoraApiClient.h"
 
 namespace quillmora {
+
+namespace {
+Q_LOGGING_CATEGORY(lcPipeline, "quillmora.pipeline")
+}  // namespace
 
 namespace errors = controller_errors;
 
@@ -110,12 +117,18 @@ AppController::AppController(AppControllerServices services, QObject* parent)
       pollInterval_(services.pollInterval),
       processInterval_(services.processInterval),
       queueDatabasePath_(services.queueDatabasePath),
+      transferMeter_(new TransferMeter(this)),
       activityLog_(services.activityLogPath ? std::make_shared<ActivityLog>(*services.activityLogPath)
                                             : nullptr) {
     connect(queue_, &UploadQueueRepository::changed, this, &AppController::notify);
     connect(queue_, &UploadQueueRepository::changed, this, &AppController::updateSleepInhibitor);
     connect(queue_, &UploadQueueRepository::outcome, this, &AppController::logOutcome);
     connect(scanner_, &PollingScanner::baselineRecorded, this, &AppController::onBaselineRecorded);
+    connect(transferMeter_, &TransferMeter::changed, this, &AppController::uploadProgressChanged);
+}
+
+std::optional<UploadProgress> AppController::currentUpload() const {
+    return transferMeter_->current();
 }
 
 AppController::~AppController() {
@@ -197,10 +210,11 @@ QCoro::Task<void> AppController::restoreQueue() {
         }
     }
     if (restored.problem) {
-        qWarning("Upload queue file %s: %s%s", qPrintable(*queueDatabasePath_), qPrintable(*restored.problem),
-                 restored.setAside ? qPrintable(QStringLiteral(" (set aside as ") + *restored.setAside +
-                                                QStringLiteral(")"))
-                                   : "");
+        qCWarning(lcPipeline, "Upload queue file %s: %s%s", qPrintable(*queueDatabasePath_),
+                  qPrintable(*restored.problem),
+                  restored.setAside ? qPrintable(QStringLiteral(" (set aside as ") + *restored.setAside +
+                                                 QStringLiteral(")"))
+                                    : "");
         queueStorageProblem_ = restored.problem;
         queueSetAside_ = restored.setAside.has_value();
     }
@@ -453,25 +467,15 @@ void AppController::onFolderPresenceChanged(bool present) {
     }
     watchFolderGone_ = !present;
     if (!present) {
-        qWarning("The watch folder is gone; watching goes on and picks it up when it is back");
+        qCWarning(lcPipeline, "The watch folder is gone; watching goes on and picks it up when it is back");
     }
     log(present ? QStringLiteral("the watch folder is back") : QStringLiteral("the watch folder is gone"));
     notify();
 }
 
 void AppController::triggerProcessingDetached() {
-    runDetached(this);
-}
-
-QCoro::Task<void> AppController::runDetached(QPointer<AppController> self) {
-    // Started by a timer tick or a candidate: nobody awaits it, so nothing may escape.
-    try {
-        co_await self->triggerProcessing();
-    } catch (const std::exception& error) {
-        qWarning() << "The upload loop stopped on an unexpected error:" << error.what();
-    } catch (...) {
-        qWarning() << "The upload loop stopped on an unexpected error";
-    }
+    // Started by a timer tick or a candidate: nobody awaits it.
+    Detached::run(triggerProcessing(), "The upload loop");
 }
 
 QCoro::Task<void> AppController::triggerProcessing() {
@@ -541,16 +545,6 @@ QCoro::Task<void> AppController::runLane(UploadQueueItem item) {
     --lanes_;
 }
 
-QCoro::Task<void> AppController::runLaneDetached(QPointer<AppController> self, UploadQueueItem item) {
-    try {
-        co_await self->runLane(std::move(item));
-    } catch (const std::exception& error) {
-        qWarning() << "An upload loop stopped on an unexpected error:" << error.what();
-    } catch (...) {
-        qWarning() << "An upload loop stopped on an unexpected error";
-    }
-}
-
 void AppController::addLanes() {
     while (!disposed_ && lanes_ < settings_.parallelUploads) {
         std::optional<UploadQueueItem> next = claimNext(std::nullopt);
@@ -558,7 +552,7 @@ void AppController::addLanes() {
             return;
         }
         ++lanes_;
-        runLaneDetached(this, std::move(*next));
+        Detached::run(runLane(std::move(*next)), "An upload loop");
     }
 }
 
@@ -726,7 +720,7 @@ QCoro::Task<std::optional<QString>> AppController::uploadItem(UploadQueueItem it
         if (!self) {
             co_return std::nullopt;
         }
-        endProgress(item.id);
+        transferMeter_->end(item.id);
         if (!failure) {
             auto checking = QtConcurrent::run(&checkAfterUpload, opened.file);
             const AfterUpload after = co_await checking;
@@ -749,7 +743,7 @@ QCoro::Task<std::optional<QString>> AppController::uploadItem(UploadQueueItem it
         co_return std::nullopt;
     }
     // The technical form goes to the log; the screens show it in the user's words.
-    qWarning("Upload of %s failed: %s", qPrintable(item.fileName), qPrintable(*failure));
+    qCWarning(lcPipeline, "Upload of %s failed: %s", qPrintable(item.fileName), qPrintable(*failure));
     queue_->markFailed(item.id, *failure);
     lastError_ = *failure;
     notify();
@@ -785,61 +779,9 @@ QCoro::Task<void> AppController::uploadSkippedFiles() {
 }
 
 void AppController::setProgress(const QString& itemId, qint64 sent, qint64 total) {
-    if ((currentUpload_ && currentUpload_->itemId != itemId) || !takenIds_.contains(itemId)) {
-        return;  // another upload beside the one shown, or one that is over
+    if (takenIds_.contains(itemId)) {  // a late report of an upload that is over is dropped
+        transferMeter_->report(itemId, sent, total);
     }
-    if (!currentUpload_) {
-        currentUpload_ = UploadProgress{itemId, 0, total, 0, false};
-        uploadClock_.start();
-        progressSamples_.clear();
-        lastMovedMs_ = 0;
-        if (!stallTimer_) {
-            stallTimer_ = new QTimer(this);
-            stallTimer_->setInterval(kSpeedTick);
-            connect(stallTimer_, &QTimer::timeout, this, &AppController::refreshSpeed);
-        }
-        stallTimer_->start();
-    }
-    const qint64 now = uploadClock_.elapsed();
-    if (sent != currentUpload_->sentBytes) {
-        lastMovedMs_ = now;
-    }
-    currentUpload_->sentBytes = sent;
-    currentUpload_->totalBytes = total;
-    progressSamples_.emplace_back(now, sent);
-    refreshSpeed();
-}
-
-void AppController::refreshSpeed() {
-    if (!currentUpload_) {
-        return;
-    }
-    const qint64 now = uploadClock_.elapsed();
-    while (progressSamples_.size() > 1 && now - progressSamples_.front().first > kSpeedWindow.count()) {
-        progressSamples_.pop_front();
-    }
-    currentUpload_->stalled = now - lastMovedMs_ >= kStalledAfter.count();
-    double speed = 0;
-    if (!currentUpload_->stalled && !progressSamples_.empty()) {
-        const auto& [fromMs, fromBytes] = progressSamples_.front();
-        const qint64 spanMs = std::max<qint64>(now - fromMs, 200);
-        speed =
-            static_cast<double>(currentUpload_->sentBytes - fromBytes) * 1000.0 / static_cast<double>(spanMs);
-    }
-    currentUpload_->bytesPerSecond = speed;
-    Q_EMIT uploadProgressChanged();
-}
-
-void AppController::endProgress(const QString& itemId) {
-    if (!currentUpload_ || currentUpload_->itemId != itemId) {
-        return;
-    }
-    currentUpload_.reset();
-    progressSamples_.clear();
-    if (stallTimer_) {
-        stallTimer_->stop();
-    }
-    Q_EMIT uploadProgressChanged();
 }
 
 QCoro::Task<void> AppController::retryFailedNow() {

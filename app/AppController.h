@@ -1,7 +1,6 @@
 #pragma once
 
 #include <qcoro/qcorotask.h>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -10,7 +9,6 @@
 #include <QString>
 #include <QUrl>
 #include <chrono>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -40,6 +38,7 @@ class PollingScanner;
 class ReadinessWatch;
 class SleepInhibitor;
 class ActivityLog;
+class TransferMeter;
 struct ScanCandidate;
 
 // What the controller needs from outside; the host's adapters in the app, fakes in tests.
@@ -85,7 +84,7 @@ public:
     // The latest finished upload (done or failed): whether uploads are going through right now.
     std::optional<UploadQueueItem> latestOutcome() const;
     bool latestUploadFailed() const;
-    std::optional<UploadProgress> currentUpload() const { return currentUpload_; }
+    std::optional<UploadProgress> currentUpload() const;
     // The queue's "now", against which retry times are set.
     TimePoint now() const { return queueClock_->now(); }
     // Set when the queue cannot be kept on disk, or a broken queue file was set aside.
@@ -131,10 +130,6 @@ Q_SIGNALS:
     void uploadProgressChanged();
 
 private:
-    static constexpr std::chrono::milliseconds kSpeedTick{1000};
-    static constexpr std::chrono::milliseconds kSpeedWindow{3000};
-    static constexpr std::chrono::milliseconds kStalledAfter{3000};
-
     void notify() { Q_EMIT changed(); }
     // The queue order and upload speed cap of the current settings.
     void applyUploadOptions();
@@ -149,13 +144,10 @@ private:
     void onScanSucceeded();
     void onFolderPresenceChanged(bool present);
     void triggerProcessingDetached();
-    // A free-standing coroutine, not a lambda: g++ 12 frees lambda coroutine state too early.
-    static QCoro::Task<void> runDetached(QPointer<AppController> self);
     QCoro::Task<void> triggerProcessing();
     QCoro::Task<void> processPendingUploads();
     // One upload after another, from `item` on, while there is work no other upload took.
     QCoro::Task<void> runLane(UploadQueueItem item);
-    static QCoro::Task<void> runLaneDetached(QPointer<AppController> self, UploadQueueItem item);
     // More uploads beside the running ones, up to the number the settings allow.
     void addLanes();
     // The next item no running upload took (an item, or another version of its file); taken from
@@ -175,10 +167,7 @@ private:
     // The item's file changed: the item ends, the version now on disk takes its place.
     // Answers the id of the item that took its place, if one did.
     std::optional<QString> supersede(const UploadQueueItem& item, const std::optional<FileIdentity>& now);
-    // The progress shown is one upload's: the one that reported first, until it ends.
     void setProgress(const QString& itemId, qint64 sent, qint64 total);
-    void refreshSpeed();
-    void endProgress(const QString& itemId);
 
     SettingsRepository settingsRepository_;
     std::unique_ptr<QuillmoraApiClient> apiClient_;
@@ -203,17 +192,12 @@ private:
     HttpClientOptions httpOptions_;
     std::chrono::milliseconds pollInterval_;
     std::chrono::milliseconds processInterval_;
-    std::optional<UploadProgress> currentUpload_;
     std::optional<QString> queueDatabasePath_;
     bool queueRestored_ = false;
     std::optional<QString> queueStorageProblem_;
     bool queueSetAside_ = false;
     std::vector<ListedFile> skipped_;
-    QElapsedTimer uploadClock_;
-    // (ms since the upload began, bytes sent) over the last seconds, for a speed that follows a stall.
-    std::deque<std::pair<qint64, qint64>> progressSamples_;
-    qint64 lastMovedMs_ = 0;
-    QTimer* stallTimer_ = nullptr;
+    TransferMeter* transferMeter_;
     // By item id: the readiness waits under way or done before their item's turn.
     QHash<QString, std::shared_ptr<ReadinessWatch>> readinessWatches_;
     // Items whose exact version a readiness wait already found ready.

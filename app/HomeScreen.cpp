@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
@@ -33,6 +34,10 @@
 namespace quillmora {
 
 namespace {
+Q_LOGGING_CATEGORY(lcShell, "quillmora.shell")
+}  // namespace
+
+namespace {
 
 const QString kTitle = QStringLiteral("QuillMora Folder Uploader");
 
@@ -42,7 +47,7 @@ QCoro::Task<void> initializeThen(QPointer<AppController> controller, QPointer<Ho
     try {
         co_await controller->initialize();
     } catch (const std::exception& error) {
-        qWarning("Loading the settings failed: %s", error.what());
+        qCWarning(lcShell, "Loading the settings failed: %s", error.what());
         ok = false;
     }
     if (!home) {

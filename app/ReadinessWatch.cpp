@@ -2,8 +2,13 @@
 
 #include <qcoro/qcorofuture.h>
 #include <QDebug>
+#include <QLoggingCategory>
 
 namespace quillmora {
+
+namespace {
+Q_LOGGING_CATEGORY(lcReadiness, "quillmora.readiness")
+}  // namespace
 
 ReadinessWatch::ReadinessWatch(const FileReadinessChecker& checker, QByteArray localPath, MediaType type,
                                bool ahead)
@@ -26,7 +31,7 @@ QCoro::Task<void> ReadinessWatch::run(std::shared_ptr<State> state, FileReadines
         result = co_await std::move(waiting);
     } catch (const std::exception& error) {
         // The file's folder could not be queried: like a file that is not there.
-        qWarning() << "Readiness check failed:" << error.what();
+        qCWarning(lcReadiness) << "Readiness check failed:" << error.what();
     }
     state->result = result;
     state->done.finish();

@@ -10,9 +10,9 @@
 #include "app/AppController.h"
 #include "app/ControllerErrors.h"
 #include "app/DesktopNotifier.h"
+#include "common/Detached.h"
 #include "features/status/StatusTexts.h"
 #include "l10n/Localizer.h"
-#include "ui/Detached.h"
 #include "ui/Theme.h"
 #include "ui/ThemeNotifier.h"
 

@@ -6,9 +6,14 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDebug>
+#include <QLoggingCategory>
 #include <QVariantMap>
 
 namespace quillmora {
+
+namespace {
+Q_LOGGING_CATEGORY(lcHost, "quillmora.host")
+}  // namespace
 
 namespace {
 
@@ -40,7 +45,7 @@ void FreedesktopNotifier::show(const QString& title, const QString& text, std::f
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [watcher, fallback = std::move(fallback)] {
         watcher->deleteLater();
         if (watcher->isError()) {
-            qInfo() << "No desktop notification server:" << watcher->error().message();
+            qCInfo(lcHost) << "No desktop notification server:" << watcher->error().message();
             if (fallback) {
                 fallback();
             }

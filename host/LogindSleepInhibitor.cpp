@@ -1,6 +1,7 @@
 #include "host/LogindSleepInhibitor.h"
 
 #include <unistd.h>
+#include <QLoggingCategory>
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -10,6 +11,10 @@
 #include <QDebug>
 
 namespace quillmora {
+
+namespace {
+Q_LOGGING_CATEGORY(lcHost, "quillmora.host")
+}  // namespace
 
 LogindSleepInhibitor::LogindSleepInhibitor(QString why, QObject* parent)
     : QObject(parent), why_(std::move(why)) {}
@@ -27,7 +32,7 @@ void LogindSleepInhibitor::hold() {
     if (!bus.isConnected()) {
         if (!unavailableLogged_) {
             unavailableLogged_ = true;
-            qInfo("No system bus: the computer may sleep while uploading");
+            qCInfo(lcHost, "No system bus: the computer may sleep while uploading");
         }
         return;
     }
@@ -45,7 +50,8 @@ void LogindSleepInhibitor::hold() {
         if (reply.isError()) {
             if (!unavailableLogged_) {
                 unavailableLogged_ = true;
-                qInfo("The computer may sleep while uploading: %s", qPrintable(reply.error().message()));
+                qCInfo(lcHost, "The computer may sleep while uploading: %s",
+                       qPrintable(reply.error().message()));
             }
             return;
         }

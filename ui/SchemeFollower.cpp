@@ -2,12 +2,17 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QLoggingCategory>
 #include <QPalette>
 #include <QTimer>
 
 #include "ui/Theme.h"
 
 namespace quillmora {
+
+namespace {
+Q_LOGGING_CATEGORY(lcUi, "quillmora.ui")
+}  // namespace
 
 SchemeFollower::SchemeFollower(QApplication& application)
     : QObject(nullptr), application_(application), settle_(new QTimer(this)) {
@@ -38,7 +43,7 @@ void SchemeFollower::follow() {
     application_.setPalette(QPalette());
     Theme::apply(application_);
     if (Theme::scheme() != before) {
-        qInfo("The desktop switched to the %s scheme", Theme::isDark() ? "dark" : "light");
+        qCInfo(lcUi, "The desktop switched to the %s scheme", Theme::isDark() ? "dark" : "light");
     }
 }
 

@@ -1,11 +1,16 @@
 #include "queue/UploadQueueRepository.h"
 
+#include <QLoggingCategory>
 #include "queue/MediaType.h"
 #include "scanner/ScanCandidate.h"
 
 #include <QFile>
 
 namespace quillmora {
+
+namespace {
+Q_LOGGING_CATEGORY(lcQueue, "quillmora.queue")
+}  // namespace
 
 UploadQueueRepository::UploadQueueRepository(std::shared_ptr<const Clock> clock, QObject* parent)
     : QObject(parent), clock_(std::move(clock)) {}
@@ -241,7 +246,7 @@ void UploadQueueRepository::persist(const std::vector<std::size_t>& indexes) {
 
 void UploadQueueRepository::noteStorageFailure() {
     if (!storageProblem_) {
-        qWarning("The upload queue could not be stored: %s", qPrintable(store_->lastError()));
+        qCWarning(lcQueue, "The upload queue could not be stored: %s", qPrintable(store_->lastError()));
     }
     storageProblem_ = store_->lastError();
 }

@@ -4,6 +4,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileSystemWatcher>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QtConcurrent>
@@ -16,6 +17,10 @@
 #endif
 
 namespace quillmora {
+
+namespace {
+Q_LOGGING_CATEGORY(lcScanner, "quillmora.scanner")
+}  // namespace
 
 namespace {
 
@@ -66,7 +71,8 @@ void FolderChangeWatcher::watch(const QString& folder, bool recursive) {
 #ifdef Q_OS_LINUX
     fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd_ < 0) {
-        qInfo("Folder changes are found by polling alone: no change notifications (%s)", strerror(errno));
+        qCInfo(lcScanner, "Folder changes are found by polling alone: no change notifications (%s)",
+               strerror(errno));
         return;
     }
     notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
@@ -123,9 +129,9 @@ void FolderChangeWatcher::adopt(const QHash<int, QString>& added, bool refused) 
     }
     if (refused && !refusalLogged_) {
         refusalLogged_ = true;
-        qInfo(
-            "The system allows no more folder watches (fs.inotify.max_user_watches): changes in some "
-            "subfolders are found by polling alone");
+        qCInfo(lcScanner,
+               "The system allows no more folder watches (fs.inotify.max_user_watches): changes in some "
+               "subfolders are found by polling alone");
     }
     Q_EMIT subfoldersWatched();
 }

@@ -2,6 +2,7 @@
 
 #if defined(__GLIBC__)
 #include <malloc.h>
+#include <QLoggingCategory>
 #endif
 
 #include <qcoro/qcorofuture.h>
@@ -14,6 +15,10 @@
 #include <tuple>
 
 namespace quillmora {
+
+namespace {
+Q_LOGGING_CATEGORY(lcScanner, "quillmora.scanner")
+}  // namespace
 
 namespace {
 
@@ -150,7 +155,7 @@ QCoro::Task<void> PollingScanner::scanDetached(QPointer<PollingScanner> self) {
     try {
         co_await self->scanOnce();
     } catch (const std::exception& error) {
-        qWarning() << "Scan failed:" << error.what();
+        qCWarning(lcScanner) << "Scan failed:" << error.what();
     }
 }
 

@@ -7,11 +7,11 @@
 #include <QVBoxLayout>
 
 #include "app/AppController.h"
+#include "common/Detached.h"
 #include "features/settings/PageFrame.h"
 #include "l10n/Localizer.h"
 #include "ui/AppBar.h"
 #include "ui/Card.h"
-#include "ui/Detached.h"
 #include "ui/Navigator.h"
 
 namespace quillmora {

@@ -5,11 +5,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "common/Detached.h"
 #include "features/settings/PageFrame.h"
 #include "features/setup/SetupScreen.h"
 #include "l10n/Localizer.h"
 #include "ui/AppBar.h"
-#include "ui/Detached.h"
 #include "ui/Navigator.h"
 
 namespace quillmora {

@@ -11,11 +11,11 @@
 
 #include "app/AppController.h"
 #include "app/SessionAutostart.h"
+#include "common/Detached.h"
 #include "features/settings/PageFrame.h"
 #include "l10n/Localizer.h"
 #include "ui/AppBar.h"
 #include "ui/Card.h"
-#include "ui/Detached.h"
 #include "ui/Mnemonics.h"
 
 namespace quillmora {

@@ -11,10 +11,10 @@
 
 #include "app/AppController.h"
 #include "app/FolderPicker.h"
+#include "common/Detached.h"
 #include "features/setup/SetupErrors.h"
 #include "l10n/Localizer.h"
 #include "ui/ActionButton.h"
-#include "ui/Detached.h"
 #include "ui/ElidingComboBox.h"
 #include "ui/Mnemonics.h"
 #include "ui/ProgressIndicator.h"

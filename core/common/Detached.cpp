@@ -1,9 +1,14 @@
-#include "ui/Detached.h"
+#include "common/Detached.h"
 
+#include <QLoggingCategory>
 #include <QDebug>
 #include <exception>
 
 namespace quillmora {
+
+namespace {
+Q_LOGGING_CATEGORY(lcTasks, "quillmora.tasks")
+}  // namespace
 
 void Detached::run(QCoro::Task<void> task, const char* what) {
     guard(std::move(task), what);
@@ -13,9 +18,9 @@ QCoro::Task<void> Detached::guard(QCoro::Task<void> task, const char* what) {
     try {
         co_await std::move(task);
     } catch (const std::exception& error) {
-        qWarning() << what << "failed:" << error.what();
+        qCWarning(lcTasks) << what << "failed:" << error.what();
     } catch (...) {
-        qWarning() << what << "failed";
+        qCWarning(lcTasks) << what << "failed";
     }
 }
 

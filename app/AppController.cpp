@@ -1,7 +1,7 @@
 #include "app/AppController.h"
 
 #include <qcoro/qcorofuture.h>
-#include <qcoro/qcorotimer.h>
+#include <qcoro/qcorosignal.h>
 #include <QDateTime>
 #include <QDebug>
 #include <QLoggingCategory>
@@ -511,9 +511,16 @@ QCoro::Task<void> AppController::processPendingUploads() {
     addLanes();
     auto running = runLane(std::move(*first));
     co_await std::move(running);
-    // Whoever waits for processing waits for the uploads beside this one too.
-    while (self && !disposed_ && lanes_ > 0) {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+    // Whoever waits for processing waits for the uploads beside this one too: the last lane to end, or
+    // dispose(), signals.
+    if (self && !disposed_ && lanes_ > 0) {
+        co_await qCoro(this, &AppController::lanesIdle);
+    }
+}
+
+void AppController::laneEnded() {
+    if (--lanes_ == 0) {
+        Q_EMIT lanesIdle();
     }
 }
 
@@ -528,7 +535,7 @@ QCoro::Task<void> AppController::runLane(UploadQueueItem item) {
         } catch (...) {
             if (self) {
                 release(item);
-                --lanes_;
+                laneEnded();
             }
             throw;
         }
@@ -542,7 +549,7 @@ QCoro::Task<void> AppController::runLane(UploadQueueItem item) {
         }
         item = std::move(*next);
     }
-    --lanes_;
+    laneEnded();
 }
 
 void AppController::addLanes() {
@@ -825,6 +832,7 @@ void AppController::dispose() {
     scanner_->dispose();
     disconnect(this, &AppController::changed, nullptr, nullptr);
     disconnect(this, &AppController::uploadProgressChanged, nullptr, nullptr);
+    Q_EMIT lanesIdle();  // no one waits on uploads that go on unheard
 }
 
 }  // namespace quillmora

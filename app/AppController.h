@@ -128,6 +128,8 @@ Q_SIGNALS:
     void changed();
     // The running upload moved on (or ended); cheap to follow, unlike changed().
     void uploadProgressChanged();
+    // The last upload running side by side ended (or the controller was disposed).
+    void lanesIdle();
 
 private:
     void notify() { Q_EMIT changed(); }
@@ -148,6 +150,7 @@ private:
     QCoro::Task<void> processPendingUploads();
     // One upload after another, from `item` on, while there is work no other upload took.
     QCoro::Task<void> runLane(UploadQueueItem item);
+    void laneEnded();
     // More uploads beside the running ones, up to the number the settings allow.
     void addLanes();
     // The next item no running upload took (an item, or another version of its file); taken from

@@ -1,7 +1,6 @@
 #include "host/LogindSleepInhibitor.h"
 
 #include <unistd.h>
-#include <QLoggingCategory>
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -9,6 +8,7 @@
 #include <QDBusPendingReply>
 #include <QDBusUnixFileDescriptor>
 #include <QDebug>
+#include <QLoggingCategory>
 
 namespace quillmora {
 

@@ -1,7 +1,7 @@
 #include "common/Detached.h"
 
-#include <QLoggingCategory>
 #include <QDebug>
+#include <QLoggingCategory>
 #include <exception>
 
 namespace quillmora {

@@ -1,10 +1,10 @@
 #include "queue/UploadQueueRepository.h"
 
-#include <QLoggingCategory>
 #include "queue/MediaType.h"
 #include "scanner/ScanCandidate.h"
 
 #include <QFile>
+#include <QLoggingCategory>
 
 namespace quillmora {
 

@@ -2,7 +2,6 @@
 
 #if defined(__GLIBC__)
 #include <malloc.h>
-#include <QLoggingCategory>
 #endif
 
 #include <qcoro/qcorofuture.h>
@@ -10,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QEventLoop>
+#include <QLoggingCategory>
 #include <QtConcurrent>
 #include <algorithm>
 #include <tuple>

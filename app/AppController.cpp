@@ -24,6 +24,7 @@
 #include "scanner/FolderListing.h"
 #include "scanner/PollingScanner.h"
 #include "uploader/QuillmoraApiClient.h"
+#include "uploader/ServiceRequestError.h"
 
 namespace quillmora {
 
@@ -271,6 +272,7 @@ QCoro::Task<void> AppController::saveSettings(AppSettings settings) {
         co_return;
     }
     lastError_.reset();
+    lastFailure_.reset();
     notify();
 }
 
@@ -314,6 +316,7 @@ void AppController::logOutcome(const UploadQueueItem& item, const std::optional<
 void AppController::refuse(QLatin1StringView code) {
     log(QStringLiteral("start refused: %1").arg(code));
     lastError_ = QString(code);
+    lastFailure_.reset();
     notify();
 }
 
@@ -359,6 +362,7 @@ QCoro::Task<bool> AppController::startWatching() {
         co_return true;
     }
     lastError_.reset();
+    lastFailure_.reset();
     candidateSubscription_
         << connect(scanner_, &PollingScanner::candidateFound, this, &AppController::onCandidateFound)
         << connect(scanner_, &PollingScanner::scanFailed, this, &AppController::onScannerError)
@@ -445,18 +449,22 @@ void AppController::watchAhead() {
     }
 }
 
-void AppController::onScannerError(const QString& text) {
-    if (lastError_ != errors::kScannerErrorPrefix + text) {
-        log(errors::kScannerErrorPrefix + text);  // once, not at every poll
+void AppController::onScannerError(const Failure& failure) {
+    const QString text = errors::kScannerErrorPrefix + failure.detail;
+    if (lastError_ != text) {
+        log(text);  // once, not at every poll
     }
-    lastError_ = errors::kScannerErrorPrefix + text;
+    lastError_ = text;
+    lastFailure_ = failure;
     notify();
 }
 
 void AppController::onScanSucceeded() {
     // A folder that could not be read and now can: the screens must not go on saying otherwise.
-    if (lastError_ && lastError_->startsWith(errors::kScannerErrorPrefix)) {
+    if (lastFailure_ && (lastFailure_->kind == FailureKind::FolderUnreadable ||
+                         lastFailure_->kind == FailureKind::FolderListingFailed)) {
         lastError_.reset();
+        lastFailure_.reset();
         notify();
     }
 }
@@ -657,9 +665,11 @@ QCoro::Task<std::optional<QString>> AppController::uploadItem(UploadQueueItem it
             co_return std::nullopt;
         }
         if (isGone(status.errorNumber)) {
-            queue_->markFailed(item.id, QString(errors::kFileGone), false);
+            queue_->markFailed(
+                item.id, Failure{FailureKind::FileGone, std::nullopt, QString(errors::kFileGone)}, false);
         } else {
-            queue_->markFailed(item.id, QString(errors::kFileNotReady));
+            queue_->markFailed(
+                item.id, Failure{FailureKind::FileNotReady, std::nullopt, QString(errors::kFileNotReady)});
         }
         co_return std::nullopt;
     }
@@ -672,11 +682,15 @@ QCoro::Task<std::optional<QString>> AppController::uploadItem(UploadQueueItem it
     }
     if (!opened.file) {
         if (isGone(opened.errorNumber)) {
-            queue_->markFailed(item.id, QString(errors::kFileGone), false);
+            queue_->markFailed(
+                item.id, Failure{FailureKind::FileGone, std::nullopt, QString(errors::kFileGone)}, false);
             co_return std::nullopt;
         }
         if (opened.errorNumber == ELOOP || opened.errorNumber == EINVAL || opened.errorNumber == EISDIR) {
-            queue_->markFailed(item.id, QString(errors::kNotARegularFile), false);
+            queue_->markFailed(
+                item.id,
+                Failure{FailureKind::NotARegularFile, std::nullopt, QString(errors::kNotARegularFile)},
+                false);
             co_return std::nullopt;
         }
     } else if (opened.file->identity().sizeBytes != item.sizeBytes ||
@@ -697,15 +711,18 @@ QCoro::Task<std::optional<QString>> AppController::uploadItem(UploadQueueItem it
     }
     queue_->markUploading(item.id);
 
-    std::optional<QString> failure;
+    std::optional<Failure> failure;
     bool changedMeanwhile = false;
     std::optional<FileIdentity> versionNow;
     if (!opened.file) {
-        failure =
+        const bool denied = opened.errorNumber == EACCES || opened.errorNumber == EPERM;
+        failure = Failure{
+            denied ? FailureKind::FileUnreadable : FailureKind::Other, std::nullopt,
             FileSystemError::fromErrno(QStringLiteral("Cannot open file"), item.path, opened.errorNumber)
-                .text();
+                .text()};
     } else if (!target) {
-        failure = QString(errors::kMissingUploadTarget);
+        failure =
+            Failure{FailureKind::MissingUploadTarget, std::nullopt, QString(errors::kMissingUploadTarget)};
     } else {
         setProgress(item.id, 0, item.sizeBytes);
         // Named locals, never temporaries, inside co_await: g++ 12 destroys such temporaries twice.
@@ -719,10 +736,12 @@ QCoro::Task<std::optional<QString>> AppController::uploadItem(UploadQueueItem it
                 apiClient_->uploadOpenedFile(*settings.apiKey, target->linkId, target->albumId, opened.file,
                                              item.path, item.modifiedMs, std::move(progress));
             co_await std::move(upload);
+        } catch (const ServiceRequestError& error) {
+            failure = error.failure();
         } catch (const std::exception& error) {
-            failure = QString::fromUtf8(error.what());
+            failure = Failure{FailureKind::Other, std::nullopt, QString::fromUtf8(error.what())};
         } catch (...) {
-            failure = QStringLiteral("Unexpected failure");
+            failure = Failure{FailureKind::Other, std::nullopt, QStringLiteral("Unexpected failure")};
         }
         if (!self) {
             co_return std::nullopt;
@@ -750,9 +769,10 @@ QCoro::Task<std::optional<QString>> AppController::uploadItem(UploadQueueItem it
         co_return std::nullopt;
     }
     // The technical form goes to the log; the screens show it in the user's words.
-    qCWarning(lcPipeline, "Upload of %s failed: %s", qPrintable(item.fileName), qPrintable(*failure));
+    qCWarning(lcPipeline, "Upload of %s failed: %s", qPrintable(item.fileName), qPrintable(failure->detail));
     queue_->markFailed(item.id, *failure);
-    lastError_ = *failure;
+    lastError_ = failure->detail;
+    lastFailure_ = *failure;
     notify();
     co_return std::nullopt;
 }

@@ -15,6 +15,7 @@
 
 #include "app/UploadProgress.h"
 #include "common/Clock.h"
+#include "common/Failure.h"
 #include "common/OpenedFile.h"
 #include "common/Sleeper.h"
 #include "http/HttpClientOptions.h"
@@ -71,6 +72,9 @@ public:
     const AppSettings& settings() const { return settings_; }
     bool initialized() const { return initialized_; }
     const std::optional<QString>& lastError() const { return lastError_; }
+    // The failure behind lastError when it is no refusal code: a scan that failed, or the last upload's
+    // failure. Cleared with lastError.
+    const std::optional<Failure>& lastFailure() const { return lastFailure_; }
     bool isSetupComplete() const;
     bool isWatching() const { return isWatching_; }
     bool isProcessing() const { return isProcessing_; }
@@ -142,7 +146,7 @@ private:
     // Scanner stopped, timer and subscription gone; a running upload loop goes on.
     void stopWatchingServices();
     void onCandidateFound(const ScanCandidate& candidate);
-    void onScannerError(const QString& text);
+    void onScannerError(const Failure& failure);
     void onScanSucceeded();
     void onFolderPresenceChanged(bool present);
     void triggerProcessingDetached();
@@ -189,6 +193,7 @@ private:
     bool isWatching_ = false;
     bool watchFolderGone_ = false;
     std::optional<QString> lastError_;
+    std::optional<Failure> lastFailure_;
 
     bool disposed_ = false;
     QUrl apiBaseUrl_;

@@ -119,7 +119,7 @@ void TrayPresence::tellOutcomes() {
     auto failedForGood = [](const UploadQueueItem& item) {
         // A file deleted on purpose is no news.
         return item.status == UploadStatus::Failed && !item.nextRetryAt &&
-               item.lastError.value_or(QString()) != controller_errors::kFileGone;
+               item.failureKind != FailureKind::FileGone;
     };
     // What stops every upload is said once when it begins; it is said again only after it was over.
     const std::optional<MessageKey> problem = blockingProblem();
@@ -144,10 +144,11 @@ void TrayPresence::tellOutcomes() {
     for (const UploadQueueItem& item : recent) {
         if (failedForGood(item) && !toldFailed_.contains(item.id)) {
             toldFailed_.insert(item.id);
+            const std::optional<Failure> failure = item.failure();
             notify(l.text(MessageKey::notifyFailedTitle),
                    l.text(MessageKey::notifyFailedMessage)
-                       .arg(item.fileName, StatusTexts::itemErrorText(item.lastError.value_or(QString()),
-                                                                      localizer_.l10n())));
+                       .arg(item.fileName,
+                            failure ? StatusTexts::failureText(*failure, localizer_.l10n()) : QString()));
         }
     }
     if (counters.done < doneAtLastNote_) {
@@ -180,12 +181,11 @@ std::optional<MessageKey> TrayPresence::blockingProblem() const {
     if (controller_.watchFolderGone() || refusedAtLaunch) {
         return MessageKey::watchFolderMissingMessage;
     }
-    if (StatusTexts::isPermissionError(lastError)) {
+    if (StatusTexts::isPermissionError(lastError, controller_.lastFailure())) {
         return MessageKey::watchFolderNoAccessMessage;
     }
     const std::optional<UploadQueueItem> latest = controller_.latestOutcome();
-    if (latest && latest->status == UploadStatus::Failed &&
-        StatusTexts::isKeyRejected(latest->lastError.value_or(QString()))) {
+    if (latest && latest->status == UploadStatus::Failed && StatusTexts::isKeyRejected(latest->failure())) {
         return MessageKey::invalidApiKeyMessage;
     }
     return std::nullopt;

@@ -66,7 +66,7 @@ void fill(UploadQueueRepository& queue, std::vector<double>& enqueueUs, std::vec
         const auto change = steady_clock::now();
         queue.markUploading(id);
         if (i % 10 == 9) {
-            queue.markFailed(id, QStringLiteral("HTTP 503"));
+            queue.markFailed(id, Failure{FailureKind::Other, std::nullopt, QStringLiteral("HTTP 503")});
         } else if (i % 50 != 7) {
             queue.markDone(id, target);
         }

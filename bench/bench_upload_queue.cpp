@@ -57,7 +57,8 @@ void fill(Queue& queue, ManualClock& clock, int count, std::mt19937& random) {
             queue.markDone(id);
         } else if (roll < 90) {
             queue.markUploading(id);
-            queue.markFailed(id, QStringLiteral("ServiceRequestError [bad response]: HTTP 503"));
+            queue.markFailed(id, Failure{FailureKind::Other, std::nullopt,
+                                         QStringLiteral("ServiceRequestError [bad response]: HTTP 503")});
         } else if (roll < 92) {
             queue.markUploading(id);
         }
@@ -125,15 +126,17 @@ int main(int argc, char** argv) {
             queue.enqueue(id, id, id, 1, 1);
         });
         std::size_t marked = 0;
-        const double markNs = medianNanos(31, 200,
-                                          [&] {
-                                              const QString& id = fresh[marked++];
-                                              queue.markUploading(id);
-                                              queue.markFailed(id, QStringLiteral("x"));
-                                              queue.markUploading(id);
-                                              queue.markDone(id);
-                                          }) /
-                              4;
+        const double markNs =
+            medianNanos(
+                31, 200,
+                [&] {
+                    const QString& id = fresh[marked++];
+                    queue.markUploading(id);
+                    queue.markFailed(id, Failure{FailureKind::Other, std::nullopt, QStringLiteral("x")});
+                    queue.markUploading(id);
+                    queue.markDone(id);
+                }) /
+            4;
         std::printf("%-8d %-20s %14.0f\n", count, "enqueue", enqueueNs);
         std::printf("%-8d %-20s %14.0f   (mean of uploading/failed/uploading/done)\n", count, "mark", markNs);
         std::printf("%-8d %-20s %14.1f MiB (%.0f bytes per item)\n\n", count, "memory of items",

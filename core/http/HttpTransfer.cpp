@@ -19,6 +19,9 @@ namespace quillmora {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+// libcurl's own clock may call its deadline a little before ours reaches it (seen: a 2 s deadline
+// classified as a stall).
+constexpr std::chrono::milliseconds kDeadlineSlack{100};
 
 constexpr qint64 kKeptOfDiscardedBody = 64 * 1024;
 
@@ -136,8 +139,9 @@ HttpOutcome HttpTransfer::run(const std::shared_ptr<HttpConnectionPool>& pool,
     HttpOutcome outcome;
     CURL* curl = pool->acquire();
     if (!curl) {
-        outcome.error = HttpTransportError(HttpTransportError::Kind::Other, QStringLiteral("libcurl is not usable"),
-                                           QStringLiteral("curl_easy_init failed"));
+        outcome.error =
+            HttpTransportError(HttpTransportError::Kind::Other, QStringLiteral("libcurl is not usable"),
+                               QStringLiteral("curl_easy_init failed"));
         return outcome;
     }
     const QByteArray userAgent =
@@ -168,7 +172,8 @@ HttpOutcome HttpTransfer::run(const std::shared_ptr<HttpConnectionPool>& pool,
         curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connectTimeout.count()));
         curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, options.lowSpeedBytes);
         curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.lowSpeedTime.count()));
-        curl_easy_setopt(curl, CURLOPT_MAXAGE_CONN, static_cast<long>(options.idleConnectionLifetime.count()));
+        curl_easy_setopt(curl, CURLOPT_MAXAGE_CONN,
+                         static_cast<long>(options.idleConnectionLifetime.count()));
         curl_easy_setopt(curl, CURLOPT_USERAGENT, userAgent.constData());
         curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &onWrite);
@@ -203,12 +208,12 @@ HttpOutcome HttpTransfer::run(const std::shared_ptr<HttpConnectionPool>& pool,
             curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
             if (options.maxSendBytesPerSecond > 0) {
                 curl_easy_setopt(curl, CURLOPT_MAX_SEND_SPEED_LARGE,
-                                static_cast<curl_off_t>(options.maxSendBytesPerSecond));
+                                 static_cast<curl_off_t>(options.maxSendBytesPerSecond));
             }
             // For large bodies (see expectContinueFromBytes): a server that ignores the Expect costs this
             // wait per PUT (libcurl's default is a whole second).
             curl_easy_setopt(curl, CURLOPT_EXPECT_100_TIMEOUT_MS,
-                            static_cast<long>(options.expectContinueWait.count()));
+                             static_cast<long>(options.expectContinueWait.count()));
             curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.constData());
         } else if (request.method == "GET") {
             curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
@@ -242,7 +247,7 @@ HttpOutcome HttpTransfer::run(const std::shared_ptr<HttpConnectionPool>& pool,
                         .arg(std::chrono::duration_cast<std::chrono::seconds>(options.answerDeadline)
                                  .count()));
             } else if (code == CURLE_OPERATION_TIMEDOUT && !request.bodyFile &&
-                       Clock::now() - started >= options.exchangeDeadline) {
+                       Clock::now() - started + kDeadlineSlack >= options.exchangeDeadline) {
                 outcome.error = HttpTransportError(
                     Kind::Stalled,
                     QStringLiteral("The server did not finish its answer within %1 s")
@@ -265,7 +270,7 @@ HttpOutcome HttpTransfer::run(const std::shared_ptr<HttpConnectionPool>& pool,
                 outcome.error = HttpTransportError(Kind::Other, QStringLiteral("The exchange was cancelled"));
             } else if (code == CURLE_PEER_FAILED_VERIFICATION || code == CURLE_SSL_CACERT_BADFILE) {
                 outcome.error = HttpTransportError(
-                    Kind::Other,
+                    Kind::Certificate,
                     QStringLiteral("The server's certificate could not be verified; nothing was sent"),
                     describe(code, errorBuffer));
             } else if (code == CURLE_GOT_NOTHING || code == CURLE_RECV_ERROR || code == CURLE_SEND_ERROR ||
@@ -273,7 +278,7 @@ HttpOutcome HttpTransfer::run(const std::shared_ptr<HttpConnectionPool>& pool,
                        code == CURLE_WEIRD_SERVER_REPLY) {
                 // libcurl words a connection cut mid-exchange oddly ("Received HTTP/0.9 when not allowed").
                 outcome.error = HttpTransportError(
-                    Kind::Other, QStringLiteral("The connection was closed before the answer came"),
+                    Kind::ConnectionBroke, QStringLiteral("The connection was closed before the answer came"),
                     describe(code, errorBuffer));
             } else {
                 outcome.error = HttpTransportError(Kind::Other, describe(code, errorBuffer));

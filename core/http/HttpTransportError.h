@@ -14,6 +14,8 @@ public:
         Stalled,          // connected, then no data moved for too long
         BodyFileFailed,   // the file being sent could not be read
         RedirectRefused,  // a redirect this client does not follow safely
+        Certificate,      // the server's certificate could not be verified
+        ConnectionBroke,  // the connection closed before the answer came
         Other
     };
 

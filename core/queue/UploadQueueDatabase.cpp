@@ -9,6 +9,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <utility>
 
 namespace quillmora {
 
@@ -62,27 +63,51 @@ bool migrate(QSqlDatabase& db, QString* error) {
     if (current == UploadQueueDatabase::kSchemaVersion) {
         return true;
     }
-    // Version 0 is a new file. Later versions add their steps here, each in its own transaction.
+    // Version 0 is a new file. Later versions add their steps here, in one transaction.
     db.transaction();
-    const bool ok =
-        run(db,
-            QStringLiteral(
-                "CREATE TABLE IF NOT EXISTS items ("
-                "seq INTEGER PRIMARY KEY, id TEXT NOT NULL UNIQUE, path TEXT NOT NULL, "
-                "local_path BLOB NOT NULL, file_name TEXT NOT NULL, size INTEGER NOT NULL, "
-                "modified_ms INTEGER NOT NULL, status INTEGER NOT NULL, attempts INTEGER NOT NULL, "
-                "created_us INTEGER NOT NULL, updated_us INTEGER NOT NULL, next_retry_us INTEGER, "
-                "last_error TEXT)"),
-            error) &&
-        run(db,
-            QStringLiteral(
-                "CREATE TABLE IF NOT EXISTS ledger ("
-                "local_path BLOB NOT NULL, link_id TEXT NOT NULL, album_id TEXT NOT NULL, "
-                "size INTEGER NOT NULL, modified_ms INTEGER NOT NULL, uploaded_us INTEGER NOT NULL, "
-                "PRIMARY KEY (local_path, link_id, album_id)) WITHOUT ROWID"),
-            error) &&
-        run(db, QStringLiteral("CREATE INDEX IF NOT EXISTS ledger_age ON ledger(uploaded_us)"), error) &&
-        run(db, QStringLiteral("PRAGMA user_version=%1").arg(UploadQueueDatabase::kSchemaVersion), error);
+    bool ok = true;
+    if (current < 1) {
+        ok = run(db,
+                 QStringLiteral(
+                     "CREATE TABLE IF NOT EXISTS items ("
+                     "seq INTEGER PRIMARY KEY, id TEXT NOT NULL UNIQUE, path TEXT NOT NULL, "
+                     "local_path BLOB NOT NULL, file_name TEXT NOT NULL, size INTEGER NOT NULL, "
+                     "modified_ms INTEGER NOT NULL, status INTEGER NOT NULL, attempts INTEGER NOT NULL, "
+                     "created_us INTEGER NOT NULL, updated_us INTEGER NOT NULL, next_retry_us INTEGER, "
+                     "last_error TEXT)"),
+                 error) &&
+             run(db,
+                 QStringLiteral(
+                     "CREATE TABLE IF NOT EXISTS ledger ("
+                     "local_path BLOB NOT NULL, link_id TEXT NOT NULL, album_id TEXT NOT NULL, "
+                     "size INTEGER NOT NULL, modified_ms INTEGER NOT NULL, uploaded_us INTEGER NOT NULL, "
+                     "PRIMARY KEY (local_path, link_id, album_id)) WITHOUT ROWID"),
+                 error) &&
+             run(db, QStringLiteral("CREATE INDEX IF NOT EXISTS ledger_age ON ledger(uploaded_us)"), error);
+    }
+    if (ok && current < 2) {
+        // The failure's kind and HTTP status beside its text. Rows of version 1 get the kind of the
+        // pipeline's own texts, which were fixed; any other text stays a failure of no known kind.
+        ok = run(db, QStringLiteral("ALTER TABLE items ADD COLUMN failure_kind TEXT"), error) &&
+             run(db, QStringLiteral("ALTER TABLE items ADD COLUMN http_status INTEGER"), error);
+        const std::pair<const char*, FailureKind> known[] = {
+            {"File not ready (timeout).", FailureKind::FileNotReady},
+            {"The file is no longer in the folder.", FailureKind::FileGone},
+            {"The file was replaced by a link or another kind of entry.", FailureKind::NotARegularFile},
+            {"Missing API key or target event.", FailureKind::MissingUploadTarget}};
+        for (const auto& [text, kind] : known) {
+            QSqlQuery update(db);
+            update.prepare(QStringLiteral("UPDATE items SET failure_kind = ? WHERE last_error = ?"));
+            update.addBindValue(Failure::code(kind));
+            update.addBindValue(QString::fromLatin1(text));
+            if (ok && !update.exec()) {
+                *error = update.lastError().text();
+                ok = false;
+            }
+        }
+    }
+    ok = ok &&
+         run(db, QStringLiteral("PRAGMA user_version=%1").arg(UploadQueueDatabase::kSchemaVersion), error);
     if (!ok) {
         db.rollback();
         return false;
@@ -116,7 +141,8 @@ bool readAll(QSqlDatabase& db, TimePoint now, UploadQueueDatabase::Contents* con
     items.setForwardOnly(true);
     if (!items.exec(
             QStringLiteral("SELECT id, path, local_path, file_name, size, modified_ms, status, attempts, "
-                           "created_us, updated_us, next_retry_us, last_error FROM items ORDER BY seq"))) {
+                           "created_us, updated_us, next_retry_us, last_error, failure_kind, http_status "
+                           "FROM items ORDER BY seq"))) {
         *error = items.lastError().text();
         return false;
     }
@@ -141,6 +167,12 @@ bool readAll(QSqlDatabase& db, TimePoint now, UploadQueueDatabase::Contents* con
         }
         if (!items.value(11).isNull()) {
             item.lastError = items.value(11).toString();
+        }
+        if (!items.value(12).isNull()) {
+            item.failureKind = Failure::kindFromCode(items.value(12).toString());
+        }
+        if (!items.value(13).isNull()) {
+            item.httpStatus = items.value(13).toInt();
         }
         if (item.status == UploadStatus::Uploading) {
             // The app ended mid-upload: the item goes again, as a fresh upload.
@@ -281,10 +313,12 @@ bool UploadQueueDatabase::write(const std::vector<const UploadQueueItem*>& items
     upsert.prepare(QStringLiteral(
         "INSERT INTO items (id, path, local_path, file_name, size, modified_ms, status, attempts, "
         "created_us, "
-        "updated_us, next_retry_us, last_error) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+        "updated_us, next_retry_us, last_error, failure_kind, http_status) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
         "ON CONFLICT(id) DO UPDATE SET status = excluded.status, attempts = excluded.attempts, "
         "updated_us = excluded.updated_us, next_retry_us = excluded.next_retry_us, "
-        "last_error = excluded.last_error"));
+        "last_error = excluded.last_error, failure_kind = excluded.failure_kind, "
+        "http_status = excluded.http_status"));
     bool ok = true;
     for (const UploadQueueItem* item : items) {
         upsert.bindValue(0, item->id);
@@ -300,6 +334,10 @@ bool UploadQueueDatabase::write(const std::vector<const UploadQueueItem*>& items
         upsert.bindValue(10, item->nextRetryAt ? QVariant(micros(*item->nextRetryAt))
                                                : QVariant(QMetaType(QMetaType::LongLong)));
         upsert.bindValue(11, nullable(item->lastError));
+        upsert.bindValue(12, item->failureKind ? QVariant(Failure::code(*item->failureKind))
+                                               : QVariant(QMetaType(QMetaType::QString)));
+        upsert.bindValue(
+            13, item->httpStatus ? QVariant(*item->httpStatus) : QVariant(QMetaType(QMetaType::Int)));
         if (!upsert.exec()) {
             lastError_ = upsert.lastError().text();
             ok = false;

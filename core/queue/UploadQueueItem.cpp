@@ -16,10 +16,25 @@ UploadQueueItem UploadQueueItem::copyWith(const UploadQueueItemChanges& changes)
     }
     if (changes.clearLastError) {
         copy.lastError.reset();
-    } else if (changes.lastError) {
-        copy.lastError = changes.lastError;
+        copy.failureKind.reset();
+        copy.httpStatus.reset();
+    } else if (changes.failure) {
+        copy.setFailure(*changes.failure);
     }
     return copy;
+}
+
+std::optional<Failure> UploadQueueItem::failure() const {
+    if (!lastError && !failureKind) {
+        return std::nullopt;
+    }
+    return Failure{failureKind.value_or(FailureKind::Other), httpStatus, lastError.value_or(QString())};
+}
+
+void UploadQueueItem::setFailure(const Failure& failure) {
+    lastError = failure.detail;
+    failureKind = failure.kind;
+    httpStatus = failure.httpStatus;
 }
 
 }  // namespace quillmora

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "common/Clock.h"
+#include "common/Failure.h"
 #include "queue/UploadStatus.h"
 
 namespace quillmora {
@@ -15,9 +16,9 @@ struct UploadQueueItemChanges {
     TimePoint updatedAt;
     std::optional<int> attempts = std::nullopt;
     std::optional<TimePoint> nextRetryAt = std::nullopt;
-    std::optional<QString> lastError = std::nullopt;
+    std::optional<Failure> failure = std::nullopt;
     bool clearNextRetryAt = false;
-    bool clearLastError = false;
+    bool clearLastError = false;  // the failure as a whole
 };
 
 // One file the scanner reported; its id is the file's signature "path|size|modifiedMs".
@@ -33,9 +34,15 @@ struct UploadQueueItem {
     TimePoint createdAt;
     TimePoint updatedAt;
     std::optional<TimePoint> nextRetryAt;
+    // The last failure: its technical detail (for the tooltip and the log), its kind (what the screens
+    // say) and the HTTP status when the service answered.
     std::optional<QString> lastError;
+    std::optional<FailureKind> failureKind;
+    std::optional<int> httpStatus;
 
     UploadQueueItem copyWith(const UploadQueueItemChanges& changes) const;
+    std::optional<Failure> failure() const;
+    void setFailure(const Failure& failure);
 };
 
 }  // namespace quillmora

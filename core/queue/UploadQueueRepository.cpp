@@ -66,7 +66,7 @@ UploadQueueItem UploadQueueRepository::itemAt(std::size_t index) const {
         item.nextRetryAt = stored.nextRetryAt;
     }
     if (const auto error = errors_.constFind(index); error != errors_.constEnd()) {
-        item.lastError = *error;
+        item.setFailure(*error);
     }
     return item;
 }
@@ -166,8 +166,8 @@ std::size_t UploadQueueRepository::append(const UploadQueueItem& item) {
     stored.createdAt = item.createdAt;
     stored.updatedAt = item.updatedAt;
     stored.nextRetryAt = item.nextRetryAt.value_or(kNoRetry);
-    if (item.lastError) {
-        errors_.insert(index, *item.lastError);
+    if (const std::optional<Failure> failure = item.failure()) {
+        errors_.insert(index, *failure);
     }
     stored.attempts = item.attempts;
     stored.status = item.status;
@@ -204,8 +204,8 @@ void UploadQueueRepository::replace(std::size_t index, const UploadQueueItemChan
     }
     if (changes.clearLastError) {
         errors_.remove(index);
-    } else if (changes.lastError) {
-        errors_.insert(index, *changes.lastError);
+    } else if (changes.failure) {
+        errors_.insert(index, *changes.failure);
     }
     addToIndexes(index);
 }
@@ -334,7 +334,7 @@ void UploadQueueRepository::markDone(const QString& id, const std::optional<Uplo
     Q_EMIT changed();
 }
 
-void UploadQueueRepository::markFailed(const QString& id, const QString& errorText, bool retry) {
+void UploadQueueRepository::markFailed(const QString& id, const Failure& failure, bool retry) {
     const std::optional<std::size_t> found = indexOf(id);
     if (!found) {
         return;
@@ -347,7 +347,7 @@ void UploadQueueRepository::markFailed(const QString& id, const QString& errorTe
     replace(*found, {.status = UploadStatus::Failed,
                      .updatedAt = now,
                      .nextRetryAt = retryAt,
-                     .lastError = errorText,
+                     .failure = failure,
                      .clearNextRetryAt = !retryAt});
     persist({*found});
     Q_EMIT outcome(itemAt(*found), std::nullopt);

@@ -47,7 +47,7 @@ public:
     // With a target, the file version is recorded in the ledger in the same commit.
     void markDone(const QString& id, const std::optional<UploadTarget>& target = std::nullopt);
     // retry false: no automatic retry (the file is gone; "Retry failed" still takes it).
-    void markFailed(const QString& id, const QString& errorText, bool retry = true);
+    void markFailed(const QString& id, const Failure& failure, bool retry = true);
     void markSuperseded(const QString& id);
     void retryFailedNow();
 
@@ -143,7 +143,7 @@ private:
     std::deque<Stored> items_;
     QHash<std::size_t, Spelled> spelled_;
     // The last error of the items that have one (failed ones), by index.
-    QHash<std::size_t, QString> errors_;
+    QHash<std::size_t, Failure> errors_;
     QHash<QString, std::size_t> spelledIds_;
     UploadCounters counters_;
     qint64 bytesLeft_ = 0;

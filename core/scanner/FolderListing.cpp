@@ -38,12 +38,12 @@ bool endsWithTmp(const char* name, std::size_t length) {
 // A failure inside the tree: the watch folder's own cancels the listing; a subfolder's is noted and
 // the rest of the tree is listed (a `lost+found` on a card must not stop every upload).
 bool fail(const std::string& folderPath, int errorNumber, bool root, ListingState& state) {
-    const QString text = FolderListing::listingErrorText(QFile::decodeName(folderPath.c_str()), errorNumber);
+    const Failure failure = FolderListing::listingFailure(QFile::decodeName(folderPath.c_str()), errorNumber);
     if (root) {
-        state.result.error = text;
+        state.result.error = failure;
         return false;
     }
-    state.result.skippedFolders.push_back(text);
+    state.result.skippedFolders.push_back(failure);
     return true;
 }
 
@@ -125,6 +125,12 @@ qint64 FolderListing::floorMillis(qint64 seconds, qint64 nanoseconds) {
     return seconds * 1000 + nanoseconds / 1'000'000;
 }
 
+Failure FolderListing::listingFailure(const QString& path, int errorNumber) {
+    const bool denied = errorNumber == EACCES || errorNumber == EPERM;
+    return Failure{denied ? FailureKind::FolderUnreadable : FailureKind::FolderListingFailed, std::nullopt,
+                   listingErrorText(path, errorNumber)};
+}
+
 QString FolderListing::listingErrorText(const QString& path, int errorNumber) {
     return FileSystemError::fromErrno(QStringLiteral("Directory listing failed"), path, errorNumber).text();
 }
@@ -175,7 +181,7 @@ FolderListingResult FolderListing::list(const ScanConfig& config) {
         if (errno == ENOENT || errno == ENOTDIR) {
             result.folderMissing = true;
         } else {
-            result.error = listingErrorText(config.folderPath, errno);
+            result.error = listingFailure(config.folderPath, errno);
         }
         return result;
     }
@@ -188,7 +194,7 @@ FolderListingResult FolderListing::list(const ScanConfig& config) {
         if (errno == ENOENT || errno == ENOTDIR) {
             result.folderMissing = true;
         } else {
-            result.error = listingErrorText(config.folderPath, errno);
+            result.error = listingFailure(config.folderPath, errno);
         }
         return result;
     }

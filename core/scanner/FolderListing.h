@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "common/Failure.h"
 #include "scanner/ScanConfig.h"
 
 namespace quillmora {
@@ -31,9 +32,9 @@ struct ListedFile {
 struct FolderListingResult {
     bool folderMissing = false;
     std::vector<ListedFile> files;  // every file that passed the filters, in listing order
-    std::optional<QString> error;   // the failure that cancelled the listing
+    std::optional<Failure> error;   // the failure that cancelled the listing
     // Subfolders that could not be listed; the rest of the tree was listed all the same.
-    std::vector<QString> skippedFolders;
+    std::vector<Failure> skippedFolders;
 };
 
 struct FolderProbe {
@@ -54,8 +55,10 @@ public:
 
     // Last-modification time in whole milliseconds since the epoch, floored.
     static qint64 floorMillis(qint64 seconds, qint64 nanoseconds);
-    // Error text in the platform's wording, which the status screen's access test relies on.
+    // Error text in the platform's wording (for the log and the tooltip).
     static QString listingErrorText(const QString& path, int errorNumber);
+    // The failure of listing a folder: no access, or another error, with the text above as detail.
+    static Failure listingFailure(const QString& path, int errorNumber);
 };
 
 }  // namespace quillmora

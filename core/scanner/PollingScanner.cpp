@@ -199,7 +199,8 @@ QCoro::Task<void> PollingScanner::scanOnce() {
         auto listing = QtConcurrent::run(&FolderListing::list, config);
         result = co_await listing;
     } catch (const std::exception& error) {
-        result.error = QString::fromLocal8Bit(error.what());
+        result.error =
+            Failure{FailureKind::FolderListingFailed, std::nullopt, QString::fromLocal8Bit(error.what())};
     }
     if (!self) {
         co_return;
@@ -216,7 +217,7 @@ QCoro::Task<void> PollingScanner::scanOnce() {
         // A listing that broke off records nothing: what it saw is compared again at the next pass,
         // so no file is ever marked seen without being reported.
         freeOnWorker(std::make_shared<const std::vector<ListedFile>>(std::move(result.files)));
-        post([this, text = *result.error] { Q_EMIT scanFailed(text); });
+        post([this, failure = *result.error] { Q_EMIT scanFailed(failure); });
         finish();
         co_return;
     }
@@ -268,7 +269,7 @@ QCoro::Task<void> PollingScanner::scanOnce() {
     auto listed = std::make_shared<const std::vector<ListedFile>>(std::move(result.files));
     if (!result.skippedFolders.empty()) {
         // One error per tick; the scan itself counts, so nothing listed goes unreported.
-        post([this, text = result.skippedFolders.front()] { Q_EMIT scanFailed(text); });
+        post([this, failure = result.skippedFolders.front()] { Q_EMIT scanFailed(failure); });
     } else {
         post([this] { Q_EMIT scanSucceeded(); });
     }

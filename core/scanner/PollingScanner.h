@@ -48,7 +48,7 @@ Q_SIGNALS:
     // A pass ended (also one of a stopped run); the scanner's own bookkeeping.
     void passEnded();
     void candidateFound(const quillmora::ScanCandidate& candidate);
-    void scanFailed(const QString& errorText);
+    void scanFailed(const quillmora::Failure& failure);
     // The files the first complete scan of a run found and recorded without reporting them.
     void baselineRecorded(std::shared_ptr<const std::vector<quillmora::ListedFile>> files);
     // The watch folder went away, or came back. A missing folder is no error (scans end quietly),

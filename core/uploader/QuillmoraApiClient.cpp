@@ -20,6 +20,27 @@ namespace quillmora {
 
 namespace {
 
+FailureKind failureKindOf(HttpTransportError::Kind kind) {
+    using Kind = HttpTransportError::Kind;
+    switch (kind) {
+        case Kind::ConnectFailed:
+        case Kind::ConnectTimedOut:
+            return FailureKind::Unreachable;
+        case Kind::Stalled:
+            return FailureKind::Stalled;
+        case Kind::RedirectRefused:
+            return FailureKind::RedirectRefused;
+        case Kind::Certificate:
+            return FailureKind::Certificate;
+        case Kind::ConnectionBroke:
+            return FailureKind::ConnectionBroke;
+        case Kind::BodyFileFailed:
+        case Kind::Other:
+            break;
+    }
+    return FailureKind::UploadFailed;
+}
+
 ServiceRequestError fromTransport(const HttpTransportError& error) {
     using Kind = HttpTransportError::Kind;
     const std::optional<QString> cause =
@@ -33,7 +54,7 @@ ServiceRequestError fromTransport(const HttpTransportError& error) {
                                        error.message());
         default:
             return ServiceRequestError(ServiceErrorKind::Other, std::nullopt, std::nullopt, error.message(),
-                                       cause);
+                                       cause, failureKindOf(error.kind()));
     }
 }
 
@@ -186,7 +207,8 @@ void QuillmoraApiClient::refuseDowngrade(const QUrl& service, const QUrl& upload
     if (isDowngrade(service, upload)) {
         throw ServiceRequestError(ServiceErrorKind::Other, std::nullopt, std::nullopt,
                                   QStringLiteral("Refused an upload URL without encryption (http) from an "
-                                                 "https service"));
+                                                 "https service"),
+                                  std::nullopt, FailureKind::RedirectRefused);
     }
 }
 

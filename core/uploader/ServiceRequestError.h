@@ -4,6 +4,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "common/Failure.h"
 #include "uploader/ResponseBody.h"
 #include "uploader/ServiceErrorKind.h"
 
@@ -12,9 +13,11 @@ namespace quillmora {
 // An HTTP exchange with the service that gave no usable answer.
 class ServiceRequestError : public std::runtime_error {
 public:
+    // failureKind: what the failure means to the user; by default derived from kind and status.
     ServiceRequestError(ServiceErrorKind kind, std::optional<int> statusCode,
                         std::optional<ResponseBody> responseBody, QString message,
-                        std::optional<QString> cause = std::nullopt);
+                        std::optional<QString> cause = std::nullopt,
+                        std::optional<FailureKind> failureKind = std::nullopt);
 
     ServiceErrorKind kind() const { return kind_; }
     std::optional<int> statusCode() const { return statusCode_; }
@@ -24,6 +27,8 @@ public:
 
     // "ServiceRequestError [bad response]: …", then "\nError: " and the cause when there is one.
     QString toString() const;
+    // The failure as a value, with toString() as its detail.
+    Failure failure() const;
 
 private:
     ServiceErrorKind kind_;
@@ -31,6 +36,7 @@ private:
     std::optional<ResponseBody> responseBody_;
     QString message_;
     std::optional<QString> cause_;
+    FailureKind failureKind_;
 };
 
 }  // namespace quillmora

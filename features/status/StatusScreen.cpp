@@ -256,10 +256,11 @@ void StatusScreen::redraw() {
                                           : l10n.text(MessageKey::uploadSkippedButton).arg(skipped));
     }
 
-    const bool accessProblem = StatusTexts::isPermissionError(lastError);
+    const std::optional<Failure>& lastFailure = controller_.lastFailure();
+    const bool accessProblem = StatusTexts::isPermissionError(lastError, lastFailure);
     accessCard_->setVisible(accessProblem);
     if (accessProblem) {
-        accessText_->setText(StatusTexts::localizedControllerError(lastError, l10n));
+        accessText_->setText(StatusTexts::localizedControllerError(lastError, lastFailure, l10n));
     }
     chooseFolderButton_->setText(l10n.text(MessageKey::chooseFolderButton));
 
@@ -293,14 +294,15 @@ void StatusScreen::redraw() {
     QString detail;
     bool detailIsError = false;
     if (!watching && StatusTexts::isStartRefusal(lastError)) {
-        detail = StatusTexts::localizedControllerError(lastError, l10n);
+        detail = StatusTexts::localizedControllerError(lastError, lastFailure, l10n);
         detailIsError = true;
     } else if (folderGone) {
         detail = l10n.text(MessageKey::watchFolderMissingMessage) + QStringLiteral(" · ") +
                  StatusTexts::displayPath(controller_.settings().watchFolder.value_or(QString()));
         detailIsError = true;
     } else if (failing) {
-        detail = StatusTexts::itemErrorText(lastOutcome->lastError.value_or(QString()), l10n);
+        const std::optional<Failure> failure = lastOutcome->failure();
+        detail = failure ? StatusTexts::failureText(*failure, l10n) : QString();
         if (lastOutcome->nextRetryAt) {
             const auto left =
                 std::chrono::ceil<std::chrono::seconds>(*lastOutcome->nextRetryAt - controller_.now());

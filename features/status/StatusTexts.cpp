@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QLocale>
-#include <QRegularExpression>
 #include <cmath>
 #include <iterator>
 
@@ -15,17 +14,13 @@ namespace quillmora {
 
 namespace errors = controller_errors;
 
-bool StatusTexts::isPermissionError(const std::optional<QString>& lastError) {
-    if (!lastError || lastError->isEmpty()) {
-        return false;
-    }
-    if (*lastError == errors::kWatchFolderNoAccess) {
+bool StatusTexts::isPermissionError(const std::optional<QString>& lastError,
+                                    const std::optional<Failure>& failure) {
+    if (lastError && *lastError == errors::kWatchFolderNoAccess) {
         return true;
     }
-    const QString lower = lastError->toLower();
-    return lower.contains(QLatin1StringView("no access to watch folder")) ||
-           lower.contains(QLatin1StringView("operation not permitted")) ||
-           lower.contains(QLatin1StringView("pathaccessexception"));
+    return failure &&
+           (failure->kind == FailureKind::FolderUnreadable || failure->kind == FailureKind::FileUnreadable);
 }
 
 bool StatusTexts::isStartRefusal(const std::optional<QString>& lastError) {
@@ -43,11 +38,8 @@ MessageKey StatusTexts::watchingStateKey(bool watching, bool folderGone, bool fa
     return uploading ? MessageKey::pausingState : MessageKey::pausedState;
 }
 
-bool StatusTexts::isKeyRejected(const QString& errorText) {
-    static const QRegularExpression rejected(
-        QStringLiteral("^ServiceRequestError \\[bad response\\]: .*status code 401\\b"),
-        QRegularExpression::DotMatchesEverythingOption);
-    return rejected.match(errorText).hasMatch();
+bool StatusTexts::isKeyRejected(const std::optional<Failure>& failure) {
+    return failure && failure->kind == FailureKind::KeyRejected;
 }
 
 QString StatusTexts::displayPath(const QString& path) {
@@ -62,6 +54,7 @@ QString StatusTexts::displayPath(const QString& path) {
 }
 
 QString StatusTexts::localizedControllerError(const std::optional<QString>& lastError,
+                                              const std::optional<Failure>& failure,
                                               const AppLocalizations& l10n) {
     if (!lastError || lastError->isEmpty()) {
         return {};
@@ -78,7 +71,10 @@ QString StatusTexts::localizedControllerError(const std::optional<QString>& last
     if (*lastError == errors::kNoFileTypesSelected) {
         return l10n.text(MessageKey::noFileTypesSelectedMessage);
     }
-    return itemErrorText(*lastError, l10n);
+    if (!failure || !hasOwnWords(failure->kind)) {
+        return *lastError;  // as the controller worded it
+    }
+    return failureText(*failure, l10n);
 }
 
 QString StatusTexts::stateName(UploadStatus status, const AppLocalizations& l10n) {
@@ -97,70 +93,58 @@ QString StatusTexts::stateName(UploadStatus status, const AppLocalizations& l10n
     return {};
 }
 
-QString StatusTexts::itemErrorText(const QString& text, const AppLocalizations& l10n) {
-    if (text == errors::kFileNotReady) {
-        return l10n.text(MessageKey::fileNotReadyMessage);
+bool StatusTexts::hasOwnWords(FailureKind kind) {
+    return kind != FailureKind::FolderUnreadable && kind != FailureKind::FolderListingFailed &&
+           kind != FailureKind::Other;
+}
+
+QString StatusTexts::failureText(const Failure& failure, const AppLocalizations& l10n) {
+    if (!hasOwnWords(failure.kind)) {
+        return failure.detail;
     }
-    if (text == errors::kFileGone) {
-        return l10n.text(MessageKey::fileGoneMessage);
-    }
-    if (text == errors::kNotARegularFile) {
-        return l10n.text(MessageKey::notRegularFileMessage);
-    }
-    if (text == errors::kMissingUploadTarget) {
-        return l10n.text(MessageKey::missingUploadTargetMessage);
-    }
-    // Failures of the service client, in the user's words; the technical form stays on the item.
-    static const QRegularExpression service(QStringLiteral("^ServiceRequestError \\[([a-z ]+)\\]: (.*)$"),
-                                            QRegularExpression::DotMatchesEverythingOption);
-    if (const QRegularExpressionMatch match = service.match(text); match.hasMatch()) {
-        const QString kind = match.captured(1);
-        const QString message = match.captured(2);
-        if (kind == QLatin1StringView("connection error") ||
-            kind == QLatin1StringView("connection timeout")) {
+    switch (failure.kind) {
+        case FailureKind::FileNotReady:
+            return l10n.text(MessageKey::fileNotReadyMessage);
+        case FailureKind::FileGone:
+            return l10n.text(MessageKey::fileGoneMessage);
+        case FailureKind::NotARegularFile:
+            return l10n.text(MessageKey::notRegularFileMessage);
+        case FailureKind::FileUnreadable:
+            return l10n.text(MessageKey::fileUnreadableMessage);
+        case FailureKind::MissingUploadTarget:
+            return l10n.text(MessageKey::missingUploadTargetMessage);
+        case FailureKind::Unreachable:
             return l10n.text(MessageKey::apiUnreachableMessage);
-        }
-        if (kind == QLatin1StringView("bad response")) {
-            static const QRegularExpression code(QStringLiteral("status code (\\d+)"));
-            const int status = code.match(message).captured(1).toInt();
-            if (status == 401) {
-                return l10n.text(MessageKey::invalidApiKeyMessage);
-            }
-            if (status == 429) {
-                return l10n.text(MessageKey::tooManyRequestsMessage);
-            }
-            if (status >= 500) {
-                return l10n.text(MessageKey::serverErrorMessage);
-            }
-            return l10n.text(MessageKey::uploadRefusedMessage).arg(status);
-        }
-        if (message.contains(QLatin1StringView("certificate"))) {
+        case FailureKind::KeyRejected:
+            return l10n.text(MessageKey::invalidApiKeyMessage);
+        case FailureKind::TooManyRequests:
+            return l10n.text(MessageKey::tooManyRequestsMessage);
+        case FailureKind::ServerError:
+            return l10n.text(MessageKey::serverErrorMessage);
+        case FailureKind::Refused:
+            return l10n.text(MessageKey::uploadRefusedMessage).arg(failure.httpStatus.value_or(0));
+        case FailureKind::Certificate:
             return l10n.text(MessageKey::certificateMessage);
-        }
-        if (message.startsWith(QLatin1StringView("Refused a redirect")) ||
-            message.startsWith(QLatin1StringView("Too many redirects")) ||
-            message.startsWith(QLatin1StringView("Refused an upload URL"))) {
+        case FailureKind::RedirectRefused:
             return l10n.text(MessageKey::redirectRefusedMessage);
-        }
-        if (message.startsWith(QLatin1StringView("The server stopped responding")) ||
-            message.startsWith(QLatin1StringView("The server did not"))) {
+        case FailureKind::Stalled:
             return l10n.text(MessageKey::connectionStalledMessage);
-        }
-        if (message.startsWith(QLatin1StringView("The connection was closed"))) {
+        case FailureKind::ConnectionBroke:
             return l10n.text(MessageKey::connectionBrokeMessage);
-        }
-        return l10n.text(MessageKey::uploadFailedMessage);
+        case FailureKind::UploadFailed:
+        case FailureKind::FolderUnreadable:
+        case FailureKind::FolderListingFailed:
+        case FailureKind::Other:
+            break;
     }
-    if (text.startsWith(QLatin1StringView("PathAccessException"))) {
-        return l10n.text(MessageKey::fileUnreadableMessage);
-    }
-    return text;
+    return l10n.text(MessageKey::uploadFailedMessage);
 }
 
 QString StatusTexts::statusLabel(const UploadQueueItem& item, const AppLocalizations& l10n) {
     const QString state = stateName(item.status, l10n);
-    const bool hasError = item.lastError && !item.lastError->isEmpty();
-    const QString error = hasError ? itemErrorText(*item.lastError, l10n) : QString();
+    const std::optional<Failure> failure = item.failure();
+    const QString error = failure ? failureText(*failure, l10n) : QString();
+    const bool hasError = !error.isEmpty();
     const QString errorSuffix = hasError ? QStringLiteral(": ") + error : QString();
     if (item.status == UploadStatus::Failed && item.nextRetryAt) {
         return state + QStringLiteral(" (") + l10n.autoRetryAt(clockTime(*item.nextRetryAt)) +

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "common/Clock.h"
+#include "common/Failure.h"
 #include "l10n/MessageKey.h"
 #include "queue/UploadQueueItem.h"
 
@@ -14,25 +15,31 @@ class AppLocalizations;
 // The status screen's texts, as pure functions of what they show.
 class StatusTexts {
 public:
-    // Whether the controller's last error means the watch folder cannot be read.
-    static bool isPermissionError(const std::optional<QString>& lastError);
+    // Whether the controller's last error means the watch folder (or a file in it) cannot be read.
+    static bool isPermissionError(const std::optional<QString>& lastError,
+                                  const std::optional<Failure>& failure);
     // A start that was refused for a reason the user can fix (not the access problem, which has a
     // card of its own).
     static bool isStartRefusal(const std::optional<QString>& lastError);
     // Watching, failing while watching, pausing (an upload still runs) or paused.
     static MessageKey watchingStateKey(bool watching, bool folderGone, bool failing, bool uploading);
     // The service refused the API key (the upload failed with 401).
-    static bool isKeyRejected(const QString& errorText);
+    static bool isKeyRejected(const std::optional<Failure>& failure);
     // A folder as people read it: the home folder as "~".
     static QString displayPath(const QString& path);
-    // A code's catalogue text, any other text unchanged, nothing for nothing.
+    // A code's or a failure's catalogue text, a failure without words of its own as the controller
+    // worded it, nothing for nothing.
     static QString localizedControllerError(const std::optional<QString>& lastError,
+                                            const std::optional<Failure>& failure,
                                             const AppLocalizations& l10n);
     // "Failed (auto retry at 09:05): File not ready (timeout)." and the like.
     static QString statusLabel(const UploadQueueItem& item, const AppLocalizations& l10n);
     static QString stateName(UploadStatus status, const AppLocalizations& l10n);
-    // The pipeline's own failure texts in the active language; any other text unchanged.
-    static QString itemErrorText(const QString& text, const AppLocalizations& l10n);
+    // A failure in the user's words in the active language; a kind without words of its own (another
+    // error of the file system, say) as its detail.
+    static QString failureText(const Failure& failure, const AppLocalizations& l10n);
+    // Whether the catalogue has words for the kind; the others are shown by their detail.
+    static bool hasOwnWords(FailureKind kind);
     // Local time as HH:MM.
     static QString clockTime(TimePoint time);
     // A size in binary units, the unit chosen so the number stays below 1000, with two, one or no

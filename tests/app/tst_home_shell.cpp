@@ -98,7 +98,8 @@ private Q_SLOTS:
         queue.enqueue(QStringLiteral("/w/a.jpg|1|1"), QStringLiteral("/w/a.jpg"), QStringLiteral("a.jpg"), 1,
                       1, "/w/a.jpg");
         queue.markUploading(QStringLiteral("/w/a.jpg|1|1"));
-        queue.markFailed(QStringLiteral("/w/a.jpg|1|1"), QStringLiteral("boom"));
+        queue.markFailed(QStringLiteral("/w/a.jpg|1|1"),
+                         Failure{FailureKind::Other, std::nullopt, QStringLiteral("boom")});
         QTRY_VERIFY(action("trayRetry")->isEnabled());
         QCOMPARE(tray.stateColour(), Theme::failed());
         action("trayRetry")->trigger();
@@ -127,7 +128,7 @@ private Q_SLOTS:
         QSignalSpy said(&tray, &TrayPresence::notified);
         tray.setAvailable(true);
         UploadQueueRepository& queue = fixture.app->controller().queue();
-        auto finish = [&](const QString& name, bool ok, const QString& error = {}) {
+        auto finish = [&](const QString& name, bool ok, const Failure& error = {}) {
             const QString id = QStringLiteral("/w/%1|1|1").arg(name);
             queue.enqueue(id, QStringLiteral("/w/") + name, name, 1, 1, "/w/" + name.toUtf8());
             queue.markUploading(id);
@@ -138,13 +139,15 @@ private Q_SLOTS:
             }
         };
         finish(QStringLiteral("lone.jpg"), true);
-        finish(QStringLiteral("deleted.jpg"), false, QString(controller_errors::kFileGone));
+        finish(QStringLiteral("deleted.jpg"), false,
+               Failure{FailureKind::FileGone, std::nullopt, QString(controller_errors::kFileGone)});
         QCoreApplication::processEvents();
         QCOMPARE(said.size(), 0);
 
         finish(QStringLiteral("broken.jpg"), false,
-               QStringLiteral("ServiceRequestError [bad response]: The "
-                              "service answered with status code 403"));
+               Failure{FailureKind::Refused, 403,
+                       QStringLiteral("ServiceRequestError [bad response]: The "
+                                      "service answered with status code 403")});
         QTRY_COMPARE(said.size(), 1);
         QCOMPARE(said.at(0).at(0).toString(), QStringLiteral("Upload failed for good"));
         QCOMPARE(
@@ -236,10 +239,10 @@ private Q_SLOTS:
         queue.enqueue(QStringLiteral("/w/k.jpg|1|1"), QStringLiteral("/w/k.jpg"), QStringLiteral("k.jpg"), 1,
                       1);
         queue.markUploading(QStringLiteral("/w/k.jpg|1|1"));
-        queue.markFailed(
-            QStringLiteral("/w/k.jpg|1|1"),
-            QStringLiteral("ServiceRequestError [bad response]: The service answered with status "
-                           "code 401"));
+        queue.markFailed(QStringLiteral("/w/k.jpg|1|1"),
+                         Failure{FailureKind::KeyRejected, 401,
+                                 QStringLiteral("ServiceRequestError [bad response]: The service answered "
+                                                "with status code 401")});
         QTRY_COMPARE(said.size(), 3);
         QCOMPARE(said.at(2).at(1).toString(), QStringLiteral("Invalid API key. Please check your key."));
     }
@@ -466,7 +469,8 @@ private Q_SLOTS:
         queue.enqueue(QStringLiteral("/w/b.jpg|1|1"), QStringLiteral("/w/b.jpg"), QStringLiteral("b.jpg"), 1,
                       1);
         queue.markUploading(QStringLiteral("/w/a.jpg|1|1"));
-        queue.markFailed(QStringLiteral("/w/a.jpg|1|1"), QStringLiteral("boom"));
+        queue.markFailed(QStringLiteral("/w/a.jpg|1|1"),
+                         Failure{FailureKind::Other, std::nullopt, QStringLiteral("boom")});
         fixture.app->home().statusScreen()->redraw();
         check(QStringLiteral("failing"));
         Screenshots::save(fixture.app.get(), QStringLiteral("status_failing_%1_%2").arg(scheme, language));

@@ -450,6 +450,7 @@ private Q_SLOTS:
         readinessSleeper->onSleep = nullptr;
         const UploadQueueItem item = controller->recentItems().at(0);
         QCOMPARE(item.lastError, QString(controller_errors::kFileNotReady));
+        QCOMPARE(item.failureKind, FailureKind::FileNotReady);
         QCOMPARE(item.attempts, 0);
         QVERIFY(item.nextRetryAt.has_value());
         QVERIFY(!controller->lastError());
@@ -471,6 +472,7 @@ private Q_SLOTS:
                                          ? controller->recentItems().at(0)
                                          : controller->recentItems().at(1);
         QCOMPARE(item.lastError, QString(controller_errors::kFileGone));
+        QCOMPARE(item.failureKind, FailureKind::FileGone);
         QVERIFY(!item.nextRetryAt);
         queueClock->advance(std::chrono::hours(2));
         QTest::qWait(500);
@@ -490,7 +492,10 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(controller->counters().failed, 1, 10000);
         const UploadQueueItem failed = controller->recentItems().at(0);
         QVERIFY(failed.lastError->startsWith(QStringLiteral("ServiceRequestError [bad response]")));
+        QCOMPARE(failed.failureKind, FailureKind::Refused);
+        QCOMPARE(failed.httpStatus, 400);
         QCOMPARE(controller->lastError(), failed.lastError);
+        QCOMPARE(controller->lastFailure(), failed.failure());
         QVERIFY(controller->hasFailedUploads());
         tree->write(QStringLiteral("watch/b.jpg"), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(controller->counters().done, 1, 10000);

@@ -35,22 +35,29 @@ TimePoint localTime(int hour, int minute) {
 }
 
 UploadQueueItem item(UploadStatus status, int attempts = 0, std::optional<TimePoint> retry = std::nullopt,
-                     std::optional<QString> error = std::nullopt) {
+                     std::optional<Failure> failure = std::nullopt) {
     UploadQueueItem i;
     i.id = QStringLiteral("/w/a.jpg|1|1");
     i.fileName = QStringLiteral("a.jpg");
     i.status = status;
     i.attempts = attempts;
     i.nextRetryAt = retry;
-    i.lastError = error;
+    if (failure) {
+        i.setFailure(*failure);
+    }
     return i;
 }
 
-const QString kNotReady = QStringLiteral("File not ready (timeout).");
+Failure other(const QString& detail) {
+    return Failure{FailureKind::Other, std::nullopt, detail};
+}
+
+const Failure kNotReady{FailureKind::FileNotReady, std::nullopt, QStringLiteral("File not ready (timeout).")};
 
 }  // namespace
 
 Q_DECLARE_METATYPE(quillmora::UploadQueueItem)
+Q_DECLARE_METATYPE(std::optional<quillmora::Failure>)
 
 class TestStatusScreen : public QObject {
     Q_OBJECT
@@ -80,7 +87,7 @@ private Q_SLOTS:
             << item(UploadStatus::Failed, 0, localTime(9, 5), kNotReady)
             << QStringLiteral("Failed (auto retry at 09:05): File not ready (timeout).");
         QTest::newRow("max retries with error")
-            << item(UploadStatus::Failed, 10, std::nullopt, QStringLiteral("boom"))
+            << item(UploadStatus::Failed, 10, std::nullopt, other(QStringLiteral("boom")))
             << QStringLiteral("Failed (max retries reached): boom");
         QTest::newRow("max retries without error")
             << item(UploadStatus::Failed, 10) << QStringLiteral("Failed (max retries reached)");
@@ -88,7 +95,7 @@ private Q_SLOTS:
                                                 << QStringLiteral("Queued (File not ready (timeout).)");
         QTest::newRow("uploading alone") << item(UploadStatus::Uploading, 1) << QStringLiteral("Uploading");
         QTest::newRow("empty error counts as none")
-            << item(UploadStatus::Done, 1, std::nullopt, QString()) << QStringLiteral("Done");
+            << item(UploadStatus::Done, 1, std::nullopt, other(QString())) << QStringLiteral("Done");
     }
     void statusLabel() {
         QFETCH(UploadQueueItem, item);
@@ -96,38 +103,87 @@ private Q_SLOTS:
         QCOMPARE(StatusTexts::statusLabel(item, AppLocalizationsEn()), english);
     }
 
-    // Upload failures are shown in the user's language; the technical text stays on the item.
-    void uploadFailuresInBothLanguages_data() {
-        QTest::addColumn<QString>("raw");
+    // Every kind of failure, from the value the pipeline leaves on the item to the words on the status
+    // screen, in both languages; the technical detail stays on the item and is never read to find the
+    // kind. Kinds without words of their own show their detail.
+    void failureKindsInBothLanguages_data() {
+        QTest::addColumn<Failure>("failure");
         QTest::addColumn<QString>("english");
         QTest::addColumn<QString>("german");
-        QTest::newRow("refused")
-            << "ServiceRequestError [bad response]: The service answered with status code 403"
-            << "The service refused the upload (HTTP 403)."
-            << "Der Dienst hat den Upload abgelehnt (HTTP 403).";
-        QTest::newRow("server error")
-            << "ServiceRequestError [bad response]: The service answered with status code 503"
-            << "QuillMora server error. Please try again later."
-            << "Serverfehler bei QuillMora. Bitte später erneut versuchen.";
-        QTest::newRow("cut connection") << "ServiceRequestError [unknown]: The connection was closed before "
-                                           "the answer came\nError: Received "
-                                           "HTTP/0.9 when not allowed"
-                                        << "The connection broke off."
-                                        << "Die Verbindung ist abgebrochen.";
-        QTest::newRow("unreadable file") << "PathAccessException: Cannot open file, path = '/w/a.jpg' (OS "
-                                            "Error: Permission denied, errno = 13)"
-                                         << "The file cannot be read (no permission)."
-                                         << "Die Datei kann nicht gelesen werden (keine Berechtigung).";
-        QTest::newRow("missing target") << "Missing API key or target event."
-                                        << "Missing API key or target event."
-                                        << "API-Schlüssel oder Ziel-Event fehlt.";
+        const auto row = [](const char* name, FailureKind kind, std::optional<int> status,
+                            const char* english, const char* german) {
+            QTest::newRow(name) << Failure{kind, status, QStringLiteral("technical detail")}
+                                << QString::fromUtf8(english) << QString::fromUtf8(german);
+        };
+        row("not ready", FailureKind::FileNotReady, {}, "File not ready (timeout).",
+            "Datei nicht bereit (Zeitüberschreitung).");
+        row("gone", FailureKind::FileGone, {}, "The file is no longer in the folder.",
+            "Die Datei ist nicht mehr im Ordner.");
+        row("not a regular file", FailureKind::NotARegularFile, {},
+            "The file was replaced by a link or another kind of entry.",
+            "Die Datei wurde durch einen Link oder einen anderen Eintrag ersetzt.");
+        row("unreadable file", FailureKind::FileUnreadable, {}, "The file cannot be read (no permission).",
+            "Die Datei kann nicht gelesen werden (keine Berechtigung).");
+        row("missing target", FailureKind::MissingUploadTarget, {}, "Missing API key or target event.",
+            "API-Schlüssel oder Ziel-Event fehlt.");
+        row("unreachable", FailureKind::Unreachable, {},
+            "Could not reach the API. Please check your internet connection.",
+            "Keine Verbindung zur API. Bitte Internetverbindung prüfen.");
+        row("key rejected", FailureKind::KeyRejected, 401, "Invalid API key. Please check your key.",
+            "Ungültiger API-Schlüssel. Bitte prüfen.");
+        row("too many requests", FailureKind::TooManyRequests, 429,
+            "Too many requests. Please wait and try again.",
+            "Zu viele Anfragen. Bitte kurz warten und erneut versuchen.");
+        row("server error", FailureKind::ServerError, 503, "QuillMora server error. Please try again later.",
+            "Serverfehler bei QuillMora. Bitte später erneut versuchen.");
+        row("refused", FailureKind::Refused, 403, "The service refused the upload (HTTP 403).",
+            "Der Dienst hat den Upload abgelehnt (HTTP 403).");
+        row("certificate", FailureKind::Certificate, {}, "The server's certificate could not be verified.",
+            "Das Zertifikat des Servers konnte nicht geprüft werden.");
+        row("redirect refused", FailureKind::RedirectRefused, {},
+            "The upload was redirected in a way that is not safe and was stopped.",
+            "Der Upload wurde auf unsichere Weise umgeleitet und abgebrochen.");
+        row("stalled", FailureKind::Stalled, {}, "The connection stalled: the server stopped answering.",
+            "Die Verbindung stockte: Der Server antwortete nicht mehr.");
+        row("connection broke", FailureKind::ConnectionBroke, {}, "The connection broke off.",
+            "Die Verbindung ist abgebrochen.");
+        row("upload failed", FailureKind::UploadFailed, {}, "The upload failed.",
+            "Der Upload ist fehlgeschlagen.");
+        row("folder unreadable", FailureKind::FolderUnreadable, {}, "technical detail", "technical detail");
+        row("folder listing failed", FailureKind::FolderListingFailed, {}, "technical detail",
+            "technical detail");
+        row("other", FailureKind::Other, {}, "technical detail", "technical detail");
     }
-    void uploadFailuresInBothLanguages() {
-        QFETCH(QString, raw);
+    void failureKindsInBothLanguages() {
+        QFETCH(Failure, failure);
         QFETCH(QString, english);
         QFETCH(QString, german);
-        QCOMPARE(StatusTexts::itemErrorText(raw, AppLocalizationsEn()), english);
-        QCOMPARE(StatusTexts::itemErrorText(raw, AppLocalizationsDe()), german);
+        QCOMPARE(StatusTexts::failureText(failure, AppLocalizationsEn()), english);
+        QCOMPARE(StatusTexts::failureText(failure, AppLocalizationsDe()), german);
+        // A failure stored and read back keeps its kind (the stored name is stable).
+        QCOMPARE(Failure::kindFromCode(Failure::code(failure.kind)), failure.kind);
+
+        // On the status screen: the latest outcome failed while watching, so its words are the detail
+        // line, before the countdown to the next try.
+        for (const QString& language : {QStringLiteral("en"), QStringLiteral("de")}) {
+            TempTree tree;
+            tree.mkdir(QStringLiteral("watch"));
+            AppFixture fixture({language});
+            fixture.store(complete(tree.filePath(QStringLiteral("watch"))));
+            QVERIFY(fixture.startAndWait());
+            AppController& controller = fixture.app->controller();
+            QVERIFY(*wait(controller.startWatching()).value);
+            UploadQueueRepository& queue = controller.queue();
+            queue.enqueue(QStringLiteral("/w/a.jpg|1|1"), QStringLiteral("/w/a.jpg"), QStringLiteral("a.jpg"),
+                          1, 1, "/w/a.jpg");
+            queue.markUploading(QStringLiteral("/w/a.jpg|1|1"));
+            queue.markFailed(QStringLiteral("/w/a.jpg|1|1"), failure);
+            StatusScreen* screen = fixture.app->home().statusScreen();
+            screen->redraw();
+            const QString shown = label(screen, "watchingDetail")->text();
+            const QString expected = language == QLatin1StringView("en") ? english : german;
+            QVERIFY2(shown.startsWith(expected + QStringLiteral(" · ")), qPrintable(shown));
+        }
     }
 
     void germanStatusLabel() {
@@ -139,37 +195,53 @@ private Q_SLOTS:
 
     void isPermissionError_data() {
         QTest::addColumn<std::optional<QString>>("lastError");
+        QTest::addColumn<std::optional<Failure>>("failure");
         QTest::addColumn<bool>("expected");
-        QTest::newRow("absent") << std::optional<QString>() << false;
-        QTest::newRow("empty") << std::optional<QString>(QString()) << false;
-        QTest::newRow("code") << std::optional<QString>(QStringLiteral("err_watch_folder_no_access")) << true;
-        QTest::newRow("capitals") << std::optional<QString>(
-                                         QStringLiteral("Scanner error: OPERATION NOT PERMITTED"))
-                                  << true;
-        QTest::newRow("exception name")
-            << std::optional<QString>(QStringLiteral("PathAccessException: Directory listing failed"))
-            << true;
-        QTest::newRow("other code") << std::optional<QString>(QStringLiteral("err_missing_setup")) << false;
-        QTest::newRow("other text") << std::optional<QString>(
-                                           QStringLiteral("ServiceRequestError [bad response]"))
-                                    << false;
+        const auto failed = [](FailureKind kind) {
+            return std::optional<Failure>(Failure{kind, std::nullopt, QStringLiteral("detail")});
+        };
+        QTest::newRow("absent") << std::optional<QString>() << std::optional<Failure>() << false;
+        QTest::newRow("empty") << std::optional<QString>(QString()) << std::optional<Failure>() << false;
+        QTest::newRow("code") << std::optional<QString>(QStringLiteral("err_watch_folder_no_access"))
+                              << std::optional<Failure>() << true;
+        QTest::newRow("folder unreadable") << std::optional<QString>(QStringLiteral("Scanner error: detail"))
+                                           << failed(FailureKind::FolderUnreadable) << true;
+        QTest::newRow("file unreadable") << std::optional<QString>(QStringLiteral("detail"))
+                                         << failed(FailureKind::FileUnreadable) << true;
+        QTest::newRow("other listing failure")
+            << std::optional<QString>(QStringLiteral("Scanner error: detail"))
+            << failed(FailureKind::FolderListingFailed) << false;
+        QTest::newRow("other code") << std::optional<QString>(QStringLiteral("err_missing_setup"))
+                                    << std::optional<Failure>() << false;
+        // The words of a text never count: only the kind does.
+        QTest::newRow("text that looks like one")
+            << std::optional<QString>(QStringLiteral("PathAccessException: operation not permitted"))
+            << failed(FailureKind::Other) << false;
     }
     void isPermissionError() {
         QFETCH(std::optional<QString>, lastError);
+        QFETCH(std::optional<Failure>, failure);
         QFETCH(bool, expected);
-        QCOMPARE(StatusTexts::isPermissionError(lastError), expected);
+        QCOMPARE(StatusTexts::isPermissionError(lastError, failure), expected);
     }
 
     void localizedControllerError() {
         const AppLocalizationsEn en;
-        QCOMPARE(StatusTexts::localizedControllerError(std::nullopt, en), QString());
-        QCOMPARE(StatusTexts::localizedControllerError(QStringLiteral("err_watch_folder_no_access"), en),
+        QCOMPARE(StatusTexts::localizedControllerError(std::nullopt, std::nullopt, en), QString());
+        QCOMPARE(StatusTexts::localizedControllerError(QStringLiteral("err_watch_folder_no_access"),
+                                                       std::nullopt, en),
                  QStringLiteral("No access to watch folder. Please reselect the folder."));
         QCOMPARE(StatusTexts::localizedControllerError(QStringLiteral("err_no_file_types_selected"),
-                                                       AppLocalizationsDe()),
+                                                       std::nullopt, AppLocalizationsDe()),
                  QStringLiteral("Keine Dateitypen ausgewählt."));
-        QCOMPARE(StatusTexts::localizedControllerError(QStringLiteral("Scanner error: x"), en),
+        // A failure without words of its own is shown as the controller worded it; one with words in them.
+        const Failure listing{FailureKind::FolderListingFailed, std::nullopt, QStringLiteral("x")};
+        QCOMPARE(StatusTexts::localizedControllerError(QStringLiteral("Scanner error: x"), listing, en),
                  QStringLiteral("Scanner error: x"));
+        const Failure rejected{FailureKind::KeyRejected, 401, QStringLiteral("ServiceRequestError …")};
+        QCOMPARE(StatusTexts::localizedControllerError(QStringLiteral("ServiceRequestError …"), rejected,
+                                                       AppLocalizationsDe()),
+                 QStringLiteral("Ungültiger API-Schlüssel. Bitte prüfen."));
     }
 
     void emptyQueueAndTheSetupCard_data() {
@@ -323,9 +395,11 @@ private Q_SLOTS:
 
         // Watching, but the latest upload failed: red, with the reason and a countdown to the retry.
         QVERIFY(*wait(controller.startWatching()).value);
-        queue.markFailed(QStringLiteral("/w/a.jpg|1|1"),
-                         QStringLiteral("ServiceRequestError [unknown]: The connection was closed before the "
-                                        "answer came"));
+        queue.markFailed(
+            QStringLiteral("/w/a.jpg|1|1"),
+            Failure{FailureKind::ConnectionBroke, std::nullopt,
+                    QStringLiteral("ServiceRequestError [unknown]: The connection was closed before "
+                                   "the answer came")});
         screen->redraw();
         QCOMPARE(label(screen, "watchingState")->text(), failing);
         // Glyphs are graphics to a screen reader, never a private-use character to spell.

@@ -56,7 +56,7 @@ void ReferenceUploadQueue::markDone(const QString& id) {
     ++notifications;
 }
 
-void ReferenceUploadQueue::markFailed(const QString& id, const QString& error) {
+void ReferenceUploadQueue::markFailed(const QString& id, const Failure& error) {
     const int i = find(id);
     if (i < 0) {
         return;
@@ -69,7 +69,7 @@ void ReferenceUploadQueue::markFailed(const QString& id, const QString& error) {
         retry = now + seconds(delay);
     }
     items_[i] = items_[i].copyWith(
-        {.status = UploadStatus::Failed, .updatedAt = now, .nextRetryAt = retry, .lastError = error});
+        {.status = UploadStatus::Failed, .updatedAt = now, .nextRetryAt = retry, .failure = error});
     ++notifications;
 }
 
@@ -88,6 +88,8 @@ void ReferenceUploadQueue::retryFailedNow() {
         fresh.createdAt = item.createdAt;
         fresh.updatedAt = clock_->now();
         fresh.lastError = item.lastError;
+        fresh.failureKind = item.failureKind;
+        fresh.httpStatus = item.httpStatus;
         item = fresh;
         any = true;
     }

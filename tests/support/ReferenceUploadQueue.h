@@ -21,7 +21,7 @@ public:
                  qint64 modified);
     void markUploading(const QString& id);
     void markDone(const QString& id);
-    void markFailed(const QString& id, const QString& error);
+    void markFailed(const QString& id, const Failure& error);
     void retryFailedNow();
     std::optional<UploadQueueItem> nextQueuedItem() const;
     std::optional<UploadQueueItem> nextProcessableItem() const;

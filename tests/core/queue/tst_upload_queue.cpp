@@ -17,7 +17,7 @@ QString sameItem(const UploadQueueItem& a, const UploadQueueItem& b) {
     if (a.id != b.id || a.path != b.path || a.fileName != b.fileName || a.sizeBytes != b.sizeBytes ||
         a.modifiedMs != b.modifiedMs || a.status != b.status || a.attempts != b.attempts ||
         a.createdAt != b.createdAt || a.updatedAt != b.updatedAt || a.nextRetryAt != b.nextRetryAt ||
-        a.lastError != b.lastError) {
+        a.lastError != b.lastError || a.failureKind != b.failureKind || a.httpStatus != b.httpStatus) {
         return QStringLiteral("items differ: %1 (%2, %3) vs %4 (%5, %6)")
             .arg(a.id, toString(a.status))
             .arg(a.attempts)
@@ -64,13 +64,14 @@ private Q_SLOTS:
         QCOMPARE(kept.lastError, item.lastError);
         QCOMPARE(kept.createdAt, item.createdAt);
         QCOMPARE(kept.id, item.id);
-        const auto cleared = item.copyWith({.status = UploadStatus::Queued,
-                                            .updatedAt = later,
-                                            .nextRetryAt = later,
-                                            .lastError = QStringLiteral("new"),
-                                            .clearNextRetryAt = true,
-                                            .clearLastError = true});
-        QVERIFY(!cleared.nextRetryAt && !cleared.lastError);
+        const auto cleared =
+            item.copyWith({.status = UploadStatus::Queued,
+                           .updatedAt = later,
+                           .nextRetryAt = later,
+                           .failure = Failure{FailureKind::ServerError, 503, QStringLiteral("new")},
+                           .clearNextRetryAt = true,
+                           .clearLastError = true});
+        QVERIFY(!cleared.nextRetryAt && !cleared.lastError && !cleared.failureKind && !cleared.httpStatus);
     }
 
     void retryDelayByAttempts_data() {
@@ -91,7 +92,8 @@ private Q_SLOTS:
         }
         clock->advance(microseconds(1'234'567));
         const TimePoint failedAt = clock->now();
-        queue->markFailed(QStringLiteral("a"), QStringLiteral("boom"));
+        queue->markFailed(QStringLiteral("a"),
+                          Failure{FailureKind::Other, std::nullopt, QStringLiteral("boom")});
         const auto item = *queue->item(QStringLiteral("a"));
         QCOMPARE(item.attempts, attempts);
         QVERIFY(item.status == UploadStatus::Failed);
@@ -135,7 +137,7 @@ private Q_SLOTS:
                     break;
                 case 'f':
                     queue->markUploading(arg);
-                    queue->markFailed(arg, QStringLiteral("x"));
+                    queue->markFailed(arg, Failure{FailureKind::Other, std::nullopt, QStringLiteral("x")});
                     break;
                 case 'u':
                     queue->markUploading(arg);
@@ -182,7 +184,8 @@ private Q_SLOTS:
         for (int i = 0; i < 10; ++i) {
             queue->markUploading(QStringLiteral("a"));
         }
-        queue->markFailed(QStringLiteral("a"), QStringLiteral("File not ready (timeout)."));
+        queue->markFailed(QStringLiteral("a"), Failure{FailureKind::FileNotReady, std::nullopt,
+                                                       QStringLiteral("File not ready (timeout).")});
         QVERIFY(queue->hasFailedItems());
         QVERIFY(!queue->nextProcessableItem());
 
@@ -196,13 +199,15 @@ private Q_SLOTS:
         QCOMPARE(item.updatedAt, clock->now());
         QVERIFY(!item.nextRetryAt);
         QCOMPARE(item.lastError, QStringLiteral("File not ready (timeout)."));
+        QCOMPARE(item.failureKind, FailureKind::FileNotReady);  // the failure stays with the item
         QVERIFY(!queue->hasFailedItems());
         QCOMPARE(queue->nextProcessableItem()->id, QStringLiteral("a"));
     }
 
     void readinessTimeoutDoesNotCountAnAttempt() {
         add(QStringLiteral("a"));
-        queue->markFailed(QStringLiteral("a"), QStringLiteral("File not ready (timeout)."));
+        queue->markFailed(QStringLiteral("a"), Failure{FailureKind::FileNotReady, std::nullopt,
+                                                       QStringLiteral("File not ready (timeout).")});
         const auto item = *queue->item(QStringLiteral("a"));
         QCOMPARE(item.attempts, 0);
         QCOMPARE(item.nextRetryAt, std::optional<TimePoint>(clock->now() + seconds(10)));
@@ -234,7 +239,7 @@ private Q_SLOTS:
         } else if (operation == QLatin1StringView("done-unknown")) {
             queue->markDone(unknown);
         } else if (operation == QLatin1StringView("failed-unknown")) {
-            queue->markFailed(unknown, QStringLiteral("x"));
+            queue->markFailed(unknown, Failure{FailureKind::Other, std::nullopt, QStringLiteral("x")});
         } else if (operation == QLatin1StringView("retry-none")) {
             queue->retryFailedNow();
         } else if (operation == QLatin1StringView("enqueue-new")) {
@@ -316,8 +321,10 @@ private Q_SLOTS:
                         break;
                     case 6:
                     case 7:
-                        real.markFailed(id, QStringLiteral("e%1").arg(step));
-                        reference.markFailed(id, QStringLiteral("e%1").arg(step));
+                        real.markFailed(id,
+                                        Failure{FailureKind::Refused, step, QStringLiteral("e%1").arg(step)});
+                        reference.markFailed(
+                            id, Failure{FailureKind::Refused, step, QStringLiteral("e%1").arg(step)});
                         break;
                     case 8:
                         if (random() % 8 == 0) {

@@ -1,4 +1,6 @@
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -58,7 +60,8 @@ private Q_SLOTS:
             queue->markDone(QStringLiteral("/w/a.jpg|2000|1"), target);
             queue->markUploading(QStringLiteral("/w/b.jpg|2000|1"));  // the app dies mid-upload
             queue->markUploading(QStringLiteral("/w/c.jpg|2000|1"));
-            queue->markFailed(QStringLiteral("/w/c.jpg|2000|1"), QStringLiteral("HTTP 503"));
+            queue->markFailed(QStringLiteral("/w/c.jpg|2000|1"),
+                              Failure{FailureKind::ServerError, 503, QStringLiteral("HTTP 503")});
             QVERIFY(!queue->storageProblem());
         }
         clock->advance(seconds(3));
@@ -72,7 +75,7 @@ private Q_SLOTS:
         QCOMPARE(b->attempts, 1);
         const auto c = queue->item(QStringLiteral("/w/c.jpg|2000|1"));
         QVERIFY(c && c->status == UploadStatus::Failed);
-        QCOMPARE(c->lastError, QStringLiteral("HTTP 503"));
+        QCOMPARE(c->failure(), (Failure{FailureKind::ServerError, 503, QStringLiteral("HTTP 503")}));
         QCOMPARE(c->attempts, 1);
         QVERIFY(c->nextRetryAt && *c->nextRetryAt == c->updatedAt + seconds(10));
         QVERIFY(queue->item(QStringLiteral("/w/d.jpg|2000|1"))->status == UploadStatus::Superseded);
@@ -83,6 +86,48 @@ private Q_SLOTS:
         QVERIFY(queue->wasUploaded("/w/a.jpg", target, 2000, 1));
         QVERIFY(!queue->wasUploaded("/w/a.jpg", target, 2000, 2));
         QVERIFY(!queue->wasUploaded("/w/a.jpg", UploadTarget{QStringLiteral("gala"), std::nullopt}, 2000, 1));
+    }
+
+    // A file of the release before failures had kinds: its rows get the kind of the pipeline's own fixed
+    // texts; any other text stays a failure of no known kind, shown as it is.
+    void failuresOfAnOlderFileGetTheirKind() {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("v1"));
+            db.setDatabaseName(file());
+            QVERIFY(db.open());
+            QSqlQuery sql(db);
+            QVERIFY(sql.exec(QStringLiteral(
+                "CREATE TABLE items (seq INTEGER PRIMARY KEY, id TEXT NOT NULL UNIQUE, path TEXT NOT NULL, "
+                "local_path BLOB NOT NULL, file_name TEXT NOT NULL, size INTEGER NOT NULL, modified_ms "
+                "INTEGER "
+                "NOT NULL, status INTEGER NOT NULL, attempts INTEGER NOT NULL, created_us INTEGER NOT NULL, "
+                "updated_us INTEGER NOT NULL, next_retry_us INTEGER, last_error TEXT)")));
+            QVERIFY(sql.exec(QStringLiteral(
+                "CREATE TABLE ledger (local_path BLOB NOT NULL, link_id TEXT NOT NULL, album_id TEXT NOT "
+                "NULL, "
+                "size INTEGER NOT NULL, modified_ms INTEGER NOT NULL, uploaded_us INTEGER NOT NULL, "
+                "PRIMARY KEY (local_path, link_id, album_id)) WITHOUT ROWID")));
+            const qint64 now = duration_cast<microseconds>(clock->now().time_since_epoch()).count();
+            QVERIFY(
+                sql.exec(QStringLiteral("INSERT INTO items VALUES "
+                                        "(1, '/w/a.jpg|2000|1', '/w/a.jpg', X'2F772F612E6A7067', 'a.jpg', "
+                                        "2000, 1, 3, 1, %1, %1, NULL, 'File not ready (timeout).'), "
+                                        "(2, '/w/b.jpg|2000|1', '/w/b.jpg', X'2F772F622E6A7067', 'b.jpg', "
+                                        "2000, 1, 3, 1, %1, %1, NULL, 'ServiceRequestError [unknown]: x')")
+                             .arg(now)));
+            QVERIFY(sql.exec(QStringLiteral("PRAGMA user_version=1")));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("v1"));
+        auto queue = openQueue();
+        QVERIFY(queue);
+        const auto a = queue->item(QStringLiteral("/w/a.jpg|2000|1"));
+        QVERIFY(a && a->status == UploadStatus::Failed);
+        QCOMPARE(a->failureKind, FailureKind::FileNotReady);
+        const auto b = queue->item(QStringLiteral("/w/b.jpg|2000|1"));
+        QVERIFY(b && b->failure());
+        QCOMPARE(b->failure()->kind, FailureKind::Other);
+        QCOMPARE(b->lastError, QStringLiteral("ServiceRequestError [unknown]: x"));
     }
 
     void finishedItemsAreDroppedAfterTwoWeeks() {

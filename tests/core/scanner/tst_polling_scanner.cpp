@@ -359,9 +359,10 @@ private Q_SLOTS:
         scan();
         QCOMPARE(failed->count(), 2);
         QCOMPARE(succeeded.count(), 1);
-        const QString text = failed->at(0).at(0).toString();
-        QVERIFY2(text.contains(QStringLiteral("PathAccessException")), qPrintable(text));
-        QVERIFY(text.contains(tree->filePath(QStringLiteral("locked"))));
+        const auto failure = failed->at(0).at(0).value<Failure>();
+        QCOMPARE(failure.kind, FailureKind::FolderUnreadable);
+        QVERIFY2(failure.detail.contains(QStringLiteral("PathAccessException")), qPrintable(failure.detail));
+        QVERIFY(failure.detail.contains(tree->filePath(QStringLiteral("locked"))));
         // The rest of the tree goes on: the new file elsewhere is reported.
         QCOMPARE(foundNames(), QStringList{QStringLiteral("new.jpg")});
         // A file added to the locked folder meanwhile is reported once it can be listed again.

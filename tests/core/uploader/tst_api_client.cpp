@@ -112,23 +112,31 @@ private Q_SLOTS:
         QTest::addColumn<int>("kind");
         QTest::addColumn<int>("requests");
         QTest::addColumn<QString>("decodedBody");  // compact JSON or text; "" when absent
-        QTest::newRow("403 without fallback")
-            << 403 << R"({"message":"Key disabled"})"
-            << "application/json" << int(ServiceErrorKind::BadStatus) << 1 << R"({"message":"Key disabled"})";
-        QTest::newRow("500 with JSON")
-            << 500 << R"({"error":"boom"})"
-            << "application/json" << int(ServiceErrorKind::BadStatus) << 1 << R"({"error":"boom"})";
-        QTest::newRow("502 plain text")
-            << 502 << "Bad gateway"
-            << "text/plain" << int(ServiceErrorKind::BadStatus) << 1 << "Bad gateway";
+        QTest::addColumn<FailureKind>("failureKind");
+        QTest::newRow("403 without fallback") << 403 << R"({"message":"Key disabled"})"
+                                              << "application/json" << int(ServiceErrorKind::BadStatus) << 1
+                                              << R"({"message":"Key disabled"})" << FailureKind::Refused;
+        QTest::newRow("500 with JSON") << 500 << R"({"error":"boom"})"
+                                       << "application/json" << int(ServiceErrorKind::BadStatus) << 1
+                                       << R"({"error":"boom"})" << FailureKind::ServerError;
+        QTest::newRow("502 plain text") << 502 << "Bad gateway"
+                                        << "text/plain" << int(ServiceErrorKind::BadStatus) << 1
+                                        << "Bad gateway" << FailureKind::ServerError;
+        QTest::newRow("429 empty") << 429 << ""
+                                   << "text/plain" << int(ServiceErrorKind::BadStatus) << 1 << ""
+                                   << FailureKind::TooManyRequests;
         QTest::newRow("404 empty") << 404 << ""
-                                   << "text/plain" << int(ServiceErrorKind::BadStatus) << 1 << "";
-        QTest::newRow("200 HTML page") << 200 << "<html><body>Login</body></html>"
-                                       << "text/html" << int(ServiceErrorKind::Other) << 1 << "";
-        QTest::newRow("200 JSON array") << 200 << "[1,2]"
-                                        << "application/json" << int(ServiceErrorKind::Other) << 1 << "";
-        QTest::newRow("500 malformed JSON") << 500 << "{oops"
-                                            << "application/json" << int(ServiceErrorKind::Other) << 1 << "";
+                                   << "text/plain" << int(ServiceErrorKind::BadStatus) << 1 << ""
+                                   << FailureKind::Refused;
+        QTest::newRow("200 HTML page")
+            << 200 << "<html><body>Login</body></html>"
+            << "text/html" << int(ServiceErrorKind::Other) << 1 << "" << FailureKind::UploadFailed;
+        QTest::newRow("200 JSON array")
+            << 200 << "[1,2]"
+            << "application/json" << int(ServiceErrorKind::Other) << 1 << "" << FailureKind::UploadFailed;
+        QTest::newRow("500 malformed JSON")
+            << 500 << "{oops"
+            << "application/json" << int(ServiceErrorKind::Other) << 1 << "" << FailureKind::UploadFailed;
     }
     void badAnswers() {
         QFETCH(int, status);
@@ -137,6 +145,7 @@ private Q_SLOTS:
         QFETCH(int, kind);
         QFETCH(int, requests);
         QFETCH(QString, decodedBody);
+        QFETCH(FailureKind, failureKind);
         StandInRule rule;
         rule.pathPrefix = "/geteventsandalbums";
         rule.status = status;
@@ -146,6 +155,8 @@ private Q_SLOTS:
         const auto error = fetchFails();
         QVERIFY(error);
         QCOMPARE(int(error->kind()), kind);
+        QCOMPARE(error->failure().kind, failureKind);
+        QCOMPARE(error->failure().httpStatus, error->statusCode());
         QCOMPARE(int(service->requests().size()), requests);
         if (error->kind() == ServiceErrorKind::BadStatus) {
             QCOMPARE(error->statusCode(), status);
@@ -179,6 +190,7 @@ private Q_SLOTS:
         const auto* error = serviceError(result, holder);
         QVERIFY(error);
         QVERIFY(error->kind() == ServiceErrorKind::ConnectFailed);
+        QCOMPARE(error->failure().kind, FailureKind::Unreachable);
         QVERIFY(error->toString().startsWith(QStringLiteral("ServiceRequestError [connection error]: ")));
     }
 
@@ -512,6 +524,7 @@ private Q_SLOTS:
         service->addRule(loop);
         const auto error = fetchFails();
         QVERIFY(error && error->kind() == ServiceErrorKind::Other);
+        QCOMPARE(error->failure().kind, FailureKind::RedirectRefused);
         QCOMPARE(service->requests().size(), 6u);  // the request and five redirects
     }
 
@@ -607,6 +620,7 @@ private Q_SLOTS:
         }
         QVERIFY(holder);
         QVERIFY2(holder->kind() == ServiceErrorKind::Other, qPrintable(holder->message()));
+        QCOMPARE(holder->failure().kind, FailureKind::Stalled);
         QVERIFY2(holder->message().contains(QStringLiteral("stopped responding")),
                  qPrintable(holder->message()));
         // libcurl averages the speed over a few seconds, so a stall after a burst is seen a little later.
@@ -625,6 +639,7 @@ private Q_SLOTS:
         std::optional<ServiceRequestError> holder;
         QVERIFY(serviceError(result, holder));
         QVERIFY(holder->kind() == ServiceErrorKind::Other);
+        QCOMPARE(holder->failure().kind, FailureKind::ConnectionBroke);
         QVERIFY2(!holder->message().contains(QStringLiteral("HTTP/0.9")), qPrintable(holder->message()));
     }
 

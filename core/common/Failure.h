@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QMetaType>
+#include <QString>
+#include <optional>
+
+namespace quillmora {
+
+// What went wrong, as a kind the screens, the tray and the log switch on; the catalogue gives the words.
+enum class FailureKind {
+    FileNotReady,         // the file did not stop changing in time
+    FileGone,             // the file is no longer in the folder
+    NotARegularFile,      // replaced by a link or another kind of entry
+    FileUnreadable,       // the file could not be opened or read
+    FolderUnreadable,     // the watch folder or a subfolder cannot be listed (no access)
+    FolderListingFailed,  // listing failed for another reason
+    MissingUploadTarget,  // no API key or no event when the upload was due
+    Unreachable,          // the service could not be connected to
+    KeyRejected,          // 401
+    TooManyRequests,      // 429
+    ServerError,          // 5xx
+    Refused,              // any other answer outside 2xx (the status says which)
+    Certificate,          // the server's certificate could not be verified
+    RedirectRefused,      // a redirect or upload URL this client does not follow safely
+    Stalled,              // connected, then nothing moved or no answer came in time
+    ConnectionBroke,      // the connection closed before the answer
+    UploadFailed,         // the exchange with the service failed for another reason
+    Other,                // anything else; the detail says what
+};
+
+// A failure as a value: its kind, the HTTP status when there was an answer, and the technical detail
+// for the tooltip and the log (never read back to find the kind).
+struct Failure {
+    FailureKind kind = FailureKind::Other;
+    std::optional<int> httpStatus;
+    QString detail;
+
+    // The kind of an answer outside 2xx.
+    static FailureKind kindForStatus(int status);
+    // A stable name for storage ("file_not_ready", …) and back; an unknown name reads as nothing.
+    static QString code(FailureKind kind);
+    static std::optional<FailureKind> kindFromCode(const QString& code);
+
+    bool operator==(const Failure&) const = default;
+};
+
+}  // namespace quillmora
+
+Q_DECLARE_METATYPE(quillmora::FailureKind)
+Q_DECLARE_METATYPE(quillmora::Failure)

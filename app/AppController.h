@@ -36,10 +36,9 @@ class CredentialStore;
 class QuillmoraApiClient;
 class UploadQueueRepository;
 class PollingScanner;
-class ReadinessWatch;
+class UploadPipeline;
 class SleepInhibitor;
 class ActivityLog;
-class TransferMeter;
 struct ScanCandidate;
 
 // What the controller needs from outside; the host's adapters in the app, fakes in tests.
@@ -77,7 +76,7 @@ public:
     const std::optional<Failure>& lastFailure() const { return lastFailure_; }
     bool isSetupComplete() const;
     bool isWatching() const { return isWatching_; }
-    bool isProcessing() const { return isProcessing_; }
+    bool isProcessing() const;
     // While watching: the watch folder is not there (removed, or its drive unplugged).
     bool watchFolderGone() const { return watchFolderGone_; }
     UploadCounters counters() const;
@@ -132,8 +131,6 @@ Q_SIGNALS:
     void changed();
     // The running upload moved on (or ended); cheap to follow, unlike changed().
     void uploadProgressChanged();
-    // The last upload running side by side ended (or the controller was disposed).
-    void lanesIdle();
 
 private:
     void notify() { Q_EMIT changed(); }
@@ -149,45 +146,19 @@ private:
     void onScannerError(const Failure& failure);
     void onScanSucceeded();
     void onFolderPresenceChanged(bool present);
-    void triggerProcessingDetached();
-    QCoro::Task<void> triggerProcessing();
-    QCoro::Task<void> processPendingUploads();
-    // One upload after another, from `item` on, while there is work no other upload took.
-    QCoro::Task<void> runLane(UploadQueueItem item);
-    void laneEnded();
-    // More uploads beside the running ones, up to the number the settings allow.
-    void addLanes();
-    // The next item no running upload took (an item, or another version of its file); taken from
-    // then on.
-    std::optional<UploadQueueItem> claimNext(const std::optional<QString>& follow);
-    bool isTaken(const UploadQueueItem& item) const;
-    void release(const UploadQueueItem& item);
-    // Answers the item to take next at once, when its version is already known to be ready.
-    QCoro::Task<std::optional<QString>> uploadItem(UploadQueueItem item);
-    // Readiness waits for the items right behind the running one, so they overlap its upload; drops
-    // the waits of items that left the queue (replaced by a newer version, removed).
-    void watchAhead();
-    std::shared_ptr<ReadinessWatch> startReadinessWatch(const UploadQueueItem& item, bool ahead);
+    void onUploadFailed(const Failure& failure);
     // The queue as stored, read on a worker and taken over here; once.
     QCoro::Task<void> restoreQueue();
     void onBaselineRecorded(const std::shared_ptr<const std::vector<ListedFile>>& files);
-    // The item's file changed: the item ends, the version now on disk takes its place.
-    // Answers the id of the item that took its place, if one did.
-    std::optional<QString> supersede(const UploadQueueItem& item, const std::optional<FileIdentity>& now);
-    void setProgress(const QString& itemId, qint64 sent, qint64 total);
 
     SettingsRepository settingsRepository_;
     std::unique_ptr<QuillmoraApiClient> apiClient_;
     std::shared_ptr<const Clock> queueClock_;
     UploadQueueRepository* queue_;
     PollingScanner* scanner_;
-    FileReadinessChecker readinessChecker_;
+    UploadPipeline* pipeline_;
     QList<QMetaObject::Connection> candidateSubscription_;
     QTimer* processTimer_ = nullptr;
-    bool isProcessing_ = false;
-    int lanes_ = 0;  // uploads running side by side, each with what follows it
-    QSet<QString> takenIds_;
-    QSet<QByteArray> takenPaths_;
     bool initialized_ = false;
     AppSettings settings_ = AppSettings::defaults();
     bool isWatching_ = false;
@@ -205,16 +176,8 @@ private:
     std::optional<QString> queueStorageProblem_;
     bool queueSetAside_ = false;
     std::vector<ListedFile> skipped_;
-    TransferMeter* transferMeter_;
-    // By item id: the readiness waits under way or done before their item's turn.
-    QHash<QString, std::shared_ptr<ReadinessWatch>> readinessWatches_;
-    // Items whose exact version a readiness wait already found ready.
-    QSet<QString> readyVersions_;
     std::shared_ptr<SleepInhibitor> sleepInhibitor_;
     std::shared_ptr<ActivityLog> activityLog_;
-    // Enough to cover a readiness wait (0.8 s) with uploads as fast as loopback's (about 50 ms for a
-    // 6 MB photo); a look costs one status query per item per 400 ms.
-    static constexpr int kReadinessLookahead = 32;
 };
 
 }  // namespace quillmora

@@ -57,4 +57,33 @@ void ActivityLog::flush() {
     writer_.waitForDone();
 }
 
+void ActivityLog::recordOutcome(const UploadQueueItem& item, const std::optional<UploadTarget>& target,
+                                const QString& secret) {
+    const QString size = QString::number(static_cast<double>(item.sizeBytes) / 1e6, 'f', 1);
+    if (item.status == UploadStatus::Done) {
+        QString where;
+        if (target) {
+            where = QStringLiteral(" to event %1").arg(target->linkId);
+            if (target->albumId) {
+                where += QStringLiteral(", album %1").arg(*target->albumId);
+            }
+        }
+        record(QStringLiteral("uploaded %1 (%2 MB)%3").arg(item.path, size, where), secret);
+        return;
+    }
+    const QString next = item.nextRetryAt
+                             ? QStringLiteral("next try %1")
+                                   .arg(QDateTime::fromMSecsSinceEpoch(
+                                            std::chrono::floor<std::chrono::milliseconds>(*item.nextRetryAt)
+                                                .time_since_epoch()
+                                                .count())
+                                            .toString(Qt::ISODate))
+                             : QStringLiteral("no automatic retry");
+    record(QStringLiteral("failed %1 (%2 MB; attempt %3, %4): %5")
+               .arg(item.path, size)
+               .arg(item.attempts)
+               .arg(next, item.lastError.value_or(QString())),
+           secret);
+}
+
 }  // namespace quillmora

@@ -3,6 +3,10 @@
 #include <QObject>
 #include <QString>
 #include <QThreadPool>
+#include <optional>
+
+#include "queue/UploadQueueItem.h"
+#include "queue/UploadTarget.h"
 
 namespace quillmora {
 
@@ -23,6 +27,9 @@ public:
     // Adds one line, stamped with the local time and its offset; line breaks inside become spaces.
     // Every occurrence of `secret` is blotted out first, so no key reaches the file by accident.
     void record(const QString& line, const QString& secret = {});
+    // One upload's outcome: done (and where it went) or failed (the attempt, the next try, the detail).
+    void recordOutcome(const UploadQueueItem& item, const std::optional<UploadTarget>& target,
+                       const QString& secret = {});
     // Waits until every line so far is on disk (tests, quitting).
     void flush();
 

@@ -1,7 +1,6 @@
 #include "app/AppController.h"
 
 #include <qcoro/qcorofuture.h>
-#include <QDateTime>
 #include <QDebug>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -13,11 +12,12 @@
 #include "app/SleepInhibitor.h"
 #include "app/TransferMeter.h"
 #include "app/UploadPipeline.h"
+#include "app/WatchSession.h"
 #include "common/SystemClock.h"
 #include "common/TimerSleeper.h"
 #include "queue/UploadQueueRepository.h"
 #include "scanner/FolderListing.h"
-#include "scanner/PollingScanner.h"
+#include "scanner/ScanCandidate.h"
 #include "uploader/QuillmoraApiClient.h"
 
 namespace quillmora {
@@ -71,7 +71,7 @@ AppController::AppController(AppControllerServices services, QObject* parent)
           services.apiBaseUrl.value_or(QuillmoraApiClient::defaultBaseUrl()), services.httpOptions)),
       queueClock_(orSystemClock(services.clock)),
       queue_(new UploadQueueRepository(queueClock_, this)),
-      scanner_(new PollingScanner(this)),
+      watch_(new WatchSession(services.pollInterval, this)),
       pipeline_(new UploadPipeline(
           *queue_, *apiClient_,
           FileReadinessChecker(
@@ -80,15 +80,23 @@ AppController::AppController(AppControllerServices services, QObject* parent)
           [this] { return settings_; }, this)),
       apiBaseUrl_(services.apiBaseUrl.value_or(QuillmoraApiClient::defaultBaseUrl())),
       httpOptions_(services.httpOptions),
-      pollInterval_(services.pollInterval),
       processInterval_(services.processInterval),
       queueDatabasePath_(services.queueDatabasePath),
       activityLog_(services.activityLogPath ? std::make_shared<ActivityLog>(*services.activityLogPath)
                                             : nullptr) {
     connect(queue_, &UploadQueueRepository::changed, this, &AppController::notify);
     connect(queue_, &UploadQueueRepository::changed, this, &AppController::updateSleepInhibitor);
-    connect(queue_, &UploadQueueRepository::outcome, this, &AppController::logOutcome);
-    connect(scanner_, &PollingScanner::baselineRecorded, this, &AppController::onBaselineRecorded);
+    if (activityLog_) {
+        connect(queue_, &UploadQueueRepository::outcome, this,
+                [this](const UploadQueueItem& item, const std::optional<UploadTarget>& target) {
+                    activityLog_->recordOutcome(item, target, settings_.apiKey.value_or(QString()));
+                });
+    }
+    connect(watch_, &WatchSession::baselineRecorded, this, &AppController::onBaselineRecorded);
+    connect(watch_, &WatchSession::candidateFound, this, &AppController::onCandidateFound);
+    connect(watch_, &WatchSession::scanFailed, this, &AppController::onScannerError);
+    connect(watch_, &WatchSession::scanSucceeded, this, &AppController::onScanSucceeded);
+    connect(watch_, &WatchSession::folderPresenceChanged, this, &AppController::onFolderPresenceChanged);
     connect(&pipeline_->meter(), &TransferMeter::changed, this, &AppController::uploadProgressChanged);
     connect(pipeline_, &UploadPipeline::uploadFailed, this, &AppController::onUploadFailed);
 }
@@ -99,6 +107,10 @@ std::optional<UploadProgress> AppController::currentUpload() const {
 
 bool AppController::isProcessing() const {
     return pipeline_->isProcessing();
+}
+
+bool AppController::watchFolderGone() const {
+    return watch_->folderGone();
 }
 
 AppController::~AppController() {
@@ -255,33 +267,6 @@ void AppController::log(const QString& line) {
     }
 }
 
-void AppController::logOutcome(const UploadQueueItem& item, const std::optional<UploadTarget>& target) {
-    const QString size = QString::number(static_cast<double>(item.sizeBytes) / 1e6, 'f', 1);
-    if (item.status == UploadStatus::Done) {
-        QString where;
-        if (target) {
-            where = QStringLiteral(" to event %1").arg(target->linkId);
-            if (target->albumId) {
-                where += QStringLiteral(", album %1").arg(*target->albumId);
-            }
-        }
-        log(QStringLiteral("uploaded %1 (%2 MB)%3").arg(item.path, size, where));
-        return;
-    }
-    const QString next = item.nextRetryAt
-                             ? QStringLiteral("next try %1")
-                                   .arg(QDateTime::fromMSecsSinceEpoch(
-                                            std::chrono::floor<std::chrono::milliseconds>(*item.nextRetryAt)
-                                                .time_since_epoch()
-                                                .count())
-                                            .toString(Qt::ISODate))
-                             : QStringLiteral("no automatic retry");
-    log(QStringLiteral("failed %1 (%2 MB; attempt %3, %4): %5")
-            .arg(item.path, size)
-            .arg(item.attempts)
-            .arg(next, item.lastError.value_or(QString())));
-}
-
 void AppController::refuse(QLatin1StringView code) {
     log(QStringLiteral("start refused: %1").arg(code));
     lastError_ = QString(code);
@@ -299,31 +284,13 @@ QCoro::Task<bool> AppController::startWatching() {
         co_return false;
     }
     QPointer<AppController> self(this);
-    auto probing = QtConcurrent::run(&FolderListing::probe, *settings.watchFolder);
-    const FolderProbe probe = co_await probing;
+    auto starting = watch_->start(settings);
+    const std::optional<QLatin1StringView> refusal = co_await std::move(starting);
     if (!self || disposed_) {
         co_return false;
     }
-    if (!probe.isFolder) {
-        refuse(errors::kWatchFolderMissing);
-        co_return false;
-    }
-    if (probe.listingError) {
-        refuse(errors::kWatchFolderNoAccess);
-        co_return false;
-    }
-    ScanConfig config;
-    config.folderPath = *settings.watchFolder;
-    config.recursive = settings.includeSubfolders;
-    if (settings.includePhotos) {
-        config.extensions << QStringLiteral(".jpg") << QStringLiteral(".jpeg") << QStringLiteral(".png")
-                          << QStringLiteral(".svg");
-    }
-    if (settings.includeVideos) {
-        config.extensions << QStringLiteral(".mp4") << QStringLiteral(".mov");
-    }
-    if (config.extensions.isEmpty()) {
-        refuse(errors::kNoFileTypesSelected);
+    if (refusal) {
+        refuse(*refusal);
         co_return false;
     }
     // A second start that overlapped this one may have finished meanwhile: one watch only.
@@ -332,16 +299,6 @@ QCoro::Task<bool> AppController::startWatching() {
     }
     lastError_.reset();
     lastFailure_.reset();
-    candidateSubscription_
-        << connect(scanner_, &PollingScanner::candidateFound, this, &AppController::onCandidateFound)
-        << connect(scanner_, &PollingScanner::scanFailed, this, &AppController::onScannerError)
-        << connect(scanner_, &PollingScanner::scanSucceeded, this, &AppController::onScanSucceeded)
-        << connect(scanner_, &PollingScanner::folderPresenceChanged, this,
-                   &AppController::onFolderPresenceChanged);
-    config.minSizeBytes = 1024;
-    config.pollInterval = pollInterval_;
-    config.wakeOnChanges = true;
-    scanner_->start(config);
     processTimer_ = new QTimer(this);
     processTimer_->setObjectName(QStringLiteral("processTimer"));
     processTimer_->setInterval(processInterval_);
@@ -349,8 +306,8 @@ QCoro::Task<bool> AppController::startWatching() {
     processTimer_->start();
     isWatching_ = true;
     log(QStringLiteral("watching %1 (subfolders %2) for event %3%4")
-            .arg(config.folderPath, settings.includeSubfolders ? QStringLiteral("on") : QStringLiteral("off"),
-                 *settings.linkId,
+            .arg(*settings.watchFolder,
+                 settings.includeSubfolders ? QStringLiteral("on") : QStringLiteral("off"), *settings.linkId,
                  hasText(settings.albumId) ? QStringLiteral(", album ") + *settings.albumId : QString()));
     notify();
     co_return true;
@@ -362,22 +319,17 @@ QCoro::Task<void> AppController::pauseWatching() {
     }
     stopWatchingServices();
     isWatching_ = false;
-    watchFolderGone_ = false;
     log(QStringLiteral("paused"));
     notify();
 }
 
 void AppController::stopWatchingServices() {
-    scanner_->stop();
+    watch_->stop();
     if (processTimer_) {
         processTimer_->stop();
         processTimer_->deleteLater();
         processTimer_ = nullptr;
     }
-    for (const auto& connection : std::as_const(candidateSubscription_)) {
-        disconnect(connection);
-    }
-    candidateSubscription_.clear();
 }
 
 void AppController::onCandidateFound(const ScanCandidate& candidate) {
@@ -413,11 +365,8 @@ void AppController::onUploadFailed(const Failure& failure) {
     notify();
 }
 
-void AppController::onFolderPresenceChanged(bool present) {
-    if (watchFolderGone_ == !present) {
-        return;
-    }
-    watchFolderGone_ = !present;
+void AppController::onFolderPresenceChanged() {
+    const bool present = !watch_->folderGone();
     if (!present) {
         qCWarning(lcController, "The watch folder is gone; watching goes on and picks it up when it is back");
     }
@@ -487,7 +436,7 @@ void AppController::dispose() {
     pipeline_->dispose();
     disconnect(queue_, &UploadQueueRepository::changed, this, &AppController::notify);
     stopWatchingServices();
-    scanner_->dispose();
+    watch_->dispose();
     disconnect(this, &AppController::changed, nullptr, nullptr);
     disconnect(this, &AppController::uploadProgressChanged, nullptr, nullptr);
 }

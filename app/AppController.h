@@ -35,7 +35,7 @@ class PreferencesStore;
 class CredentialStore;
 class QuillmoraApiClient;
 class UploadQueueRepository;
-class PollingScanner;
+class WatchSession;
 class UploadPipeline;
 class SleepInhibitor;
 class ActivityLog;
@@ -78,7 +78,7 @@ public:
     bool isWatching() const { return isWatching_; }
     bool isProcessing() const;
     // While watching: the watch folder is not there (removed, or its drive unplugged).
-    bool watchFolderGone() const { return watchFolderGone_; }
+    bool watchFolderGone() const;
     UploadCounters counters() const;
     // Bytes of the queued and uploading files (the running one whole).
     qint64 bytesLeft() const;
@@ -138,14 +138,13 @@ private:
     void applyUploadOptions();
     void updateSleepInhibitor();
     void log(const QString& line);
-    void logOutcome(const UploadQueueItem& item, const std::optional<UploadTarget>& target);
     void refuse(QLatin1StringView code);
     // Scanner stopped, timer and subscription gone; a running upload loop goes on.
     void stopWatchingServices();
     void onCandidateFound(const ScanCandidate& candidate);
     void onScannerError(const Failure& failure);
     void onScanSucceeded();
-    void onFolderPresenceChanged(bool present);
+    void onFolderPresenceChanged();
     void onUploadFailed(const Failure& failure);
     // The queue as stored, read on a worker and taken over here; once.
     QCoro::Task<void> restoreQueue();
@@ -155,21 +154,18 @@ private:
     std::unique_ptr<QuillmoraApiClient> apiClient_;
     std::shared_ptr<const Clock> queueClock_;
     UploadQueueRepository* queue_;
-    PollingScanner* scanner_;
+    WatchSession* watch_;
     UploadPipeline* pipeline_;
-    QList<QMetaObject::Connection> candidateSubscription_;
     QTimer* processTimer_ = nullptr;
     bool initialized_ = false;
     AppSettings settings_ = AppSettings::defaults();
     bool isWatching_ = false;
-    bool watchFolderGone_ = false;
     std::optional<QString> lastError_;
     std::optional<Failure> lastFailure_;
 
     bool disposed_ = false;
     QUrl apiBaseUrl_;
     HttpClientOptions httpOptions_;
-    std::chrono::milliseconds pollInterval_;
     std::chrono::milliseconds processInterval_;
     std::optional<QString> queueDatabasePath_;
     bool queueRestored_ = false;

@@ -9,12 +9,12 @@
 
 #include "app/ActivityLog.h"
 #include "app/ControllerErrors.h"
-#include "app/SleepInhibitor.h"
 #include "app/TransferMeter.h"
 #include "app/UploadPipeline.h"
 #include "app/WatchSession.h"
 #include "common/SystemClock.h"
 #include "common/TimerSleeper.h"
+#include "ports/SleepInhibitor.h"
 #include "queue/UploadQueueRepository.h"
 #include "scanner/FolderListing.h"
 #include "scanner/ScanCandidate.h"

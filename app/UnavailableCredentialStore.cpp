@@ -1,6 +1,6 @@
 #include "app/UnavailableCredentialStore.h"
 
-#include "settings/CredentialStoreError.h"
+#include "ports/CredentialStoreError.h"
 
 namespace quillmora {
 

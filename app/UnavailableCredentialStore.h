@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/CredentialStore.h"
+#include "ports/CredentialStore.h"
 
 namespace quillmora {
 

@@ -1,6 +1,6 @@
 #include "app/UnavailableFolderPicker.h"
 
-#include "app/FolderPickerError.h"
+#include "ports/FolderPickerError.h"
 
 namespace quillmora {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/FolderPicker.h"
+#include "ports/FolderPicker.h"
 
 namespace quillmora {
 

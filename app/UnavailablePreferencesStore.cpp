@@ -1,6 +1,6 @@
 #include "app/UnavailablePreferencesStore.h"
 
-#include "settings/PreferencesStoreError.h"
+#include "ports/PreferencesStoreError.h"
 
 namespace quillmora {
 

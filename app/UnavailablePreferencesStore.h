@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/PreferencesStore.h"
+#include "ports/PreferencesStore.h"
 
 namespace quillmora {
 

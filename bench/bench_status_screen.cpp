@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/HomeScreen.h"
 #include "features/status/StatusScreen.h"
 #include "queue/UploadQueueRepository.h"
+#include "shell/HomeScreen.h"
 #include "support/AppFixture.h"
 #include "ui/Theme.h"
 

@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QString>
 
-#include "app/DesktopNotifier.h"
+#include "ports/DesktopNotifier.h"
 
 namespace quillmora {
 

@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QString>
 
-#include "app/SleepInhibitor.h"
+#include "ports/SleepInhibitor.h"
 
 namespace quillmora {
 

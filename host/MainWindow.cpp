@@ -14,10 +14,6 @@
 #include <functional>
 
 #include "app/AppController.h"
-#include "app/AppEntry.h"
-#include "app/HomeScreen.h"
-#include "app/QuillmoraApp.h"
-#include "app/TrayPresence.h"
 #include "host/FreedesktopNotifier.h"
 #include "host/HostIdentity.h"
 #include "host/LogindSleepInhibitor.h"
@@ -26,6 +22,10 @@
 #include "host/QtKeychainCredentialStore.h"
 #include "host/XdgSessionAutostart.h"
 #include "l10n/Localizer.h"
+#include "shell/AppEntry.h"
+#include "shell/HomeScreen.h"
+#include "shell/QuillmoraApp.h"
+#include "shell/TrayPresence.h"
 #include "ui/Navigator.h"
 #include "ui/Theme.h"
 #include "ui_MainWindow.h"

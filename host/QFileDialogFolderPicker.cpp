@@ -3,7 +3,7 @@
 #include <qcoro/qcorosignal.h>
 #include <QFileDialog>
 
-#include "app/FolderPickerError.h"
+#include "ports/FolderPickerError.h"
 
 namespace quillmora {
 

@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "app/FolderPicker.h"
+#include "ports/FolderPicker.h"
 
 namespace quillmora {
 

@@ -3,7 +3,7 @@
 #include <QSettings>
 #include <QVariant>
 
-#include "settings/PreferencesStoreError.h"
+#include "ports/PreferencesStoreError.h"
 
 namespace quillmora {
 

@@ -3,7 +3,7 @@
 #include <QString>
 #include <memory>
 
-#include "settings/PreferencesStore.h"
+#include "ports/PreferencesStore.h"
 
 class QSettings;
 

@@ -12,7 +12,7 @@
 #include <QPointer>
 #include <memory>
 
-#include "settings/CredentialStoreError.h"
+#include "ports/CredentialStoreError.h"
 
 namespace quillmora {
 

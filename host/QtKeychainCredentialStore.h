@@ -3,7 +3,7 @@
 #include <QString>
 #include <chrono>
 
-#include "settings/CredentialStore.h"
+#include "ports/CredentialStore.h"
 
 namespace QKeychain {
 class Job;

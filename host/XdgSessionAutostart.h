@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "app/SessionAutostart.h"
+#include "ports/SessionAutostart.h"
 
 namespace quillmora {
 

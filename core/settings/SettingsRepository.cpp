@@ -4,9 +4,9 @@
 #include <QJsonObject>
 #include <QJsonValue>
 
-#include "settings/CredentialStore.h"
-#include "settings/CredentialStoreError.h"
-#include "settings/PreferencesStore.h"
+#include "ports/CredentialStore.h"
+#include "ports/CredentialStoreError.h"
+#include "ports/PreferencesStore.h"
 #include "settings/SettingsKeys.h"
 
 namespace quillmora {

@@ -10,10 +10,10 @@
 #include <QVBoxLayout>
 
 #include "app/AppController.h"
-#include "app/SessionAutostart.h"
 #include "common/Detached.h"
 #include "features/settings/PageFrame.h"
 #include "l10n/Localizer.h"
+#include "ports/SessionAutostart.h"
 #include "ui/AppBar.h"
 #include "ui/Card.h"
 #include "ui/Mnemonics.h"

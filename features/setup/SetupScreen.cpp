@@ -10,10 +10,10 @@
 #include <QVBoxLayout>
 
 #include "app/AppController.h"
-#include "app/FolderPicker.h"
 #include "common/Detached.h"
 #include "features/setup/SetupErrors.h"
 #include "l10n/Localizer.h"
+#include "ports/FolderPicker.h"
 #include "ui/ActionButton.h"
 #include "ui/ElidingComboBox.h"
 #include "ui/Mnemonics.h"

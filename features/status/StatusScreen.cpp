@@ -11,11 +11,11 @@
 
 #include "app/AppController.h"
 #include "app/ControllerErrors.h"
-#include "app/FolderPicker.h"
 #include "common/Detached.h"
 #include "features/status/ItemCard.h"
 #include "features/status/StatusTexts.h"
 #include "l10n/Localizer.h"
+#include "ports/FolderPicker.h"
 #include "ui/ActionButton.h"
 #include "ui/Card.h"
 #include "ui/CounterChip.h"

@@ -2,7 +2,7 @@
 #include <QtTest>
 
 #include "app/AppController.h"
-#include "settings/PreferencesStoreError.h"
+#include "ports/PreferencesStoreError.h"
 #include "support/FakeCredentialStore.h"
 #include "support/FakePreferencesStore.h"
 #include "support/TaskResult.h"

@@ -11,7 +11,7 @@
 #include "StandInServer.h"
 #include "app/AppController.h"
 #include "app/ControllerErrors.h"
-#include "app/SleepInhibitor.h"
+#include "ports/SleepInhibitor.h"
 #include "queue/UploadQueueRepository.h"
 #include "support/FakeCredentialStore.h"
 #include "support/FakePreferencesStore.h"

@@ -14,10 +14,10 @@
 #include "app/ControllerErrors.h"
 
 #include "StandInServer.h"
-#include "app/HomeScreen.h"
 #include "features/settings/SettingsPage.h"
 #include "features/settings/SetupSettingsPage.h"
 #include "features/setup/SetupScreen.h"
+#include "shell/HomeScreen.h"
 #include "support/AppFixture.h"
 #include "support/Screenshots.h"
 #include "support/TaskResult.h"

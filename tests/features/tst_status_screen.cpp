@@ -7,7 +7,6 @@
 
 #include "StandInServer.h"
 #include "app/ControllerErrors.h"
-#include "app/HomeScreen.h"
 #include "features/settings/SetupSettingsPage.h"
 #include "features/status/ItemCard.h"
 #include "features/status/StatusScreen.h"
@@ -15,6 +14,7 @@
 #include "l10n/AppLocalizations.h"
 #include "l10n/Localizer.h"
 #include "queue/UploadQueueRepository.h"
+#include "shell/HomeScreen.h"
 #include "support/AppFixture.h"
 #include "support/Screenshots.h"
 #include "support/TaskResult.h"

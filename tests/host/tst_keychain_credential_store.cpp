@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "host/QtKeychainCredentialStore.h"
-#include "settings/CredentialStoreError.h"
+#include "ports/CredentialStoreError.h"
 #include "settings/SettingsRepository.h"
 #include "support/FakePreferencesStore.h"
 #include "support/TaskResult.h"

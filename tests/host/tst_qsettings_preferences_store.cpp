@@ -4,7 +4,7 @@
 #include <QtTest>
 
 #include "host/QSettingsPreferencesStore.h"
-#include "settings/PreferencesStoreError.h"
+#include "ports/PreferencesStoreError.h"
 #include "settings/SettingsRepository.h"
 #include "support/FakeCredentialStore.h"
 #include "support/TaskResult.h"

@@ -3,7 +3,7 @@
 #include <QStackedWidget>
 #include <QTest>
 
-#include "app/HomeScreen.h"
+#include "shell/HomeScreen.h"
 #include "support/TaskResult.h"
 
 namespace quillmora::test {

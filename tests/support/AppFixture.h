@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/QuillmoraApp.h"
+#include "shell/QuillmoraApp.h"
 #include "support/FakeCredentialStore.h"
 #include "support/FakeFolderPicker.h"
 #include "support/FakePreferencesStore.h"

@@ -1,6 +1,6 @@
 #include "support/FakeCredentialStore.h"
 
-#include "settings/CredentialStoreError.h"
+#include "ports/CredentialStoreError.h"
 
 namespace quillmora::test {
 

@@ -3,7 +3,7 @@
 #include <QMap>
 #include <QStringList>
 
-#include "settings/CredentialStore.h"
+#include "ports/CredentialStore.h"
 
 namespace quillmora::test {
 

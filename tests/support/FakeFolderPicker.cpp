@@ -1,6 +1,6 @@
 #include "support/FakeFolderPicker.h"
 
-#include "app/FolderPickerError.h"
+#include "ports/FolderPickerError.h"
 
 namespace quillmora::test {
 

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "app/FolderPicker.h"
+#include "ports/FolderPicker.h"
 
 namespace quillmora::test {
 

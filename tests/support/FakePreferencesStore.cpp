@@ -3,7 +3,7 @@
 #include <qcoro/qcorotimer.h>
 #include <QTimer>
 
-#include "settings/PreferencesStoreError.h"
+#include "ports/PreferencesStoreError.h"
 
 namespace quillmora::test {
 

@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <QVariant>
 
-#include "settings/PreferencesStore.h"
+#include "ports/PreferencesStore.h"
 
 namespace quillmora::test {
 

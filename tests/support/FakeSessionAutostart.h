@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/SessionAutostart.h"
+#include "ports/SessionAutostart.h"
 
 namespace quillmora::test {
 

@@ -2,7 +2,7 @@
 #include <QJsonObject>
 #include <QtTest>
 
-#include "settings/PreferencesStoreError.h"
+#include "ports/PreferencesStoreError.h"
 #include "settings/SettingsRepository.h"
 #include "support/FakeCredentialStore.h"
 #include "support/FakePreferencesStore.h"

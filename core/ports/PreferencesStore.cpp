@@ -1,4 +1,4 @@
-#include "settings/PreferencesStore.h"
+#include "ports/PreferencesStore.h"
 
 namespace quillmora {
 

@@ -1,4 +1,4 @@
-#include "app/HomeScreen.h"
+#include "shell/HomeScreen.h"
 
 #include <QDesktopServices>
 #include <QDir>

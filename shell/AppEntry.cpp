@@ -1,7 +1,7 @@
-#include "app/AppEntry.h"
+#include "shell/AppEntry.h"
 
 #include "app/PlatformRegistry.h"
-#include "app/QuillmoraApp.h"
+#include "shell/QuillmoraApp.h"
 
 namespace quillmora {
 

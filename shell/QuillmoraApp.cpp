@@ -1,4 +1,4 @@
-#include "app/QuillmoraApp.h"
+#include "shell/QuillmoraApp.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -6,9 +6,9 @@
 #include <QVBoxLayout>
 
 #include "app/AppController.h"
-#include "app/HomeScreen.h"
-#include "app/TrayPresence.h"
 #include "l10n/Localizer.h"
+#include "shell/HomeScreen.h"
+#include "shell/TrayPresence.h"
 #include "ui/Navigator.h"
 #include "ui/TransientMessage.h"
 

@@ -1,4 +1,4 @@
-#include "app/TrayPresence.h"
+#include "shell/TrayPresence.h"
 
 #include <QAction>
 #include <QMenu>
@@ -9,10 +9,10 @@
 
 #include "app/AppController.h"
 #include "app/ControllerErrors.h"
-#include "app/DesktopNotifier.h"
 #include "common/Detached.h"
 #include "features/status/StatusTexts.h"
 #include "l10n/Localizer.h"
+#include "ports/DesktopNotifier.h"
 #include "ui/Theme.h"
 #include "ui/ThemeNotifier.h"
 

@@ -99,9 +99,6 @@ bool StatusTexts::hasOwnWords(FailureKind kind) {
 }
 
 QString StatusTexts::failureText(const Failure& failure, const AppLocalizations& l10n) {
-    if (!hasOwnWords(failure.kind)) {
-        return failure.detail;
-    }
     switch (failure.kind) {
         case FailureKind::FileNotReady:
             return l10n.text(MessageKey::fileNotReadyMessage);
@@ -132,12 +129,13 @@ QString StatusTexts::failureText(const Failure& failure, const AppLocalizations&
         case FailureKind::ConnectionBroke:
             return l10n.text(MessageKey::connectionBrokeMessage);
         case FailureKind::UploadFailed:
+            return l10n.text(MessageKey::uploadFailedMessage);
         case FailureKind::FolderUnreadable:
         case FailureKind::FolderListingFailed:
         case FailureKind::Other:
             break;
     }
-    return l10n.text(MessageKey::uploadFailedMessage);
+    return failure.detail;  // no words of its own (hasOwnWords)
 }
 
 QString StatusTexts::statusLabel(const UploadQueueItem& item, const AppLocalizations& l10n) {

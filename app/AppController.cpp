@@ -73,10 +73,8 @@ AppController::AppController(AppControllerServices services, QObject* parent)
       queue_(new UploadQueueRepository(queueClock_, this)),
       watch_(new WatchSession(services.pollInterval, this)),
       pipeline_(new UploadPipeline(
-          *queue_, *apiClient_,
-          FileReadinessChecker(
-              orSystemClock(services.readinessClock),
-              services.readinessSleeper ? services.readinessSleeper : std::make_shared<TimerSleeper>()),
+          *queue_, *apiClient_, orSystemClock(services.readinessClock),
+          services.readinessSleeper ? services.readinessSleeper : std::make_shared<TimerSleeper>(),
           [this] { return settings_; }, this)),
       apiBaseUrl_(services.apiBaseUrl.value_or(QuillmoraApiClient::defaultBaseUrl())),
       httpOptions_(services.httpOptions),
@@ -334,9 +332,17 @@ void AppController::stopWatchingServices() {
 
 void AppController::onCandidateFound(const ScanCandidate& candidate) {
     queue_->enqueue(candidate.signature, candidate.path, candidate.fileName, candidate.sizeBytes,
-                    candidate.modifiedMs, candidate.localPath);
-    pipeline_->watchAhead();
+                    candidate.modifiedMs, candidate.localPath, destination());
     pipeline_->processDetached();
+}
+
+std::optional<UploadDestination> AppController::destination() const {
+    if (isEmpty(settings_.linkId)) {
+        return std::nullopt;
+    }
+    const bool album = !isEmpty(settings_.albumId);
+    return UploadDestination{UploadTarget{*settings_.linkId, album ? settings_.albumId : std::nullopt},
+                             settings_.linkTitle, album ? settings_.albumTitle : std::nullopt};
 }
 
 void AppController::onScannerError(const Failure& failure) {
@@ -396,7 +402,7 @@ QCoro::Task<void> AppController::uploadSkippedFiles() {
     for (const ListedFile& file : files) {
         queue_->enqueue(ScanCandidate::signatureOf(file.path, file.sizeBytes, file.modifiedMs), file.path,
                         file.path.mid(file.path.lastIndexOf(QLatin1Char('/')) + 1), file.sizeBytes,
-                        file.modifiedMs, file.localPath);
+                        file.modifiedMs, file.localPath, destination());
     }
     notify();
     co_await pipeline_->process();

@@ -141,6 +141,8 @@ private:
     void refuse(QLatin1StringView code);
     // Scanner stopped, timer and subscription gone; a running upload loop goes on.
     void stopWatchingServices();
+    // Where files queued now go: the event and album of the settings.
+    std::optional<UploadDestination> destination() const;
     void onCandidateFound(const ScanCandidate& candidate);
     void onScannerError(const Failure& failure);
     void onScanSucceeded();

@@ -1,13 +1,12 @@
 #include "app/UploadPipeline.h"
 
 #include <qcoro/qcorofuture.h>
-#include <qcoro/qcorosignal.h>
 #include <QLoggingCategory>
 #include <QtConcurrent>
 #include <cerrno>
 
 #include "app/ControllerErrors.h"
-#include "app/ReadinessWatch.h"
+#include "app/ReadinessTracker.h"
 #include "app/TransferMeter.h"
 #include "common/Detached.h"
 #include "common/FileSystemError.h"
@@ -64,14 +63,23 @@ AfterUpload checkAfterUpload(std::shared_ptr<const OpenedFile> file) {
 }  // namespace
 
 UploadPipeline::UploadPipeline(UploadQueueRepository& queue, QuillmoraApiClient& apiClient,
-                               FileReadinessChecker readinessChecker, SettingsSource settings,
+                               std::shared_ptr<const Clock> readinessClock,
+                               std::shared_ptr<Sleeper> readinessSleeper, SettingsSource settings,
                                QObject* parent)
     : QObject(parent),
       queue_(queue),
       apiClient_(apiClient),
-      readinessChecker_(std::move(readinessChecker)),
       settings_(std::move(settings)),
-      meter_(new TransferMeter(this)) {}
+      meter_(new TransferMeter(this)),
+      readiness_(new ReadinessTracker(queue, std::move(readinessClock), std::move(readinessSleeper), this)) {
+    // Items found ready join the uploads under way.
+    connect(readiness_, &ReadinessTracker::roundEnded, this, [this] {
+        if (isProcessing_) {
+            addLanes();
+        }
+        wakeLoop();
+    });
+}
 
 UploadPipeline::~UploadPipeline() {
     dispose();
@@ -82,43 +90,25 @@ void UploadPipeline::dispose() {
         return;
     }
     disposed_ = true;
-    for (const auto& watch : std::as_const(readinessWatches_)) {
-        watch->cancel();
-    }
-    readinessWatches_.clear();
-    readyVersions_.clear();
-    Q_EMIT lanesIdle();  // no one waits on uploads that go on unheard
+    readiness_->dispose();
+    wakeLoop();  // no one waits on uploads that go on unheard
 }
 
-std::shared_ptr<ReadinessWatch> UploadPipeline::startReadinessWatch(const UploadQueueItem& item, bool ahead) {
-    auto watch = std::make_shared<ReadinessWatch>(readinessChecker_, item.localPath,
-                                                  mediaTypeForFileName(item.fileName), ahead);
-    readinessWatches_.insert(item.id, watch);
-    return watch;
+void UploadPipeline::wakeLoop() {
+    if (change_) {
+        change_->finish();
+        change_.reset();
+    }
 }
 
-void UploadPipeline::watchAhead() {
-    for (auto it = readinessWatches_.begin(); it != readinessWatches_.end();) {
-        const std::optional<UploadQueueItem> item = queue_.item(it.key());
-        if (!item || (item->status != UploadStatus::Queued && item->status != UploadStatus::Failed)) {
-            it.value()->cancel();
-            it = readinessWatches_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    for (auto it = readyVersions_.begin(); it != readyVersions_.end();) {
-        const std::optional<UploadQueueItem> item = queue_.item(*it);
-        it = !item || item->status != UploadStatus::Queued ? readyVersions_.erase(it) : std::next(it);
-    }
-    if (!isProcessing_ || disposed_) {
-        return;  // an idle loop waits for each item at its turn
-    }
-    for (const UploadQueueItem& item : queue_.nextQueuedItems(kReadinessLookahead + 1)) {
-        if (!readinessWatches_.contains(item.id) && !readyVersions_.contains(item.id)) {
-            startReadinessWatch(item, true);
-        }
-    }
+QCoro::Task<void> UploadPipeline::nextChange() {
+    // A promise rather than an awaited signal: a signal emitted twice before the first resumption
+    // would reach an awaiter that is gone.
+    wakeLoop();
+    change_.emplace();
+    change_->start();
+    QFuture<void> change = change_->future();
+    co_await change;
 }
 
 void UploadPipeline::processDetached() {
@@ -151,35 +141,33 @@ QCoro::Task<void> UploadPipeline::process() {
 
 QCoro::Task<void> UploadPipeline::processPendingUploads() {
     QPointer<UploadPipeline> self(this);
-    std::optional<UploadQueueItem> first = claimNext(std::nullopt);
-    if (!first) {
-        co_return;
-    }
-    ++lanes_;
-    addLanes();
-    auto running = runLane(std::move(*first));
-    co_await std::move(running);
-    // Whoever waits for processing waits for the uploads beside this one too: the last lane to end, or
-    // dispose(), signals.
-    if (self && !disposed_ && lanes_ > 0) {
-        co_await qCoro(this, &UploadPipeline::lanesIdle);
+    // Until nothing is queued and nothing settles: the lanes signal when the last one ends, the
+    // readiness check after every round.
+    while (!disposed_) {
+        addLanes();
+        if (lanes_ == 0 && !readiness_->isRunning()) {
+            co_return;
+        }
+        auto change = nextChange();
+        co_await std::move(change);
+        if (!self) {
+            co_return;
+        }
     }
 }
 
 void UploadPipeline::laneEnded() {
     if (--lanes_ == 0) {
-        Q_EMIT lanesIdle();
+        wakeLoop();
     }
 }
 
 QCoro::Task<void> UploadPipeline::runLane(UploadQueueItem item) {
     QPointer<UploadPipeline> self(this);
     for (;;) {
-        watchAhead();
-        std::optional<QString> follow;
         try {
             auto uploading = uploadItem(item);
-            follow = co_await std::move(uploading);
+            co_await std::move(uploading);
         } catch (...) {
             if (self) {
                 release(item);
@@ -191,7 +179,7 @@ QCoro::Task<void> UploadPipeline::runLane(UploadQueueItem item) {
             co_return;
         }
         release(item);
-        std::optional<UploadQueueItem> next = disposed_ ? std::nullopt : claimNext(follow);
+        std::optional<UploadQueueItem> next = disposed_ ? std::nullopt : claimNext();
         if (!next) {
             break;
         }
@@ -201,14 +189,20 @@ QCoro::Task<void> UploadPipeline::runLane(UploadQueueItem item) {
 }
 
 void UploadPipeline::addLanes() {
-    while (!disposed_ && lanes_ < settings_().parallelUploads) {
-        std::optional<UploadQueueItem> next = claimNext(std::nullopt);
+    if (disposed_) {
+        return;
+    }
+    while (lanes_ < settings_().parallelUploads) {
+        std::optional<UploadQueueItem> next = claimNext();
         if (!next) {
-            return;
+            // Nothing queued is left to take: failed items whose retry time has come settle again.
+            queue_.settleDueRetries();
+            break;
         }
         ++lanes_;
         Detached::run(runLane(std::move(*next)), "An upload loop");
     }
+    readiness_->wake();
 }
 
 bool UploadPipeline::isTaken(const UploadQueueItem& item) const {
@@ -216,11 +210,9 @@ bool UploadPipeline::isTaken(const UploadQueueItem& item) const {
     return takenIds_.contains(item.id) || takenPaths_.contains(item.localPath);
 }
 
-std::optional<UploadQueueItem> UploadPipeline::claimNext(const std::optional<QString>& follow) {
-    std::optional<UploadQueueItem> next = follow ? queue_.item(*follow) : std::nullopt;
-    if (!next || next->status != UploadStatus::Queued || isTaken(*next)) {
-        next = queue_.nextProcessableItem([this](const UploadQueueItem& item) { return isTaken(item); });
-    }
+std::optional<UploadQueueItem> UploadPipeline::claimNext() {
+    std::optional<UploadQueueItem> next =
+        queue_.nextQueuedItem([this](const UploadQueueItem& item) { return isTaken(item); });
     if (next) {
         takenIds_.insert(next->id);
         takenPaths_.insert(next->localPath);
@@ -233,121 +225,64 @@ void UploadPipeline::release(const UploadQueueItem& item) {
     takenPaths_.remove(item.localPath);
 }
 
-std::optional<QString> UploadPipeline::supersede(const UploadQueueItem& item,
-                                                 const std::optional<FileIdentity>& now) {
+void UploadPipeline::supersede(const UploadQueueItem& item, const std::optional<FileIdentity>& now) {
     queue_.markSuperseded(item.id);
     if (!now) {
-        return std::nullopt;
+        return;
     }
-    // The scanner would report it at its next pass, unless watching stopped meanwhile.
-    const QString id = ScanCandidate::signatureOf(item.path, now->sizeBytes, now->modifiedMs);
-    queue_.enqueue(id, item.path, item.fileName, now->sizeBytes, now->modifiedMs, item.localPath);
-    return id;
+    // The version on disk takes the item's place and waits until it settles; the scanner would report
+    // it at its next pass, unless watching stopped meanwhile.
+    queue_.enqueue(ScanCandidate::signatureOf(item.path, now->sizeBytes, now->modifiedMs), item.path,
+                   item.fileName, now->sizeBytes, now->modifiedMs, item.localPath, item.destination);
 }
 
-QCoro::Task<std::optional<QString>> UploadPipeline::uploadItem(UploadQueueItem item) {
+QCoro::Task<void> UploadPipeline::uploadItem(UploadQueueItem item) {
     QPointer<UploadPipeline> self(this);
-    std::optional<FileObservation> ready;
-    if (readyVersions_.remove(item.id)) {
-        ready = FileObservation{true, item.sizeBytes, item.modifiedMs};
-    } else {
-        std::shared_ptr<ReadinessWatch> watch = readinessWatches_.value(item.id);
-        if (!watch) {
-            watch = startReadinessWatch(item, false);
-        }
-        auto answering = watch->answer();
-        ready = co_await std::move(answering);
-        if (!self || disposed_) {
-            co_return std::nullopt;
-        }
-        if (!ready && watch->startedAhead() && !watch->cancelled()) {
-            // A wait begun ahead of the item's turn may have used up its time limit early: the
-            // item gets a wait of its own before it can fail.
-            const std::shared_ptr<ReadinessWatch> fresh = startReadinessWatch(item, false);
-            auto again = fresh->answer();
-            ready = co_await std::move(again);
-            if (!self || disposed_) {
-                co_return std::nullopt;
-            }
-        }
-        readinessWatches_.remove(item.id);
-    }
-    // A newer version of the file may have replaced the item while it was waited for.
-    const std::optional<UploadQueueItem> current = queue_.item(item.id);
-    if (!current || (current->status != UploadStatus::Queued && current->status != UploadStatus::Failed)) {
-        co_return std::nullopt;
-    }
-    if (ready && (ready->sizeBytes != item.sizeBytes || ready->modifiedMs != item.modifiedMs)) {
-        // The file grew after the scan and then settled: the version found ready replaces the item
-        // and goes next, without a second wait.
-        const std::optional<QString> replacement =
-            supersede(item, FileIdentity{0, 0, ready->sizeBytes, ready->modifiedMs});
-        if (replacement) {
-            readyVersions_.insert(*replacement);
-        }
-        co_return replacement;
-    }
-    if (ready && queue_.photosFirst() && mediaTypeForFileName(item.fileName) == MediaType::Video) {
-        // Photos that arrived while the video was waited for go first; the video keeps its place
-        // and what its wait found.
-        const std::optional<UploadQueueItem> first =
-            queue_.nextQueuedItem([this](const UploadQueueItem& other) { return isTaken(other); });
-        if (current->status == UploadStatus::Queued && first && first->id != item.id &&
-            mediaTypeForFileName(first->fileName) == MediaType::Photo) {
-            readyVersions_.insert(item.id);
-            co_return first->id;
-        }
-    }
-    if (!ready) {
-        auto probing = QtConcurrent::run(&statusOf, item.localPath);
-        const PathStatus status = co_await probing;
-        if (!self || disposed_) {
-            co_return std::nullopt;
-        }
-        if (isGone(status.errorNumber)) {
-            queue_.markFailed(
-                item.id, Failure{FailureKind::FileGone, std::nullopt, QString(errors::kFileGone)}, false);
-        } else {
-            queue_.markFailed(
-                item.id, Failure{FailureKind::FileNotReady, std::nullopt, QString(errors::kFileNotReady)});
-        }
-        co_return std::nullopt;
-    }
-
     // From here on the bytes come from this descriptor only, checked against the item's version.
     auto opening = QtConcurrent::run(&OpenedFile::attempt, item.localPath);
     const OpenedFile::Attempt opened = co_await opening;
     if (!self || disposed_) {
-        co_return std::nullopt;
+        co_return;
+    }
+    // A newer version of the file may have replaced the item meanwhile.
+    const std::optional<UploadQueueItem> current = queue_.item(item.id);
+    if (!current || current->status != UploadStatus::Queued) {
+        co_return;
     }
     if (!opened.file) {
         if (isGone(opened.errorNumber)) {
             queue_.markFailed(
                 item.id, Failure{FailureKind::FileGone, std::nullopt, QString(errors::kFileGone)}, false);
-            co_return std::nullopt;
+            co_return;
         }
         if (opened.errorNumber == ELOOP || opened.errorNumber == EINVAL || opened.errorNumber == EISDIR) {
             queue_.markFailed(
                 item.id,
                 Failure{FailureKind::NotARegularFile, std::nullopt, QString(errors::kNotARegularFile)},
                 false);
-            co_return std::nullopt;
+            co_return;
         }
     } else if (opened.file->identity().sizeBytes != item.sizeBytes ||
                opened.file->identity().modifiedMs != item.modifiedMs) {
-        co_return supersede(item, opened.file->identity());
+        supersede(item, opened.file->identity());
+        co_return;
     }
 
-    const AppSettings settings = settings_();  // the targets as they are now
+    const AppSettings settings = settings_();  // the key as it is now
     std::optional<UploadTarget> target;
-    if (!isEmpty(settings.apiKey) && !isEmpty(settings.linkId)) {
+    if (item.destination) {
+        target = item.destination->target;  // where it was going when it was queued
+    } else if (!isEmpty(settings.linkId)) {
         target =
             UploadTarget{*settings.linkId,
                          settings.albumId && !settings.albumId->isEmpty() ? settings.albumId : std::nullopt};
     }
+    if (isEmpty(settings.apiKey) || (target && target->linkId.isEmpty())) {
+        target.reset();
+    }
     if (target && queue_.wasUploaded(item.localPath, *target, item.sizeBytes, item.modifiedMs)) {
         queue_.markDone(item.id);  // this very version is on the event already
-        co_return std::nullopt;
+        co_return;
     }
     queue_.markUploading(item.id);
 
@@ -384,14 +319,14 @@ QCoro::Task<std::optional<QString>> UploadPipeline::uploadItem(UploadQueueItem i
             failure = Failure{FailureKind::Other, std::nullopt, QStringLiteral("Unexpected failure")};
         }
         if (!self) {
-            co_return std::nullopt;
+            co_return;
         }
         meter_->end(item.id);
         if (!failure) {
             auto checking = QtConcurrent::run(&checkAfterUpload, opened.file);
             const AfterUpload after = co_await checking;
             if (!self) {
-                co_return std::nullopt;
+                co_return;
             }
             changedMeanwhile = !after.unchanged;
             versionNow = after.pathNow;
@@ -402,17 +337,17 @@ QCoro::Task<std::optional<QString>> UploadPipeline::uploadItem(UploadQueueItem i
     if (!failure && changedMeanwhile) {
         // What was sent may mix two versions: it does not count; the version on disk goes instead.
         supersede(item, versionNow);
-        co_return std::nullopt;
+        co_return;
     }
     if (!failure) {
         queue_.markDone(item.id, target);
-        co_return std::nullopt;
+        co_return;
     }
     // The technical form goes to the log; the screens show it in the user's words.
     qCWarning(lcPipeline, "Upload of %s failed: %s", qPrintable(item.fileName), qPrintable(failure->detail));
     queue_.markFailed(item.id, *failure);
     Q_EMIT uploadFailed(*failure);
-    co_return std::nullopt;
+    co_return;
 }
 
 void UploadPipeline::setProgress(const QString& itemId, qint64 sent, qint64 total) {

@@ -106,6 +106,16 @@ bool migrate(QSqlDatabase& db, QString* error) {
             }
         }
     }
+    if (ok && current < 3) {
+        // Where each item goes, fixed when it was queued; rows of earlier versions have none and go
+        // where the settings say. Indexes for what the pipeline asks of the file at start.
+        ok = run(db, QStringLiteral("ALTER TABLE items ADD COLUMN link_id TEXT"), error) &&
+             run(db, QStringLiteral("ALTER TABLE items ADD COLUMN link_title TEXT"), error) &&
+             run(db, QStringLiteral("ALTER TABLE items ADD COLUMN album_id TEXT"), error) &&
+             run(db, QStringLiteral("ALTER TABLE items ADD COLUMN album_title TEXT"), error) &&
+             run(db, QStringLiteral("CREATE INDEX IF NOT EXISTS items_finished ON items(status, updated_us)"),
+                 error);
+    }
     ok = ok &&
          run(db, QStringLiteral("PRAGMA user_version=%1").arg(UploadQueueDatabase::kSchemaVersion), error);
     if (!ok) {
@@ -141,8 +151,8 @@ bool readAll(QSqlDatabase& db, TimePoint now, UploadQueueDatabase::Contents* con
     items.setForwardOnly(true);
     if (!items.exec(
             QStringLiteral("SELECT id, path, local_path, file_name, size, modified_ms, status, attempts, "
-                           "created_us, updated_us, next_retry_us, last_error, failure_kind, http_status "
-                           "FROM items ORDER BY seq"))) {
+                           "created_us, updated_us, next_retry_us, last_error, failure_kind, http_status, "
+                           "link_id, link_title, album_id, album_title FROM items ORDER BY seq"))) {
         *error = items.lastError().text();
         return false;
     }
@@ -155,7 +165,7 @@ bool readAll(QSqlDatabase& db, TimePoint now, UploadQueueDatabase::Contents* con
         item.sizeBytes = items.value(4).toLongLong();
         item.modifiedMs = items.value(5).toLongLong();
         const int status = items.value(6).toInt();
-        if (status < 0 || status > static_cast<int>(UploadStatus::Superseded)) {
+        if (status < 0 || status > static_cast<int>(UploadStatus::Settling)) {
             continue;  // a state this version does not know: leave the row alone
         }
         item.status = static_cast<UploadStatus>(status);
@@ -174,9 +184,18 @@ bool readAll(QSqlDatabase& db, TimePoint now, UploadQueueDatabase::Contents* con
         if (!items.value(13).isNull()) {
             item.httpStatus = items.value(13).toInt();
         }
+        if (!items.value(14).isNull()) {
+            const auto text = [&](int column) {
+                return items.value(column).isNull() ? std::nullopt
+                                                    : std::optional<QString>(items.value(column).toString());
+            };
+            item.destination =
+                UploadDestination{UploadTarget{items.value(14).toString(), text(16)}, text(15), text(17)};
+        }
         if (item.status == UploadStatus::Uploading) {
-            // The app ended mid-upload: the item goes again, as a fresh upload.
-            item.status = UploadStatus::Queued;
+            // The app ended mid-upload: the item goes again, as a fresh upload of a file that may have
+            // changed since.
+            item.status = UploadStatus::Settling;
         }
         contents->items.push_back(std::move(item));
     }
@@ -313,8 +332,9 @@ bool UploadQueueDatabase::write(const std::vector<const UploadQueueItem*>& items
     upsert.prepare(QStringLiteral(
         "INSERT INTO items (id, path, local_path, file_name, size, modified_ms, status, attempts, "
         "created_us, "
-        "updated_us, next_retry_us, last_error, failure_kind, http_status) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+        "updated_us, next_retry_us, last_error, failure_kind, http_status, link_id, link_title, album_id, "
+        "album_title) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
         "ON CONFLICT(id) DO UPDATE SET status = excluded.status, attempts = excluded.attempts, "
         "updated_us = excluded.updated_us, next_retry_us = excluded.next_retry_us, "
         "last_error = excluded.last_error, failure_kind = excluded.failure_kind, "
@@ -338,6 +358,12 @@ bool UploadQueueDatabase::write(const std::vector<const UploadQueueItem*>& items
                                                : QVariant(QMetaType(QMetaType::QString)));
         upsert.bindValue(
             13, item->httpStatus ? QVariant(*item->httpStatus) : QVariant(QMetaType(QMetaType::Int)));
+        const std::optional<UploadDestination>& destination = item->destination;
+        upsert.bindValue(
+            14, nullable(destination ? std::optional<QString>(destination->target.linkId) : std::nullopt));
+        upsert.bindValue(15, nullable(destination ? destination->linkTitle : std::nullopt));
+        upsert.bindValue(16, nullable(destination ? destination->target.albumId : std::nullopt));
+        upsert.bindValue(17, nullable(destination ? destination->albumTitle : std::nullopt));
         if (!upsert.exec()) {
             lastError_ = upsert.lastError().text();
             ok = false;

@@ -17,7 +17,7 @@ namespace quillmora {
 // One connection per object, used on the thread that made it.
 class UploadQueueDatabase {
 public:
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
     // Finished items (done, replaced) are kept this long across restarts, then dropped at a start.
     static constexpr std::chrono::hours kFinishedItemsKept{24 * 14};
     // The ledger keeps the newest entries up to this many.
@@ -34,7 +34,8 @@ public:
     };
 
     // Opens or creates the file, migrates its schema, drops finished items past their time and reads
-    // everything; items that were uploading come back queued. Own connection: any thread.
+    // everything; items that were uploading come back settling (their file is looked at again). Own
+    // connection: any thread.
     static Contents load(const QString& path, TimePoint now);
 
     // Opens the connection for writes on this thread; check isOpen().

@@ -6,6 +6,7 @@
 
 #include "common/Clock.h"
 #include "common/Failure.h"
+#include "queue/UploadDestination.h"
 #include "queue/UploadStatus.h"
 
 namespace quillmora {
@@ -39,6 +40,9 @@ struct UploadQueueItem {
     std::optional<QString> lastError;
     std::optional<FailureKind> failureKind;
     std::optional<int> httpStatus;
+    // Fixed when the item was queued; none for items queued before that was kept, which go where
+    // the settings say.
+    std::optional<UploadDestination> destination;
 
     UploadQueueItem copyWith(const UploadQueueItemChanges& changes) const;
     std::optional<Failure> failure() const;

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QLoggingCategory>
+#include <algorithm>
 
 namespace quillmora {
 
@@ -68,6 +69,9 @@ UploadQueueItem UploadQueueRepository::itemAt(std::size_t index) const {
     if (const auto error = errors_.constFind(index); error != errors_.constEnd()) {
         item.setFailure(*error);
     }
+    if (stored.destination > 0) {
+        item.destination = destinations_[stored.destination - 1];
+    }
     return item;
 }
 
@@ -108,6 +112,11 @@ void UploadQueueRepository::addToIndexes(std::size_t index) {
             bytesLeft_ += item.sizeBytes;
             queuedOf(item).insert({item.createdAt, index});
             break;
+        case UploadStatus::Settling:
+            ++counters_.queued;  // users see no difference
+            bytesLeft_ += item.sizeBytes;
+            settling_.insert(index);
+            break;
         case UploadStatus::Uploading:
             ++counters_.uploading;
             bytesLeft_ += item.sizeBytes;
@@ -134,6 +143,11 @@ void UploadQueueRepository::removeFromIndexes(std::size_t index) {
             --counters_.queued;
             bytesLeft_ -= item.sizeBytes;
             queuedOf(item).erase({item.createdAt, index});
+            break;
+        case UploadStatus::Settling:
+            --counters_.queued;
+            bytesLeft_ -= item.sizeBytes;
+            settling_.erase(index);
             break;
         case UploadStatus::Uploading:
             --counters_.uploading;
@@ -171,6 +185,13 @@ std::size_t UploadQueueRepository::append(const UploadQueueItem& item) {
     }
     stored.attempts = item.attempts;
     stored.status = item.status;
+    if (item.destination) {
+        auto known = std::find(destinations_.begin(), destinations_.end(), *item.destination);
+        if (known == destinations_.end()) {
+            known = destinations_.insert(known, *item.destination);
+        }
+        stored.destination = static_cast<quint16>(known - destinations_.begin() + 1);
+    }
     stored.video = mediaTypeForFileName(item.fileName) == MediaType::Video;
     // Only texts that do not follow from the path's bytes are kept as they are.
     const QString path = QFile::decodeName(localPath);
@@ -252,7 +273,9 @@ void UploadQueueRepository::noteStorageFailure() {
 }
 
 void UploadQueueRepository::enqueue(const QString& id, const QString& path, const QString& fileName,
-                                    qint64 sizeBytes, qint64 modifiedMs, const QByteArray& localPath) {
+                                    qint64 sizeBytes, qint64 modifiedMs, const QByteArray& localPath,
+                                    const std::optional<UploadDestination>& destination,
+                                    UploadStatus initial) {
     const TimePoint now = clock_->now();
     if (const std::optional<std::size_t> found = indexOf(id)) {
         const Stored& old = items_[*found];
@@ -260,7 +283,7 @@ void UploadQueueRepository::enqueue(const QString& id, const QString& path, cons
             return;
         }
         // Failed for good while its file was gone, and reported again: the file is back.
-        replace(*found, {.status = UploadStatus::Queued,
+        replace(*found, {.status = UploadStatus::Settling,
                          .updatedAt = now,
                          .attempts = 0,
                          .clearNextRetryAt = true,
@@ -276,7 +299,8 @@ void UploadQueueRepository::enqueue(const QString& id, const QString& path, cons
     item.fileName = fileName;
     item.sizeBytes = sizeBytes;
     item.modifiedMs = modifiedMs;
-    item.status = UploadStatus::Queued;
+    item.status = initial == UploadStatus::Queued ? UploadStatus::Queued : UploadStatus::Settling;
+    item.destination = destination;
     item.attempts = 0;
     item.createdAt = now;
     item.updatedAt = now;
@@ -285,7 +309,8 @@ void UploadQueueRepository::enqueue(const QString& id, const QString& path, cons
     for (quint32 index = paths_.newestOf(item.localPath); index != PathTable::kNone;
          index = paths_.olderOf(index)) {
         const UploadStatus status = items_[index].status;
-        if (status == UploadStatus::Queued || status == UploadStatus::Failed) {
+        if (status == UploadStatus::Settling || status == UploadStatus::Queued ||
+            status == UploadStatus::Failed) {
             replace(index, {.status = UploadStatus::Superseded,
                             .updatedAt = now,
                             .clearNextRetryAt = true,
@@ -296,6 +321,33 @@ void UploadQueueRepository::enqueue(const QString& id, const QString& path, cons
     touched.insert(touched.begin(), append(item));
     persist(touched);
     Q_EMIT changed();
+}
+
+void UploadQueueRepository::markQueued(const QString& id) {
+    const std::optional<std::size_t> found = indexOf(id);
+    if (!found || items_[*found].status != UploadStatus::Settling) {
+        return;
+    }
+    replace(*found, {.status = UploadStatus::Queued, .updatedAt = clock_->now()});
+    persist({*found});
+    Q_EMIT changed();
+}
+
+int UploadQueueRepository::settleDueRetries() {
+    const TimePoint now = clock_->now();
+    refreshDue(now);
+    std::vector<std::size_t> due;
+    for (const Key& key : dueByUpdated_) {
+        due.push_back(key.second);
+    }
+    for (const std::size_t index : due) {
+        replace(index, {.status = UploadStatus::Settling, .updatedAt = now, .clearNextRetryAt = true});
+    }
+    if (!due.empty()) {
+        persist(due);
+        Q_EMIT changed();
+    }
+    return static_cast<int>(due.size());
 }
 
 void UploadQueueRepository::markUploading(const QString& id) {
@@ -373,7 +425,7 @@ void UploadQueueRepository::retryFailedNow() {
         if (items_[index].status != UploadStatus::Failed) {
             continue;
         }
-        replace(index, {.status = UploadStatus::Queued,
+        replace(index, {.status = UploadStatus::Settling,
                         .updatedAt = clock_->now(),
                         .attempts = 0,
                         .clearNextRetryAt = true});
@@ -396,6 +448,8 @@ void UploadQueueRepository::restore(std::vector<UploadQueueItem> items, UploadLe
     spelledIds_.clear();
     errors_.clear();
     paths_.clear();
+    settling_.clear();
+    destinations_.clear();
     counters_ = {};
     bytesLeft_ = 0;
     queuedPhotos_.clear();
@@ -427,6 +481,8 @@ void UploadQueueRepository::adoptContents(UploadQueueRepository& other) {
     std::swap(dueByRetry_, other.dueByRetry_);
     std::swap(dueByUpdated_, other.dueByUpdated_);
     std::swap(paths_, other.paths_);
+    std::swap(settling_, other.settling_);
+    std::swap(destinations_, other.destinations_);
     std::swap(ledger_, other.ledger_);
     Q_EMIT changed();
 }
@@ -506,6 +562,15 @@ QList<UploadQueueItem> UploadQueueRepository::recentItems() const {
         return recent.size() < kRecentItemsLimit;
     });
     return recent;
+}
+
+QList<UploadQueueItem> UploadQueueRepository::settlingItems(int limit) const {
+    QList<UploadQueueItem> items;
+    items.reserve(std::min(limit, settlingCount()));
+    for (auto it = settling_.begin(); it != settling_.end() && items.size() < limit; ++it) {
+        items.append(itemAt(*it));
+    }
+    return items;
 }
 
 std::optional<UploadQueueItem> UploadQueueRepository::item(const QString& id) const {

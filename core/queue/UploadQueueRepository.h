@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -37,12 +38,19 @@ public:
     explicit UploadQueueRepository(std::shared_ptr<const Clock> clock, QObject* parent = nullptr);
     ~UploadQueueRepository() override;
 
-    // A new signature for a path replaces (Superseded) every item of that path that has not started
-    // uploading. A signature already held is ignored, unless the file
-    // came back after its item failed without a retry (file gone), so it goes again. localPath
-    // defaults to the path's encoded form.
+    // A new item waits (Settling) until its file is found ready, or goes at once (Queued) when its
+    // version is known to be ready already. A new signature for a path replaces (Superseded) every
+    // item of that path that has not started uploading. A signature already held is ignored, unless
+    // the file came back after its item failed without a retry (file gone), so it goes again.
+    // localPath defaults to the path's encoded form.
     void enqueue(const QString& id, const QString& path, const QString& fileName, qint64 sizeBytes,
-                 qint64 modifiedMs, const QByteArray& localPath = {});
+                 qint64 modifiedMs, const QByteArray& localPath = {},
+                 const std::optional<UploadDestination>& destination = std::nullopt,
+                 UploadStatus initial = UploadStatus::Settling);
+    // A settling item's file was found ready: it takes its place among the queued ones.
+    void markQueued(const QString& id);
+    // Failed items whose retry time has come wait for their file again; answers how many.
+    int settleDueRetries();
     void markUploading(const QString& id);
     // With a target, the file version is recorded in the ledger in the same commit.
     void markDone(const QString& id, const std::optional<UploadTarget>& target = std::nullopt);
@@ -77,6 +85,9 @@ public:
     // The first `count` queued items in queue order (what comes after the running upload).
     QList<UploadQueueItem> nextQueuedItems(int count) const;
     QList<UploadQueueItem> recentItems() const;
+    // The first `limit` items waiting for their file to stop changing, oldest first.
+    QList<UploadQueueItem> settlingItems(int limit) const;
+    int settlingCount() const { return static_cast<int>(settling_.size()); }
     UploadCounters counters() const { return counters_; }
     // The bytes of the queued and uploading items: what is still to go.
     qint64 bytesLeft() const { return bytesLeft_; }
@@ -108,6 +119,7 @@ private:
         TimePoint nextRetryAt = kNoRetry;
         qint32 attempts = 0;
         UploadStatus status = UploadStatus::Queued;
+        quint16 destination = 0;  // 1 + its index in destinations_; 0 for none
         bool video = false;
         bool spelledOut = false;
 
@@ -159,6 +171,10 @@ private:
     mutable ChunkedSet<Key> dueByUpdated_;
     // The path of every item, and every item of a path (versions of one file); most paths have one.
     PathTable paths_;
+    // Settling items by index; the readiness check looks at all of them at once.
+    std::set<std::size_t> settling_;
+    // The few distinct destinations the items go to (an event or two per session).
+    std::vector<UploadDestination> destinations_;
     UploadLedger ledger_;
     std::unique_ptr<UploadQueueDatabase> store_;
     std::optional<QString> storageProblem_;

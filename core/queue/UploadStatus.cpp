@@ -14,6 +14,8 @@ QString toString(UploadStatus status) {
             return QStringLiteral("UploadStatus.failed");
         case UploadStatus::Superseded:
             return QStringLiteral("UploadStatus.superseded");
+        case UploadStatus::Settling:
+            return QStringLiteral("UploadStatus.settling");
     }
     return {};
 }

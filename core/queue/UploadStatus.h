@@ -7,7 +7,9 @@ namespace quillmora {
 // Order matters: counters and screens classify items by position.
 // Superseded: a newer version of the same file took the item's place before it was sent; it ends
 // without an upload and counts as neither done nor failed.
-enum class UploadStatus { Queued = 0, Uploading = 1, Done = 2, Failed = 3, Superseded = 4 };
+// Settling: found, and waited for until its file stops changing; users see it as queued. Queued items
+// are ready to go. The numbers are stored: new states go at the end.
+enum class UploadStatus { Queued = 0, Uploading = 1, Done = 2, Failed = 3, Superseded = 4, Settling = 5 };
 
 // "UploadStatus.queued" and so on; for diagnostics only.
 QString toString(UploadStatus status);

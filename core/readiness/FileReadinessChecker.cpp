@@ -6,6 +6,7 @@
 
 #include "readiness/FileCompleteness.h"
 #include "readiness/FileObservation.h"
+#include "readiness/ReadinessRun.h"
 
 namespace quillmora {
 
@@ -33,45 +34,30 @@ QCoro::Task<std::optional<FileObservation>> FileReadinessChecker::waitUntilStabl
     // Copies, so that the wait does not depend on the checker outliving it.
     const auto clock = clock_;
     const auto sleeper = sleeper_;
-    const Parameters parameters = parametersFor(type);
-    const TimePoint start = clock->now();
-    std::optional<FileObservation> previous;
-    int count = 0;
-    TimePoint runStart = start;
-    bool stableButIncomplete = false;
+    ReadinessRun run(type, clock->now());
     while (true) {
         if (cancelled && *cancelled) {
             co_return std::nullopt;
         }
-        if (clock->now() - start >= parameters.timeLimit) {
-            if (stableButIncomplete) {
-                co_return previous;
-            }
-            co_return std::nullopt;
+        if (run.beforeObservation(clock->now()) != ReadinessRun::Step::Observe) {
+            co_return run.beforeObservation(clock->now()) == ReadinessRun::Step::Ready ? run.version()
+                                                                                       : std::nullopt;
         }
         // The future is a named local: g++ 12 mishandles lambda temporaries inside co_await.
         auto query = QtConcurrent::run(&FileObservation::observe, localPath);
         const FileObservation observation = co_await query;
-        if (!observation.exists) {
+        ReadinessRun::Step step = run.observed(observation, clock->now());
+        if (step == ReadinessRun::Step::Gone) {
             co_return std::nullopt;
         }
-        if (previous && *previous == observation) {
-            ++count;
-        } else {
-            count = 1;
-            runStart = clock->now();
-        }
-        stableButIncomplete = false;
-        if (count >= parameters.equalObservationsNeeded &&
-            clock->now() - runStart >= parameters.minimumStableTime) {
+        if (step == ReadinessRun::Step::CheckCompleteness) {
             auto check = QtConcurrent::run(&FileCompleteness::looksComplete, localPath);
-            if (co_await check) {
-                co_return observation;
+            step = run.checked(co_await check);
+            if (step == ReadinessRun::Step::Ready) {
+                co_return run.version();
             }
-            stableButIncomplete = true;  // paused mid-write, most likely: give the writer time
         }
         co_await sleeper->sleep(kPause);
-        previous = observation;
     }
 }
 

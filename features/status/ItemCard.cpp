@@ -22,6 +22,7 @@ struct StateLook {
 
 StateLook lookOf(UploadStatus status) {
     switch (status) {
+        case UploadStatus::Settling:
         case UploadStatus::Queued:
             return {Symbols::kSchedule, Theme::queued()};
         case UploadStatus::Uploading:

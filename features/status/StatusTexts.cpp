@@ -79,6 +79,7 @@ QString StatusTexts::localizedControllerError(const std::optional<QString>& last
 
 QString StatusTexts::stateName(UploadStatus status, const AppLocalizations& l10n) {
     switch (status) {
+        case UploadStatus::Settling:
         case UploadStatus::Queued:
             return l10n.text(MessageKey::statusQueued);
         case UploadStatus::Uploading:

@@ -151,9 +151,21 @@ private Q_SLOTS:
         tree->write(QStringLiteral("watch/old.jpg"), 5000);
         QVERIFY(start());
         settle();
+        // Every state the item passes through, once each, in order.
+        QStringList states;
+        connect(&controller->queue(), &UploadQueueRepository::changed, this, [&] {
+            for (const UploadQueueItem& item : controller->queue().recentItems()) {
+                if (item.fileName == QStringLiteral("new.jpg") &&
+                    (states.isEmpty() || states.last() != toString(item.status))) {
+                    states.append(toString(item.status));
+                }
+            }
+        });
         const QString path = tree->write(QStringLiteral("watch/new.jpg"), 300'000, 'n');
         QTRY_COMPARE_WITH_TIMEOUT(controller->counters().done, 1, 10000);
         QTest::qWait(500);
+        QCOMPARE(states, (QStringList{toString(UploadStatus::Settling), toString(UploadStatus::Queued),
+                                      toString(UploadStatus::Uploading), toString(UploadStatus::Done)}));
         QCOMPARE(puts().size(), 1u);
         QCOMPARE(QString::fromStdString(puts()[0].sha256), sha256Of(path));
         const auto request = service->requestsTo("/getuploadurl").at(0);
@@ -278,12 +290,13 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("next PUT began %1 ms after the first ended").arg(gap)));
     }
 
-    // A video that arrived first is waited for; photos that arrive during its wait go before it when
-    // photos come first, after it otherwise. Each file goes exactly once.
+    // A video that arrived first is waited for; photos that arrive and settle during its wait do not
+    // wait behind it, whatever the order setting (which orders the files ready to go). Each file goes
+    // exactly once.
     void photosFirstLetsPhotosPassAWaitingVideo_data() {
         QTest::addColumn<bool>("photosFirst");
         QTest::addColumn<QStringList>("order");
-        QTest::newRow("queue order") << false << QStringList{"clip.mp4", "a.jpg", "b.jpg"};
+        QTest::newRow("queue order") << false << QStringList{"a.jpg", "b.jpg", "clip.mp4"};
         QTest::newRow("photos first") << true << QStringList{"a.jpg", "b.jpg", "clip.mp4"};
     }
     void photosFirstLetsPhotosPassAWaitingVideo() {
@@ -745,8 +758,9 @@ private Q_SLOTS:
         QCOMPARE(controller->findChildren<QTimer*>(QStringLiteral("processTimer")).size(), 1);
     }
 
-    // The targets are read at each attempt: a retry after the settings changed goes to the new event.
-    void targetsAreReadFreshAtEachAttempt() {
+    // The target is fixed when a file is queued: a retry after the user switched event still goes to the
+    // event the file was found for, never in front of another event's guests.
+    void retryGoesWhereTheFileWasQueuedFor() {
         QVERIFY(start());
         settle();
         StandInRule refuse;
@@ -755,6 +769,9 @@ private Q_SLOTS:
         service->addRule(refuse);
         tree->write(QStringLiteral("watch/moved.jpg"), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(controller->counters().failed, 1, 10000);
+        const UploadQueueItem failed = controller->recentItems().at(0);
+        QVERIFY(failed.destination);
+        QCOMPARE(failed.destination->target.linkId, *settings().linkId);
         AppSettings changed = settings();
         changed.linkId = QStringLiteral("conference-day-1");
         changed.albumId = QStringLiteral("keynote");
@@ -763,8 +780,15 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(controller->counters().done, 1, 10000);
         const auto asked = service->requestsTo("/getuploadurl");
         QCOMPARE(asked.size(), 2u);
-        QVERIFY(asked[1].body.find(R"("linkId":"conference-day-1")") != std::string::npos);
-        QVERIFY(asked[1].body.find(R"("albumId":"keynote")") != std::string::npos);
+        const std::string linkId = "\"linkId\":\"" + settings().linkId->toStdString() + '"';
+        QVERIFY(asked[1].body.find(linkId) != std::string::npos);
+        QVERIFY(asked[1].body.find("conference-day-1") == std::string::npos);
+        QVERIFY(asked[1].body.find("keynote") == std::string::npos);
+        // Files found after the switch go to the new event.
+        tree->write(QStringLiteral("watch/later.jpg"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(controller->counters().done, 2, 10000);
+        QVERIFY(service->requestsTo("/getuploadurl").back().body.find(R"("linkId":"conference-day-1")") !=
+                std::string::npos);
     }
 
     // One enqueue, one notification of the controller's listeners.

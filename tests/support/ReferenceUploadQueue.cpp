@@ -26,9 +26,35 @@ void ReferenceUploadQueue::enqueue(const QString& id, const QString& path, const
     item.fileName = fileName;
     item.sizeBytes = size;
     item.modifiedMs = modified;
+    item.status = UploadStatus::Settling;
     item.createdAt = item.updatedAt = clock_->now();
     items_.append(item);
     ++notifications;
+}
+
+void ReferenceUploadQueue::markQueued(const QString& id) {
+    const int i = find(id);
+    if (i < 0 || items_[i].status != UploadStatus::Settling) {
+        return;
+    }
+    items_[i] = items_[i].copyWith({.status = UploadStatus::Queued, .updatedAt = clock_->now()});
+    ++notifications;
+}
+
+void ReferenceUploadQueue::settleDueRetries() {
+    const TimePoint now = clock_->now();
+    bool any = false;
+    for (UploadQueueItem& item : items_) {
+        if (item.status == UploadStatus::Failed && item.attempts < 10 && item.nextRetryAt &&
+            *item.nextRetryAt <= now) {
+            item =
+                item.copyWith({.status = UploadStatus::Settling, .updatedAt = now, .clearNextRetryAt = true});
+            any = true;
+        }
+    }
+    if (any) {
+        ++notifications;
+    }
 }
 
 void ReferenceUploadQueue::markUploading(const QString& id) {
@@ -85,6 +111,7 @@ void ReferenceUploadQueue::retryFailedNow() {
         fresh.fileName = item.fileName;
         fresh.sizeBytes = item.sizeBytes;
         fresh.modifiedMs = item.modifiedMs;
+        fresh.status = UploadStatus::Settling;
         fresh.createdAt = item.createdAt;
         fresh.updatedAt = clock_->now();
         fresh.lastError = item.lastError;
@@ -136,6 +163,7 @@ UploadCounters ReferenceUploadQueue::counters() const {
     UploadCounters counters;
     for (const UploadQueueItem& item : items_) {
         switch (item.status) {
+            case UploadStatus::Settling:
             case UploadStatus::Queued:
                 ++counters.queued;
                 break;

@@ -19,6 +19,8 @@ public:
 
     void enqueue(const QString& id, const QString& path, const QString& fileName, qint64 size,
                  qint64 modified);
+    void markQueued(const QString& id);
+    void settleDueRetries();
     void markUploading(const QString& id);
     void markDone(const QString& id);
     void markFailed(const QString& id, const Failure& error);

@@ -113,7 +113,8 @@ private Q_SLOTS:
     void processingOrder_data() {
         QTest::addColumn<QStringList>("script");
         QTest::addColumn<QString>("expected");
-        // Script: "q:id" enqueue, "f:id" fail (attempt counted), "t:secs" advance time.
+        // Script: "q:id" enqueue and find ready, "s:id" enqueue only (settling), "f:id" fail (attempt
+        // counted), "r" settle the due retries, "t:secs" advance time.
         QTest::newRow("queued before long-due failed")
             << QStringList{"q:old", "f:old", "t:3600", "q:new"} << QStringLiteral("new");
         QTest::newRow("earliest failure first")
@@ -125,6 +126,11 @@ private Q_SLOTS:
         QTest::newRow("failed not yet due") << QStringList{"q:a", "f:a", "t:9"} << QString();
         QTest::newRow("uploading and done never returned")
             << QStringList{"q:a", "q:b", "u:a", "d:b"} << QString();
+        QTest::newRow("settling never returned") << QStringList{"s:a"} << QString();
+        QTest::newRow("due retry settles again")
+            << QStringList{"q:a", "f:a", "t:10", "r", "q:b"} << QStringLiteral("b");
+        QTest::newRow("due retry found ready again: its old place")
+            << QStringList{"q:a", "q:b", "f:a", "t:10", "r", "q:a"} << QStringLiteral("a");
     }
     void processingOrder() {
         QFETCH(QStringList, script);
@@ -134,6 +140,13 @@ private Q_SLOTS:
             switch (step.at(0).toLatin1()) {
                 case 'q':
                     add(arg);
+                    queue->markQueued(arg);
+                    break;
+                case 's':
+                    add(arg);
+                    break;
+                case 'r':
+                    queue->settleDueRetries();
                     break;
                 case 'f':
                     queue->markUploading(arg);
@@ -164,7 +177,8 @@ private Q_SLOTS:
             return order;
         };
         for (const QString name : {"a.mov", "b.jpg", "c.MP4", "d.png", "e.jpeg"}) {
-            queue->enqueue(name, QStringLiteral("/w/") + name, name, 2048, 1000);
+            queue->enqueue(name, QStringLiteral("/w/") + name, name, 2048, 1000, {}, std::nullopt,
+                           UploadStatus::Queued);
             clock->advance(seconds(1));
         }
         QCOMPARE(ids(), (QStringList{"a.mov", "b.jpg", "c.MP4", "d.png", "e.jpeg"}));
@@ -194,13 +208,16 @@ private Q_SLOTS:
         queue->retryFailedNow();
         QCOMPARE(changed.count(), 1);
         const auto item = *queue->item(QStringLiteral("a"));
-        QVERIFY(item.status == UploadStatus::Queued);
+        QVERIFY(item.status == UploadStatus::Settling);  // its file is looked at again first
+        QCOMPARE(queue->counters().queued, 1);
         QCOMPARE(item.attempts, 0);
         QCOMPARE(item.updatedAt, clock->now());
         QVERIFY(!item.nextRetryAt);
         QCOMPARE(item.lastError, QStringLiteral("File not ready (timeout)."));
         QCOMPARE(item.failureKind, FailureKind::FileNotReady);  // the failure stays with the item
         QVERIFY(!queue->hasFailedItems());
+        QVERIFY(!queue->nextProcessableItem());
+        queue->markQueued(QStringLiteral("a"));
         QCOMPARE(queue->nextProcessableItem()->id, QStringLiteral("a"));
     }
 
@@ -224,6 +241,9 @@ private Q_SLOTS:
         QTest::newRow("new enqueue") << QStringLiteral("enqueue-new") << 1;
         QTest::newRow("mark known") << QStringLiteral("uploading-known") << 1;
         QTest::newRow("queries") << QStringLiteral("queries") << 0;
+        QTest::newRow("found ready") << QStringLiteral("ready") << 1;
+        QTest::newRow("found ready twice") << QStringLiteral("ready-twice") << 1;
+        QTest::newRow("no retry due") << QStringLiteral("settle-none") << 0;
     }
     void notifications() {
         QFETCH(QString, operation);
@@ -242,6 +262,13 @@ private Q_SLOTS:
             queue->markFailed(unknown, Failure{FailureKind::Other, std::nullopt, QStringLiteral("x")});
         } else if (operation == QLatin1StringView("retry-none")) {
             queue->retryFailedNow();
+        } else if (operation == QLatin1StringView("ready")) {
+            queue->markQueued(QStringLiteral("a"));
+        } else if (operation == QLatin1StringView("ready-twice")) {
+            queue->markQueued(QStringLiteral("a"));
+            queue->markQueued(QStringLiteral("a"));
+        } else if (operation == QLatin1StringView("settle-none")) {
+            queue->settleDueRetries();
         } else if (operation == QLatin1StringView("enqueue-new")) {
             add(QStringLiteral("b"));
         } else if (operation == QLatin1StringView("uploading-known")) {
@@ -303,7 +330,7 @@ private Q_SLOTS:
                 const QString id = signatures
                                        ? QStringLiteral("%1|%2|%3").arg(path).arg(1 + number).arg(modifiedMs)
                                        : QStringLiteral("id%1").arg(number);
-                switch (random() % 12) {
+                switch (random() % 14) {
                     case 0:
                     case 1:
                     case 2:
@@ -345,6 +372,15 @@ private Q_SLOTS:
                         }
                         break;
                     }
+                    case 10:
+                    case 11:
+                        real.markQueued(id);
+                        reference.markQueued(id);
+                        break;
+                    case 12:
+                        real.settleDueRetries();
+                        reference.settleDueRetries();
+                        break;
                     default:
                         if (auto next = reference.nextProcessableItem()) {
                             real.markUploading(next->id);
@@ -356,7 +392,8 @@ private Q_SLOTS:
                 QCOMPARE(real.counters(), reference.counters());
                 qint64 left = 0;
                 for (const UploadQueueItem& item : reference.items()) {
-                    if (item.status == UploadStatus::Queued || item.status == UploadStatus::Uploading) {
+                    if (item.status == UploadStatus::Queued || item.status == UploadStatus::Settling ||
+                        item.status == UploadStatus::Uploading) {
                         left += item.sizeBytes;
                     }
                 }

@@ -55,7 +55,11 @@ private Q_SLOTS:
             add(*queue, QStringLiteral("b.jpg"), 2000, 1);
             add(*queue, QStringLiteral("c.jpg"), 2000, 1);
             add(*queue, QStringLiteral("d.jpg"), 2000, 1);
-            add(*queue, QStringLiteral("d.jpg"), 3000, 2);  // a newer version replaces the queued one
+            add(*queue, QStringLiteral("d.jpg"), 3000, 2);  // a newer version replaces the settling one
+            const UploadDestination gala{target, QStringLiteral("Gala"), QStringLiteral("Party")};
+            queue->enqueue(QStringLiteral("/w/e.jpg|10|1"), QStringLiteral("/w/e.jpg"),
+                           QStringLiteral("e.jpg"), 10, 1, {}, gala);
+            queue->markQueued(QStringLiteral("/w/e.jpg|10|1"));
             queue->markUploading(QStringLiteral("/w/a.jpg|2000|1"));
             queue->markDone(QStringLiteral("/w/a.jpg|2000|1"), target);
             queue->markUploading(QStringLiteral("/w/b.jpg|2000|1"));  // the app dies mid-upload
@@ -67,22 +71,26 @@ private Q_SLOTS:
         clock->advance(seconds(3));
         auto queue = openQueue();
         QVERIFY(queue);
-        QCOMPARE(queue->size(), 5);
+        QCOMPARE(queue->size(), 6);
         const auto a = queue->item(QStringLiteral("/w/a.jpg|2000|1"));
         QVERIFY(a && a->status == UploadStatus::Done);
         const auto b = queue->item(QStringLiteral("/w/b.jpg|2000|1"));
-        QVERIFY(b && b->status == UploadStatus::Queued);
+        QVERIFY(b && b->status == UploadStatus::Settling);  // its file is looked at again
         QCOMPARE(b->attempts, 1);
+        QVERIFY(!b->destination);
         const auto c = queue->item(QStringLiteral("/w/c.jpg|2000|1"));
         QVERIFY(c && c->status == UploadStatus::Failed);
         QCOMPARE(c->failure(), (Failure{FailureKind::ServerError, 503, QStringLiteral("HTTP 503")}));
         QCOMPARE(c->attempts, 1);
         QVERIFY(c->nextRetryAt && *c->nextRetryAt == c->updatedAt + seconds(10));
         QVERIFY(queue->item(QStringLiteral("/w/d.jpg|2000|1"))->status == UploadStatus::Superseded);
-        QVERIFY(queue->item(QStringLiteral("/w/d.jpg|3000|2"))->status == UploadStatus::Queued);
-        QCOMPARE(queue->counters(), (UploadCounters{2, 0, 1, 1}));
-        // Queue order is kept: b was enqueued before the new d.
-        QCOMPARE(queue->nextProcessableItem()->fileName, QStringLiteral("b.jpg"));
+        QVERIFY(queue->item(QStringLiteral("/w/d.jpg|3000|2"))->status == UploadStatus::Settling);
+        const auto e = queue->item(QStringLiteral("/w/e.jpg|10|1"));
+        QVERIFY(e && e->status == UploadStatus::Queued);
+        QVERIFY(e->destination == (std::optional<UploadDestination>(
+                                      {target, QStringLiteral("Gala"), QStringLiteral("Party")})));
+        QCOMPARE(queue->counters(), (UploadCounters{3, 0, 1, 1}));
+        QCOMPARE(queue->nextProcessableItem()->fileName, QStringLiteral("e.jpg"));
         QVERIFY(queue->wasUploaded("/w/a.jpg", target, 2000, 1));
         QVERIFY(!queue->wasUploaded("/w/a.jpg", target, 2000, 2));
         QVERIFY(!queue->wasUploaded("/w/a.jpg", UploadTarget{QStringLiteral("gala"), std::nullopt}, 2000, 1));
@@ -141,7 +149,7 @@ private Q_SLOTS:
         clock->advance(UploadQueueDatabase::kFinishedItemsKept + seconds(1));
         auto queue = openQueue();
         QCOMPARE(queue->size(), 1);
-        QCOMPARE(queue->nextProcessableItem()->fileName, QStringLiteral("waiting.jpg"));
+        QCOMPARE(queue->settlingItems(10).value(0).fileName, QStringLiteral("waiting.jpg"));
         // The ledger outlives the item: that version is still never sent again.
         QVERIFY(queue->wasUploaded("/w/old.jpg", UploadTarget{QStringLiteral("e"), {}}, 2000, 1));
     }

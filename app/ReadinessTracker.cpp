@@ -1,0 +1,212 @@
+#include "app/ReadinessTracker.h"
+
+#include <qcoro/qcorofuture.h>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QSet>
+#include <QtConcurrent>
+#include <cerrno>
+#include <vector>
+
+#include "app/ControllerErrors.h"
+#include "common/Detached.h"
+#include "common/OpenedFile.h"
+#include "queue/MediaType.h"
+#include "queue/UploadQueueRepository.h"
+#include "readiness/FileCompleteness.h"
+#include "readiness/FileReadinessChecker.h"
+#include "scanner/ScanCandidate.h"
+
+namespace quillmora {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcReadiness, "quillmora.readiness")
+
+namespace errors = controller_errors;
+
+struct Probe {
+    FileObservation observation;
+    bool gone = false;  // not there at all, rather than there as something else
+};
+
+std::vector<Probe> observeAll(const std::vector<QByteArray>& paths) {
+    std::vector<Probe> probes(paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        probes[i].observation = FileObservation::observe(paths[i]);
+        if (!probes[i].observation.exists) {
+            FileIdentity identity;
+            const int errorNumber = OpenedFile::statPath(paths[i], &identity);
+            probes[i].gone = errorNumber == ENOENT || errorNumber == ENOTDIR;
+        }
+    }
+    return probes;
+}
+
+std::vector<char> checkAll(const std::vector<QByteArray>& paths) {
+    std::vector<char> complete(paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        complete[i] = FileCompleteness::looksComplete(paths[i]) ? 1 : 0;
+    }
+    return complete;
+}
+
+}  // namespace
+
+ReadinessTracker::ReadinessTracker(UploadQueueRepository& queue, std::shared_ptr<const Clock> clock,
+                                   std::shared_ptr<Sleeper> sleeper, QObject* parent)
+    : QObject(parent), queue_(queue), clock_(std::move(clock)), sleeper_(std::move(sleeper)) {}
+
+ReadinessTracker::~ReadinessTracker() {
+    dispose();
+}
+
+void ReadinessTracker::dispose() {
+    if (!disposed_) {
+        disposed_ = true;
+        Q_EMIT roundEnded();  // whoever waits for a round waits no longer
+    }
+}
+
+void ReadinessTracker::wake() {
+    if (!running_ && !disposed_ && queue_.settlingCount() > 0) {
+        Detached::run(run(), "The readiness check");
+    }
+}
+
+QCoro::Task<void> ReadinessTracker::run() {
+    running_ = true;
+    QPointer<ReadinessTracker> self(this);
+    try {
+        while (!disposed_ && queue_.settlingCount() > 0) {
+            auto rounding = round();
+            co_await std::move(rounding);
+            if (!self) {
+                co_return;
+            }
+            Q_EMIT roundEnded();
+            if (disposed_ || queue_.settlingCount() == 0) {
+                break;
+            }
+            auto pause = sleeper_->sleep(FileReadinessChecker::kPause);
+            co_await std::move(pause);
+            if (!self) {
+                co_return;
+            }
+        }
+    } catch (const std::exception& error) {
+        qCWarning(lcReadiness, "Readiness check failed: %s", error.what());
+    }
+    if (self) {
+        running_ = false;
+        runs_.clear();
+        Q_EMIT roundEnded();
+    }
+}
+
+QCoro::Task<void> ReadinessTracker::round() {
+    QPointer<ReadinessTracker> self(this);
+    const TimePoint now = clock_->now();
+    const QList<UploadQueueItem> window = queue_.settlingItems(kWindow);
+    QSet<QString> inWindow;
+    inWindow.reserve(window.size());
+    for (const UploadQueueItem& item : window) {
+        inWindow.insert(item.id);
+    }
+    // Items replaced or retried meanwhile start afresh when they settle again.
+    for (auto it = runs_.begin(); it != runs_.end();) {
+        it = inWindow.contains(it.key()) ? std::next(it) : runs_.erase(it);
+    }
+
+    const auto stillSettling = [this](const UploadQueueItem& item) {
+        const std::optional<UploadQueueItem> current = queue_.item(item.id);
+        return current && current->status == UploadStatus::Settling;
+    };
+    const auto finish = [this](const UploadQueueItem& item, ReadinessRun::Step step, bool gone) {
+        const auto run = runs_.constFind(item.id);
+        const std::optional<FileObservation> version =
+            run != runs_.constEnd() ? run->version() : std::optional<FileObservation>();
+        runs_.remove(item.id);
+        if (step == ReadinessRun::Step::Ready && version) {
+            if (version->sizeBytes == item.sizeBytes && version->modifiedMs == item.modifiedMs) {
+                queue_.markQueued(item.id);
+            } else {
+                // The file changed after it was found and then settled: the version found ready takes
+                // the item's place, ready to go.
+                queue_.enqueue(ScanCandidate::signatureOf(item.path, version->sizeBytes, version->modifiedMs),
+                               item.path, item.fileName, version->sizeBytes, version->modifiedMs,
+                               item.localPath, item.destination, UploadStatus::Queued);
+            }
+        } else if (gone) {
+            queue_.markFailed(
+                item.id, Failure{FailureKind::FileGone, std::nullopt, QString(errors::kFileGone)}, false);
+        } else {
+            queue_.markFailed(
+                item.id, Failure{FailureKind::FileNotReady, std::nullopt, QString(errors::kFileNotReady)});
+        }
+    };
+
+    std::vector<UploadQueueItem> observed;
+    std::vector<QByteArray> paths;
+    for (const UploadQueueItem& item : window) {
+        auto run = runs_.find(item.id);
+        if (run == runs_.end()) {
+            run = runs_.insert(item.id, ReadinessRun(mediaTypeForFileName(item.fileName), now));
+        }
+        const ReadinessRun::Step step = run->beforeObservation(now);
+        if (step != ReadinessRun::Step::Observe) {
+            finish(item, step, false);
+        } else {
+            observed.push_back(item);
+            paths.push_back(item.localPath);
+        }
+    }
+    if (observed.empty()) {
+        co_return;
+    }
+    auto observing = QtConcurrent::run(&observeAll, paths);
+    const std::vector<Probe> probes = co_await observing;
+    if (!self || disposed_) {
+        co_return;
+    }
+    const TimePoint seen = clock_->now();
+    std::vector<UploadQueueItem> stable;
+    std::vector<QByteArray> stablePaths;
+    for (std::size_t i = 0; i < observed.size(); ++i) {
+        const UploadQueueItem& item = observed[i];
+        auto run = runs_.find(item.id);
+        if (run == runs_.end() || !stillSettling(item)) {
+            runs_.remove(item.id);
+            continue;
+        }
+        const ReadinessRun::Step step = run->observed(probes[i].observation, seen);
+        if (step == ReadinessRun::Step::Gone) {
+            finish(item, step, probes[i].gone);
+        } else if (step == ReadinessRun::Step::CheckCompleteness) {
+            stable.push_back(item);
+            stablePaths.push_back(item.localPath);
+        }
+    }
+    if (stable.empty()) {
+        co_return;
+    }
+    auto checking = QtConcurrent::run(&checkAll, stablePaths);
+    const std::vector<char> complete = co_await checking;
+    if (!self || disposed_) {
+        co_return;
+    }
+    for (std::size_t i = 0; i < stable.size(); ++i) {
+        const UploadQueueItem& item = stable[i];
+        auto run = runs_.find(item.id);
+        if (run == runs_.end() || !stillSettling(item)) {
+            runs_.remove(item.id);
+            continue;
+        }
+        if (run->checked(complete[i] != 0) == ReadinessRun::Step::Ready) {
+            finish(item, ReadinessRun::Step::Ready, false);
+        }
+    }
+    co_return;
+}
+
+}  // namespace quillmora

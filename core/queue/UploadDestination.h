@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+#include "queue/UploadTarget.h"
+
+namespace quillmora {
+
+// Where an item goes, fixed when it is queued: a later switch of event or album leaves it alone. The
+// titles are the service's names at that moment, to show where the file went.
+struct UploadDestination {
+    UploadTarget target;
+    std::optional<QString> linkTitle;
+    std::optional<QString> albumTitle;
+
+    bool operator==(const UploadDestination&) const = default;
+};
+
+}  // namespace quillmora

@@ -53,6 +53,16 @@ void ActivityLog::record(const QString& line, const QString& secret) {
     writer_.start([path = path_, stamped, maxBytes = maxBytes_] { append(path, stamped, maxBytes); });
 }
 
+void ActivityLog::recordWatching(const AppSettings& settings) {
+    const bool album = settings.albumId && !settings.albumId->trimmed().isEmpty();
+    record(QStringLiteral("watching %1 (subfolders %2) for event %3%4")
+               .arg(settings.watchFolder.value_or(QString()),
+                    settings.includeSubfolders ? QStringLiteral("on") : QStringLiteral("off"),
+                    settings.linkId.value_or(QString()),
+                    album ? QStringLiteral(", album ") + *settings.albumId : QString()),
+           settings.apiKey.value_or(QString()));
+}
+
 void ActivityLog::flush() {
     writer_.waitForDone();
 }

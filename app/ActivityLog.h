@@ -7,6 +7,7 @@
 
 #include "queue/UploadQueueItem.h"
 #include "queue/UploadTarget.h"
+#include "settings/AppSettings.h"
 
 namespace quillmora {
 
@@ -30,6 +31,8 @@ public:
     // One upload's outcome: done (and where it went) or failed (the attempt, the next try, the detail).
     void recordOutcome(const UploadQueueItem& item, const std::optional<UploadTarget>& target,
                        const QString& secret = {});
+    // Watching began: the folder, whether subfolders count, and the event and album files go to.
+    void recordWatching(const AppSettings& settings);
     // Waits until every line so far is on disk (tests, quitting).
     void flush();
 

@@ -4,11 +4,11 @@
 #include <QDebug>
 #include <QLoggingCategory>
 #include <QPointer>
-#include <QTimer>
 #include <QtConcurrent>
 
 #include "app/ActivityLog.h"
 #include "app/ControllerErrors.h"
+#include "app/QueueStorage.h"
 #include "app/TransferMeter.h"
 #include "app/UploadPipeline.h"
 #include "app/WatchSession.h"
@@ -23,12 +23,10 @@
 namespace quillmora {
 
 namespace {
+
 Q_LOGGING_CATEGORY(lcController, "quillmora.controller")
-}  // namespace
 
 namespace errors = controller_errors;
-
-namespace {
 
 bool hasText(const std::optional<QString>& value) {
     return value && !value->trimmed().isEmpty();
@@ -40,26 +38,6 @@ bool isEmpty(const std::optional<QString>& value) {
 
 std::shared_ptr<const Clock> orSystemClock(std::shared_ptr<const Clock> clock) {
     return clock ? std::move(clock) : std::make_shared<SystemClock>();
-}
-
-struct RestoredQueue {
-    std::shared_ptr<UploadQueueRepository> queue;
-    std::optional<QString> problem;
-    std::optional<QString> setAside;
-    bool usable = false;
-};
-
-// On a worker: reads the file and builds the indexes there, so the UI thread only swaps them in.
-RestoredQueue loadQueue(QString path, std::shared_ptr<const Clock> clock, QThread* home) {
-    UploadQueueDatabase::Contents contents = UploadQueueDatabase::load(path, clock->now());
-    RestoredQueue restored;
-    restored.problem = contents.problem;
-    restored.setAside = contents.setAside;
-    restored.usable = contents.usable;
-    restored.queue = std::make_shared<UploadQueueRepository>(clock);
-    restored.queue->restore(std::move(contents.items), std::move(contents.ledger));
-    restored.queue->moveToThread(home);
-    return restored;
 }
 
 }  // namespace
@@ -79,7 +57,7 @@ AppController::AppController(AppControllerServices services, QObject* parent)
       apiBaseUrl_(services.apiBaseUrl.value_or(QuillmoraApiClient::defaultBaseUrl())),
       httpOptions_(services.httpOptions),
       processInterval_(services.processInterval),
-      queueDatabasePath_(services.queueDatabasePath),
+      storage_(services.queueDatabasePath, queueClock_),
       activityLog_(services.activityLogPath ? std::make_shared<ActivityLog>(*services.activityLogPath)
                                             : nullptr) {
     connect(queue_, &UploadQueueRepository::changed, this, &AppController::notify);
@@ -99,18 +77,6 @@ AppController::AppController(AppControllerServices services, QObject* parent)
     connect(pipeline_, &UploadPipeline::uploadFailed, this, &AppController::onUploadFailed);
 }
 
-std::optional<UploadProgress> AppController::currentUpload() const {
-    return pipeline_->meter().current();
-}
-
-bool AppController::isProcessing() const {
-    return pipeline_->isProcessing();
-}
-
-bool AppController::watchFolderGone() const {
-    return watch_->folderGone();
-}
-
 AppController::~AppController() {
     dispose();
 }
@@ -121,18 +87,6 @@ std::unique_ptr<QuillmoraApiClient> AppController::createServiceClient() const {
 
 bool AppController::isSetupComplete() const {
     return hasText(settings_.watchFolder) && hasText(settings_.apiKey) && hasText(settings_.linkId);
-}
-
-UploadCounters AppController::counters() const {
-    return queue_->counters();
-}
-
-qint64 AppController::bytesLeft() const {
-    return queue_->bytesLeft();
-}
-
-QList<UploadQueueItem> AppController::recentItems() const {
-    return queue_->recentItems();
 }
 
 std::optional<UploadQueueItem> AppController::latestOutcome() const {
@@ -149,62 +103,15 @@ bool AppController::latestUploadFailed() const {
     return latest && latest->status == UploadStatus::Failed;
 }
 
-bool AppController::hasFailedUploads() const {
-    return queue_->hasFailedItems();
-}
-
 std::optional<QString> AppController::queueStorageProblem() const {
-    return queueStorageProblem_ ? queueStorageProblem_ : queue_->storageProblem();
-}
-
-bool AppController::queueStorageUsable() const {
-    return queue_->isStored() && !queue_->storageProblem();
-}
-
-bool AppController::hasUnfinishedWork() const {
-    const UploadCounters counters = queue_->counters();
-    return counters.queued > 0 || counters.uploading > 0;
-}
-
-QCoro::Task<void> AppController::restoreQueue() {
-    if (queueRestored_ || !queueDatabasePath_) {
-        co_return;
-    }
-    queueRestored_ = true;
-    QPointer<AppController> self(this);
-    auto loading = QtConcurrent::run(&loadQueue, *queueDatabasePath_, queueClock_, thread());
-    RestoredQueue restored = co_await loading;
-    if (!self || disposed_) {
-        co_return;
-    }
-    if (queue_->size() == 0) {
-        queue_->adoptContents(*restored.queue);
-    }
-    if (restored.usable) {
-        auto store = std::make_unique<UploadQueueDatabase>(*queueDatabasePath_);
-        if (store->isOpen()) {
-            queue_->attachStore(std::move(store));
-        } else {
-            restored.problem = store->lastError();
-            restored.usable = false;
-        }
-    }
-    if (restored.problem) {
-        qCWarning(lcController, "Upload queue file %s: %s%s", qPrintable(*queueDatabasePath_),
-                  qPrintable(*restored.problem),
-                  restored.setAside ? qPrintable(QStringLiteral(" (set aside as ") + *restored.setAside +
-                                                 QStringLiteral(")"))
-                                    : "");
-        queueStorageProblem_ = restored.problem;
-        queueSetAside_ = restored.setAside.has_value();
-    }
+    return storage_.problem() ? storage_.problem() : queue_->storageProblem();
 }
 
 QCoro::Task<void> AppController::initialize() {
     QPointer<AppController> self(this);
     // The stored queue comes with the settings: the screen shows both at once. The queue's file is read
     // on a worker while the settings are read here.
-    auto restoring = restoreQueue();
+    auto restoring = storage_.restoreInto(*queue_, [self] { return !self || self->disposed_; });
     AppSettings loaded = co_await settingsRepository_.load();
     if (!self) {
         co_return;
@@ -214,20 +121,13 @@ QCoro::Task<void> AppController::initialize() {
         co_return;
     }
     settings_ = std::move(loaded);
-    applyUploadOptions();
+    pipeline_->applyUploadOptions(settings_);
     initialized_ = true;
     notify();
     if (settings_.startWatchingAtLaunch && isSetupComplete()) {
         // A refusal (folder gone, say) shows on the status screen like one of a click on Start.
         co_await startWatching();
     }
-}
-
-void AppController::applyUploadOptions() {
-    queue_->setPhotosFirst(settings_.photosFirst);
-    // The cap is for the app as a whole: uploads side by side share it.
-    apiClient_->setUploadRateLimit(qint64{settings_.uploadLimitMbitPerSecond} * 1'000'000 / 8 /
-                                   std::max(1, settings_.parallelUploads));
 }
 
 QCoro::Task<void> AppController::reloadKey() {
@@ -245,7 +145,7 @@ QCoro::Task<void> AppController::reloadKey() {
 QCoro::Task<void> AppController::saveSettings(AppSettings settings) {
     QPointer<AppController> self(this);
     settings_ = settings;
-    applyUploadOptions();
+    pipeline_->applyUploadOptions(settings_);
     co_await settingsRepository_.save(std::move(settings));
     if (!self) {
         co_return;
@@ -253,10 +153,6 @@ QCoro::Task<void> AppController::saveSettings(AppSettings settings) {
     lastError_.reset();
     lastFailure_.reset();
     notify();
-}
-
-std::optional<QString> AppController::activityLogPath() const {
-    return activityLog_ ? std::optional<QString>(activityLog_->path()) : std::nullopt;
 }
 
 void AppController::log(const QString& line) {
@@ -297,16 +193,11 @@ QCoro::Task<bool> AppController::startWatching() {
     }
     lastError_.reset();
     lastFailure_.reset();
-    processTimer_ = new QTimer(this);
-    processTimer_->setObjectName(QStringLiteral("processTimer"));
-    processTimer_->setInterval(processInterval_);
-    connect(processTimer_, &QTimer::timeout, pipeline_, &UploadPipeline::processDetached);
-    processTimer_->start();
+    pipeline_->startTicking(processInterval_);
     isWatching_ = true;
-    log(QStringLiteral("watching %1 (subfolders %2) for event %3%4")
-            .arg(*settings.watchFolder,
-                 settings.includeSubfolders ? QStringLiteral("on") : QStringLiteral("off"), *settings.linkId,
-                 hasText(settings.albumId) ? QStringLiteral(", album ") + *settings.albumId : QString()));
+    if (activityLog_) {
+        activityLog_->recordWatching(settings);
+    }
     notify();
     co_return true;
 }
@@ -323,11 +214,7 @@ QCoro::Task<void> AppController::pauseWatching() {
 
 void AppController::stopWatchingServices() {
     watch_->stop();
-    if (processTimer_) {
-        processTimer_->stop();
-        processTimer_->deleteLater();
-        processTimer_ = nullptr;
-    }
+    pipeline_->stopTicking();
 }
 
 void AppController::onCandidateFound(const ScanCandidate& candidate) {
@@ -381,29 +268,13 @@ void AppController::onFolderPresenceChanged() {
 }
 
 void AppController::onBaselineRecorded(const std::shared_ptr<const std::vector<ListedFile>>& files) {
-    skipped_.clear();
-    const AppSettings settings = settings_;
-    const UploadTarget target{
-        settings.linkId.value_or(QString()),
-        settings.albumId && !settings.albumId->isEmpty() ? settings.albumId : std::nullopt};
-    for (const ListedFile& file : *files) {
-        if (queue_->item(ScanCandidate::signatureOf(file.path, file.sizeBytes, file.modifiedMs)) ||
-            queue_->wasUploaded(file.localPath, target, file.sizeBytes, file.modifiedMs)) {
-            continue;
-        }
-        skipped_.push_back(file);
-    }
+    const std::optional<UploadDestination> target = destination();
+    skipped_.record(*files, *queue_, target ? target->target : UploadTarget{});
     notify();
 }
 
 QCoro::Task<void> AppController::uploadSkippedFiles() {
-    std::vector<ListedFile> files;
-    files.swap(skipped_);
-    for (const ListedFile& file : files) {
-        queue_->enqueue(ScanCandidate::signatureOf(file.path, file.sizeBytes, file.modifiedMs), file.path,
-                        file.path.mid(file.path.lastIndexOf(QLatin1Char('/')) + 1), file.sizeBytes,
-                        file.modifiedMs, file.localPath, destination());
-    }
+    skipped_.enqueueAll(*queue_, destination());
     notify();
     co_await pipeline_->process();
 }
@@ -414,23 +285,11 @@ QCoro::Task<void> AppController::retryFailedNow() {
 }
 
 void AppController::setSleepInhibitor(std::shared_ptr<SleepInhibitor> inhibitor) {
-    if (sleepInhibitor_) {
-        sleepInhibitor_->release();
-    }
-    sleepInhibitor_ = std::move(inhibitor);
-    updateSleepInhibitor();
+    sleepLock_.setInhibitor(std::move(inhibitor), !disposed_ && hasUnfinishedWork());
 }
 
 void AppController::updateSleepInhibitor() {
-    if (!sleepInhibitor_) {
-        return;
-    }
-    const UploadCounters counters = queue_->counters();
-    if (!disposed_ && counters.queued + counters.uploading > 0) {
-        sleepInhibitor_->hold();
-    } else {
-        sleepInhibitor_->release();
-    }
+    sleepLock_.update(!disposed_ && hasUnfinishedWork());
 }
 
 void AppController::dispose() {

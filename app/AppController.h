@@ -13,7 +13,14 @@
 #include <optional>
 #include <vector>
 
+#include "app/ActivityLog.h"
+#include "app/QueueStorage.h"
+#include "app/SkippedFiles.h"
+#include "app/SleepLock.h"
+#include "app/TransferMeter.h"
+#include "app/UploadPipeline.h"
 #include "app/UploadProgress.h"
+#include "app/WatchSession.h"
 #include "common/Clock.h"
 #include "common/Failure.h"
 #include "common/OpenedFile.h"
@@ -21,13 +28,12 @@
 #include "http/HttpClientOptions.h"
 #include "queue/UploadCounters.h"
 #include "queue/UploadQueueItem.h"
+#include "queue/UploadQueueRepository.h"
 #include "queue/UploadTarget.h"
 #include "readiness/FileReadinessChecker.h"
 #include "scanner/FolderListing.h"
 #include "settings/AppSettings.h"
 #include "settings/SettingsRepository.h"
-
-class QTimer;
 
 namespace quillmora {
 
@@ -76,28 +82,28 @@ public:
     const std::optional<Failure>& lastFailure() const { return lastFailure_; }
     bool isSetupComplete() const;
     bool isWatching() const { return isWatching_; }
-    bool isProcessing() const;
+    bool isProcessing() const { return pipeline_->isProcessing(); }
     // While watching: the watch folder is not there (removed, or its drive unplugged).
-    bool watchFolderGone() const;
-    UploadCounters counters() const;
+    bool watchFolderGone() const { return watch_->folderGone(); }
+    UploadCounters counters() const { return queue_->counters(); }
     // Bytes of the queued and uploading files (the running one whole).
-    qint64 bytesLeft() const;
-    QList<UploadQueueItem> recentItems() const;
-    bool hasFailedUploads() const;
+    qint64 bytesLeft() const { return queue_->bytesLeft(); }
+    QList<UploadQueueItem> recentItems() const { return queue_->recentItems(); }
+    bool hasFailedUploads() const { return queue_->hasFailedItems(); }
     // The latest finished upload (done or failed): whether uploads are going through right now.
     std::optional<UploadQueueItem> latestOutcome() const;
     bool latestUploadFailed() const;
-    std::optional<UploadProgress> currentUpload() const;
+    std::optional<UploadProgress> currentUpload() const { return pipeline_->meter().current(); }
     // The queue's "now", against which retry times are set.
     TimePoint now() const { return queueClock_->now(); }
     // Set when the queue cannot be kept on disk, or a broken queue file was set aside.
     std::optional<QString> queueStorageProblem() const;
-    bool queueStorageUsable() const;
+    bool queueStorageUsable() const { return queue_->isStored() && !queue_->storageProblem(); }
     // A broken queue file was renamed aside at start (and a new one begun).
-    bool queueFileSetAside() const { return queueSetAside_; }
+    bool queueFileSetAside() const { return storage_.setAside(); }
     // Files found at the last start that were never uploaded (already there, or added while paused
     // or while the app was closed); uploadSkippedFiles() takes them.
-    int skippedFileCount() const { return static_cast<int>(skipped_.size()); }
+    int skippedFileCount() const { return skipped_.count(); }
     QCoro::Task<void> uploadSkippedFiles();
     // The keychain could not be read at load, so the key may be missing; reloadKey() tries again.
     bool keychainUnreadable() const { return settingsRepository_.keyUnread(); }
@@ -105,7 +111,7 @@ public:
     bool keyNotStored() const { return settingsRepository_.keyNotStored(); }
     QCoro::Task<void> reloadKey();
     // Items that a quit would leave for the next start.
-    bool hasUnfinishedWork() const;
+    bool hasUnfinishedWork() const { return queue_->counters().queued + queue_->counters().uploading > 0; }
     // The queue itself, for the status screen's tests and benchmark; screens use the getters above.
     UploadQueueRepository& queue() { return *queue_; }
     // A service client set up like the controller's own (the setup screen lists events with one).
@@ -125,7 +131,9 @@ public:
     // Held while photos are uploading or waiting to go, released when the queue is idle.
     void setSleepInhibitor(std::shared_ptr<SleepInhibitor> inhibitor);
     // The activity log's file (every outcome, start, pause and folder change), when there is one.
-    std::optional<QString> activityLogPath() const;
+    std::optional<QString> activityLogPath() const {
+        return activityLog_ ? std::optional<QString>(activityLog_->path()) : std::nullopt;
+    }
 
 Q_SIGNALS:
     void changed();
@@ -134,12 +142,10 @@ Q_SIGNALS:
 
 private:
     void notify() { Q_EMIT changed(); }
-    // The queue order and upload speed cap of the current settings.
-    void applyUploadOptions();
     void updateSleepInhibitor();
     void log(const QString& line);
     void refuse(QLatin1StringView code);
-    // Scanner stopped, timer and subscription gone; a running upload loop goes on.
+    // Scanner and processing ticks stopped; a running upload loop goes on.
     void stopWatchingServices();
     // Where files queued now go: the event and album of the settings.
     std::optional<UploadDestination> destination() const;
@@ -148,8 +154,6 @@ private:
     void onScanSucceeded();
     void onFolderPresenceChanged();
     void onUploadFailed(const Failure& failure);
-    // The queue as stored, read on a worker and taken over here; once.
-    QCoro::Task<void> restoreQueue();
     void onBaselineRecorded(const std::shared_ptr<const std::vector<ListedFile>>& files);
 
     SettingsRepository settingsRepository_;
@@ -158,7 +162,6 @@ private:
     UploadQueueRepository* queue_;
     WatchSession* watch_;
     UploadPipeline* pipeline_;
-    QTimer* processTimer_ = nullptr;
     bool initialized_ = false;
     AppSettings settings_ = AppSettings::defaults();
     bool isWatching_ = false;
@@ -169,12 +172,9 @@ private:
     QUrl apiBaseUrl_;
     HttpClientOptions httpOptions_;
     std::chrono::milliseconds processInterval_;
-    std::optional<QString> queueDatabasePath_;
-    bool queueRestored_ = false;
-    std::optional<QString> queueStorageProblem_;
-    bool queueSetAside_ = false;
-    std::vector<ListedFile> skipped_;
-    std::shared_ptr<SleepInhibitor> sleepInhibitor_;
+    QueueStorage storage_;
+    SkippedFiles skipped_;
+    SleepLock sleepLock_;
     std::shared_ptr<ActivityLog> activityLog_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <qcoro/qcorofuture.h>
 #include <QLoggingCategory>
+#include <QTimer>
 #include <QtConcurrent>
 #include <cerrno>
 
@@ -71,7 +72,10 @@ UploadPipeline::UploadPipeline(UploadQueueRepository& queue, QuillmoraApiClient&
       apiClient_(apiClient),
       settings_(std::move(settings)),
       meter_(new TransferMeter(this)),
-      readiness_(new ReadinessTracker(queue, std::move(readinessClock), std::move(readinessSleeper), this)) {
+      readiness_(new ReadinessTracker(queue, std::move(readinessClock), std::move(readinessSleeper), this)),
+      tick_(new QTimer(this)) {
+    tick_->setObjectName(QStringLiteral("processTimer"));
+    connect(tick_, &QTimer::timeout, this, &UploadPipeline::processDetached);
     // Items found ready join the uploads under way.
     connect(readiness_, &ReadinessTracker::roundEnded, this, [this] {
         if (isProcessing_) {
@@ -90,6 +94,7 @@ void UploadPipeline::dispose() {
         return;
     }
     disposed_ = true;
+    tick_->stop();
     readiness_->dispose();
     wakeLoop();  // no one waits on uploads that go on unheard
 }
@@ -109,6 +114,21 @@ QCoro::Task<void> UploadPipeline::nextChange() {
     change_->start();
     QFuture<void> change = change_->future();
     co_await change;
+}
+
+void UploadPipeline::applyUploadOptions(const AppSettings& settings) {
+    queue_.setPhotosFirst(settings.photosFirst);
+    // The cap is for the app as a whole: uploads side by side share it.
+    apiClient_.setUploadRateLimit(qint64{settings.uploadLimitMbitPerSecond} * 1'000'000 / 8 /
+                                  std::max(1, settings.parallelUploads));
+}
+
+void UploadPipeline::startTicking(std::chrono::milliseconds interval) {
+    tick_->start(interval);
+}
+
+void UploadPipeline::stopTicking() {
+    tick_->stop();
 }
 
 void UploadPipeline::processDetached() {

@@ -5,6 +5,7 @@
 #include <QPromise>
 #include <QSet>
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,6 +17,8 @@
 #include "common/Sleeper.h"
 #include "queue/UploadQueueItem.h"
 #include "settings/AppSettings.h"
+
+class QTimer;
 
 namespace quillmora {
 
@@ -48,6 +51,11 @@ public:
     QCoro::Task<void> process();
     // The same for a timer tick or a new file: nobody awaits it.
     void processDetached();
+    // Processes at every interval (while watching: due retries, what a pass missed) until stopped.
+    void startTicking(std::chrono::milliseconds interval);
+    void stopTicking();
+    // The queue order and upload speed cap of these settings.
+    void applyUploadOptions(const AppSettings& settings);
     // No new upload starts; running ones finish unheard, their outcomes still recorded.
     void dispose();
 
@@ -80,6 +88,7 @@ private:
     SettingsSource settings_;
     TransferMeter* meter_;
     ReadinessTracker* readiness_;
+    QTimer* tick_;
     bool isProcessing_ = false;
     bool disposed_ = false;
     int lanes_ = 0;  // uploads running side by side, each with what follows it

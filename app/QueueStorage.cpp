@@ -1,0 +1,75 @@
+#include "app/QueueStorage.h"
+
+#include <qcoro/qcorofuture.h>
+#include <QLoggingCategory>
+#include <QThread>
+#include <QtConcurrent>
+
+#include "queue/UploadQueueDatabase.h"
+#include "queue/UploadQueueRepository.h"
+
+namespace quillmora {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcStorage, "quillmora.queue")
+
+struct RestoredQueue {
+    std::shared_ptr<UploadQueueRepository> queue;
+    std::optional<QString> problem;
+    std::optional<QString> setAside;
+    bool usable = false;
+};
+
+// On a worker: reads the file and builds the indexes there, so the UI thread only swaps them in.
+RestoredQueue loadQueue(QString path, std::shared_ptr<const Clock> clock, QThread* home) {
+    UploadQueueDatabase::Contents contents = UploadQueueDatabase::load(path, clock->now());
+    RestoredQueue restored;
+    restored.problem = contents.problem;
+    restored.setAside = contents.setAside;
+    restored.usable = contents.usable;
+    restored.queue = std::make_shared<UploadQueueRepository>(clock);
+    restored.queue->restore(std::move(contents.items), std::move(contents.ledger));
+    restored.queue->moveToThread(home);
+    return restored;
+}
+
+}  // namespace
+
+QueueStorage::QueueStorage(std::optional<QString> path, std::shared_ptr<const Clock> clock)
+    : path_(std::move(path)), clock_(std::move(clock)) {}
+
+QCoro::Task<void> QueueStorage::restoreInto(UploadQueueRepository& queue, std::function<bool()> gone) {
+    if (restored_ || !path_) {
+        co_return;
+    }
+    restored_ = true;
+    const QString path = *path_;
+    auto loading = QtConcurrent::run(&loadQueue, path, clock_, QThread::currentThread());
+    RestoredQueue restored = co_await loading;
+    if (gone()) {
+        co_return;
+    }
+    if (queue.size() == 0) {
+        queue.adoptContents(*restored.queue);
+    }
+    if (restored.usable) {
+        auto store = std::make_unique<UploadQueueDatabase>(path);
+        if (store->isOpen()) {
+            queue.attachStore(std::move(store));
+        } else {
+            restored.problem = store->lastError();
+            restored.usable = false;
+        }
+    }
+    if (restored.problem) {
+        qCWarning(lcStorage, "Upload queue file %s: %s%s", qPrintable(path), qPrintable(*restored.problem),
+                  restored.setAside ? qPrintable(QStringLiteral(" (set aside as ") + *restored.setAside +
+                                                 QStringLiteral(")"))
+                                    : "");
+        problem_ = restored.problem;
+        setAside_ = restored.setAside.has_value();
+    }
+}
+
+}  // namespace quillmora

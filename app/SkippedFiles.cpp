@@ -1,0 +1,31 @@
+#include "app/SkippedFiles.h"
+
+#include "queue/UploadQueueRepository.h"
+#include "scanner/ScanCandidate.h"
+
+namespace quillmora {
+
+void SkippedFiles::record(const std::vector<ListedFile>& files, const UploadQueueRepository& queue,
+                          const UploadTarget& target) {
+    files_.clear();
+    for (const ListedFile& file : files) {
+        if (queue.item(ScanCandidate::signatureOf(file.path, file.sizeBytes, file.modifiedMs)) ||
+            queue.wasUploaded(file.localPath, target, file.sizeBytes, file.modifiedMs)) {
+            continue;
+        }
+        files_.push_back(file);
+    }
+}
+
+void SkippedFiles::enqueueAll(UploadQueueRepository& queue,
+                              const std::optional<UploadDestination>& destination) {
+    std::vector<ListedFile> files;
+    files.swap(files_);
+    for (const ListedFile& file : files) {
+        queue.enqueue(ScanCandidate::signatureOf(file.path, file.sizeBytes, file.modifiedMs), file.path,
+                      ScanCandidate::fileNameOf(file.path), file.sizeBytes, file.modifiedMs, file.localPath,
+                      destination);
+    }
+}
+
+}  // namespace quillmora

@@ -123,18 +123,19 @@ QCoro::Task<void> ReadinessTracker::round() {
         return current && current->status == UploadStatus::Settling;
     };
     const auto finish = [this](const UploadQueueItem& item, ReadinessRun::Step step, bool gone) {
-        const auto run = runs_.constFind(item.id);
-        const std::optional<FileObservation> version =
-            run != runs_.constEnd() ? run->version() : std::optional<FileObservation>();
+        FileObservation version;  // plain, not optional: g++ 12 misreads the optional's state here
+        if (const auto run = runs_.constFind(item.id); run != runs_.constEnd() && run->version()) {
+            version = *run->version();
+        }
         runs_.remove(item.id);
-        if (step == ReadinessRun::Step::Ready && version) {
-            if (version->sizeBytes == item.sizeBytes && version->modifiedMs == item.modifiedMs) {
+        if (step == ReadinessRun::Step::Ready && version.exists) {
+            if (version.sizeBytes == item.sizeBytes && version.modifiedMs == item.modifiedMs) {
                 queue_.markQueued(item.id);
             } else {
                 // The file changed after it was found and then settled: the version found ready takes
                 // the item's place, ready to go.
-                queue_.enqueue(ScanCandidate::signatureOf(item.path, version->sizeBytes, version->modifiedMs),
-                               item.path, item.fileName, version->sizeBytes, version->modifiedMs,
+                queue_.enqueue(ScanCandidate::signatureOf(item.path, version.sizeBytes, version.modifiedMs),
+                               item.path, item.fileName, version.sizeBytes, version.modifiedMs,
                                item.localPath, item.destination, UploadStatus::Queued);
             }
         } else if (gone) {

@@ -1,8 +1,11 @@
 // Cost of the durable queue at 100,000 items: enqueue and state changes with their commit (median and
-// p99) against the same repository in memory; the start-up path with 100,000 stored items (reading and
-// indexing on a worker, then what the UI thread does); the memory of the restored queue (RSS of a
-// fresh process); the file size with 100,000 ledger entries; and commits with synchronous=NORMAL
-// against FULL on the same statement.
+// p99) against the same repository in memory; the next item due; the start-up path with 100,000 stored
+// items (reading and indexing on a worker, then what the UI thread does, and the longest the event loop
+// was held while the app's restore ran); 100,000 new files queued one event each as the scanner delivers
+// them (longest hold); the memory of the restored queue (private dirty and RSS of a fresh process); the
+// file size with 100,000 ledger entries; and commits with synchronous=NORMAL against FULL.
+#include <malloc.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -17,6 +20,13 @@
 #include <string>
 #include <vector>
 
+#include <qcoro/qcorotask.h>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include "ProcessFigures.h"
+#include "app/QueueStorage.h"
 #include "common/SystemClock.h"
 #include "queue/UploadQueueDatabase.h"
 #include "queue/UploadQueueRepository.h"
@@ -74,6 +84,26 @@ void fill(UploadQueueRepository& queue, std::vector<double>& enqueueUs, std::vec
     }
 }
 
+// Longest gap between 1 ms ticks of the event loop while `work` runs: how long the UI thread was held.
+class HoldProbe {
+public:
+    HoldProbe() {
+        timer_.setInterval(1);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            longest_ = std::max(longest_, clock_.nsecsElapsed() / 1e6);
+            clock_.restart();
+        });
+        clock_.start();
+        timer_.start();
+    }
+    double longestMs() const { return longest_; }
+
+private:
+    QTimer timer_;
+    QElapsedTimer clock_;
+    double longest_ = 0;
+};
+
 int restoreMode(const QString& file) {
     const long before = rssKiB();
     const auto start = steady_clock::now();
@@ -98,6 +128,86 @@ int restoreMode(const QString& file) {
         duration<double, std::milli>(uiEnd - uiStart).count(), (after - before) / 1024.0,
         (after - before) * 1024 / std::max(1, queue.size()));
     return 0;
+}
+
+// As the app starts: the stored queue read on a worker and taken over, with the event loop watched.
+int appRestoreMode(const QString& file) {
+    const long dirtyBefore = bench::privateDirtyKiB();
+    auto clock = std::make_shared<SystemClock>();
+    UploadQueueRepository queue(clock);
+    QueueStorage storage(file, clock);
+    QEventLoop loop;
+    HoldProbe probe;
+    bool done = false;
+    auto restore = [&]() -> QCoro::Task<void> {
+        auto restoring = storage.restoreInto(queue, [] { return false; });
+        co_await std::move(restoring);
+        done = true;
+        loop.quit();
+    };
+    auto task = restore();
+    if (!done) {
+        loop.exec();
+    }
+    malloc_trim(0);
+    const long dirtyAfter = bench::privateDirtyKiB();
+    std::printf(
+        "app restore of %d items: longest UI-thread hold %.2f ms; private dirty +%.1f MiB (%ld B/item); "
+        "load %s\n",
+        queue.size(), probe.longestMs(), (dirtyAfter - dirtyBefore) / 1024.0,
+        (dirtyAfter - dirtyBefore) * 1024 / std::max(1, queue.size()), qPrintable(bench::loadAverage()));
+    return 0;
+}
+
+// 100,000 new files reach a stored queue as the scanner delivers a pass: 128 per turn of the event loop.
+void queueingHold(const QString& file) {
+    auto clock = std::make_shared<SystemClock>();
+    UploadQueueRepository queue(clock);
+    queue.attachStore(std::make_unique<UploadQueueDatabase>(file));
+    QEventLoop loop;
+    HoldProbe probe;
+    const auto start = steady_clock::now();
+    std::function<void(int)> deliver = [&](int from) {
+        QMetaObject::invokeMethod(
+            &queue,
+            [&, from] {
+                const int end = std::min(kItems, from + 128);
+                for (int i = from; i < end; ++i) {
+                    const QString path = pathFor(i) + QStringLiteral(".new");
+                    queue.enqueue(path + QStringLiteral("|1|1"), path,
+                                  path.mid(path.lastIndexOf(QLatin1Char('/')) + 1), 1, 1);
+                }
+                if (end < kItems) {
+                    deliver(end);
+                } else {
+                    QTimer::singleShot(0, &loop, &QEventLoop::quit);  // after the last commit
+                }
+            },
+            Qt::QueuedConnection);
+    };
+    deliver(0);
+    loop.exec();
+    std::printf("%d new files queued, 128 a turn: %.1f s in all, longest UI-thread hold %.2f ms; load %s\n",
+                kItems, duration<double>(steady_clock::now() - start).count(), probe.longestMs(),
+                qPrintable(bench::loadAverage()));
+}
+
+void nextDue(UploadQueueRepository& queue) {
+    std::vector<double> queued, processable;
+    for (int i = 0; i < 2000; ++i) {
+        auto start = steady_clock::now();
+        const auto next = queue.nextQueuedItem([](const UploadQueueItem&) { return false; });
+        queued.push_back(duration<double, std::micro>(steady_clock::now() - start).count());
+        start = steady_clock::now();
+        const auto due = queue.nextProcessableItem();
+        processable.push_back(duration<double, std::micro>(steady_clock::now() - start).count());
+        if (!next && !due) {
+            std::printf("  (no item due)\n");
+        }
+    }
+    const Stats q = statsOf(queued), p = statsOf(processable);
+    std::printf("  next queued item       %6.2f / %7.2f   next due (queued or retry) %6.2f / %7.2f\n",
+                q.median, q.p99, p.median, p.p99);
 }
 
 double commitsPerSecond(const QString& file, const char* synchronous) {
@@ -136,6 +246,9 @@ int main(int argc, char* argv[]) {
     if (argc == 3 && QByteArray(argv[1]) == "restore") {
         return restoreMode(QString::fromLocal8Bit(argv[2]));
     }
+    if (argc == 3 && QByteArray(argv[1]) == "app-restore") {
+        return appRestoreMode(QString::fromLocal8Bit(argv[2]));
+    }
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("queue.sqlite"));
     auto clock = std::make_shared<SystemClock>();
@@ -149,10 +262,18 @@ int main(int argc, char* argv[]) {
         UploadQueueRepository stored(clock);
         stored.attachStore(std::make_unique<UploadQueueDatabase>(file));
         fill(stored, storedEnqueue, storedChange);
+        // A few found ready, as the readiness check leaves them, so "next" has something to find.
+        for (int i = 0; i < kItems; i += 50) {
+            const QString path = pathFor(i) + QStringLiteral(".ready");
+            stored.enqueue(path + QStringLiteral("|1|1"), path,
+                           path.mid(path.lastIndexOf(QLatin1Char('/')) + 1), 1, 1, {}, std::nullopt,
+                           UploadStatus::Queued);
+        }
+        std::printf("%d items; µs per call, median / p99\n", stored.size());
+        nextDue(stored);
     }
     const Stats me = statsOf(memoryEnqueue), mc = statsOf(memoryChange);
     const Stats se = statsOf(storedEnqueue), sc = statsOf(storedChange);
-    std::printf("%d items; µs per call, median / p99\n", kItems);
     std::printf("  enqueue                in memory %6.2f / %7.2f   stored %6.2f / %7.2f\n", me.median,
                 me.p99, se.median, se.p99);
     std::printf("  uploading + outcome    in memory %6.2f / %7.2f   stored %6.2f / %7.2f (2 commits)\n",
@@ -163,10 +284,13 @@ int main(int argc, char* argv[]) {
     std::printf("commit of one update: synchronous=NORMAL %.1f µs, FULL %.1f µs\n",
                 commitsPerSecond(file, "NORMAL"), commitsPerSecond(file, "FULL"));
     for (int run = 0; run < 2; ++run) {
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("restore"), file});
-        child.waitForFinished(120000);
+        for (const char* mode : {"restore", "app-restore"}) {
+            QProcess child;
+            child.setProcessChannelMode(QProcess::ForwardedChannels);
+            child.start(QCoreApplication::applicationFilePath(), {QLatin1StringView(mode), file});
+            child.waitForFinished(120000);
+        }
     }
+    queueingHold(dir.filePath(QStringLiteral("fresh.sqlite")));
     return 0;
 }

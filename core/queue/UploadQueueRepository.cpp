@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QLoggingCategory>
+#include <QTimer>
 #include <algorithm>
 
 namespace quillmora {
@@ -16,7 +17,9 @@ Q_LOGGING_CATEGORY(lcQueue, "quillmora.queue")
 UploadQueueRepository::UploadQueueRepository(std::shared_ptr<const Clock> clock, QObject* parent)
     : QObject(parent), clock_(std::move(clock)) {}
 
-UploadQueueRepository::~UploadQueueRepository() = default;
+UploadQueueRepository::~UploadQueueRepository() {
+    flushPending();
+}
 
 std::optional<std::chrono::seconds> UploadQueueRepository::retryDelay(int attempts) {
     using std::chrono::seconds;
@@ -246,15 +249,35 @@ void UploadQueueRepository::refreshDue(TimePoint now) const {
     }
 }
 
-void UploadQueueRepository::persist(const std::vector<std::size_t>& indexes) {
+void UploadQueueRepository::persist(const std::vector<std::size_t>& indexes, bool deferred) {
     if (!store_) {
         return;
     }
+    pending_.insert(pending_.end(), indexes.begin(), indexes.end());
+    if (!deferred) {
+        flushPending();
+    } else if (!flushScheduled_) {
+        flushScheduled_ = true;
+        QTimer::singleShot(0, this, [this] {
+            flushScheduled_ = false;
+            flushPending();
+        });
+    }
+}
+
+void UploadQueueRepository::flushPending() {
+    if (!store_ || pending_.empty()) {
+        pending_.clear();
+        return;
+    }
+    std::sort(pending_.begin(), pending_.end());
+    pending_.erase(std::unique(pending_.begin(), pending_.end()), pending_.end());
     std::vector<UploadQueueItem> changedItems;
-    changedItems.reserve(indexes.size());
-    for (const std::size_t index : indexes) {
+    changedItems.reserve(pending_.size());
+    for (const std::size_t index : pending_) {
         changedItems.push_back(itemAt(index));
     }
+    pending_.clear();
     std::vector<const UploadQueueItem*> changed;
     changed.reserve(changedItems.size());
     for (const UploadQueueItem& item : changedItems) {
@@ -319,7 +342,7 @@ void UploadQueueRepository::enqueue(const QString& id, const QString& path, cons
         }
     }
     touched.insert(touched.begin(), append(item));
-    persist(touched);
+    persist(touched, true);
     Q_EMIT changed();
 }
 
@@ -376,6 +399,7 @@ void UploadQueueRepository::markDone(const QString& id, const std::optional<Uplo
     const UploadQueueItem done = itemAt(*found);
     if (target) {
         ledger_.record(done.localPath, *target, {done.sizeBytes, done.modifiedMs});
+        flushPending();
         if (store_ && !store_->saveDone(done, *target)) {
             noteStorageFailure();
         }
@@ -438,11 +462,13 @@ void UploadQueueRepository::retryFailedNow() {
 }
 
 void UploadQueueRepository::attachStore(std::unique_ptr<UploadQueueDatabase> store) {
+    flushPending();
     store_ = std::move(store);
     storageProblem_.reset();
 }
 
 void UploadQueueRepository::restore(std::vector<UploadQueueItem> items, UploadLedger ledger) {
+    flushPending();
     items_.clear();
     spelled_.clear();
     spelledIds_.clear();
@@ -468,6 +494,8 @@ void UploadQueueRepository::restore(std::vector<UploadQueueItem> items, UploadLe
 }
 
 void UploadQueueRepository::adoptContents(UploadQueueRepository& other) {
+    flushPending();
+    other.flushPending();
     std::swap(items_, other.items_);
     std::swap(spelled_, other.spelled_);
     std::swap(spelledIds_, other.spelledIds_);

@@ -146,8 +146,11 @@ private:
     // Moves an item to another state; what names the file never changes.
     void replace(std::size_t index, const UploadQueueItemChanges& changes);
     void refreshDue(TimePoint now) const;
-    // Writes these items in one commit; on failure notes the problem and goes on in memory.
-    void persist(const std::vector<std::size_t>& indexes);
+    // Writes these items in one commit; on failure notes the problem and goes on in memory. Deferred
+    // (new items): with every other deferred write at the end of this turn of the event loop, or with
+    // the next write that is not, whichever comes first, so a burst of new files costs one commit.
+    void persist(const std::vector<std::size_t>& indexes, bool deferred = false);
+    void flushPending();
     void noteStorageFailure();
 
     std::shared_ptr<const Clock> clock_;
@@ -177,6 +180,8 @@ private:
     std::vector<UploadDestination> destinations_;
     UploadLedger ledger_;
     std::unique_ptr<UploadQueueDatabase> store_;
+    std::vector<std::size_t> pending_;
+    bool flushScheduled_ = false;
     std::optional<QString> storageProblem_;
 };
 

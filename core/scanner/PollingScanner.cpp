@@ -146,6 +146,19 @@ void PollingScanner::post(std::function<void()> emission) {
         Qt::QueuedConnection);
 }
 
+void PollingScanner::postCandidates(std::shared_ptr<const std::vector<ScanCandidate>> found,
+                                    std::size_t from) {
+    post([this, found, from] {
+        const std::size_t end = std::min(found->size(), from + kCandidatesPerTurn);
+        for (std::size_t i = from; i < end; ++i) {
+            Q_EMIT candidateFound((*found)[i]);
+        }
+        if (end < found->size()) {
+            postCandidates(found, end);  // the next chunk at the next turn of the event loop
+        }
+    });
+}
+
 void PollingScanner::tick() {
     scanDetached(this);
 }
@@ -262,8 +275,8 @@ QCoro::Task<void> PollingScanner::scanOnce() {
     std::sort(found.begin(), found.end(), [](const ScanCandidate& a, const ScanCandidate& b) {
         return std::tie(a.modifiedMs, a.fileName, a.path) < std::tie(b.modifiedMs, b.fileName, b.path);
     });
-    for (ScanCandidate& candidate : found) {
-        post([this, candidate = std::move(candidate)] { Q_EMIT candidateFound(candidate); });
+    if (!found.empty()) {
+        postCandidates(std::make_shared<const std::vector<ScanCandidate>>(std::move(found)), 0);
     }
 
     auto listed = std::make_shared<const std::vector<ListedFile>>(std::move(result.files));

@@ -96,6 +96,28 @@ private Q_SLOTS:
         QVERIFY(!queue->wasUploaded("/w/a.jpg", UploadTarget{QStringLiteral("gala"), std::nullopt}, 2000, 1));
     }
 
+    // New files are written together at the end of the event loop's turn, or with the next write that
+    // cannot wait, whichever comes first: a burst costs one commit, and nothing overtakes them.
+    void newItemsAreStoredByTheEndOfTheTurn() {
+        auto queue = openQueue();
+        QVERIFY(queue);
+        const auto stored = [this] {
+            QStringList names;
+            for (const UploadQueueItem& item : UploadQueueDatabase::load(file(), clock->now()).items) {
+                names << item.fileName + QLatin1Char(':') +
+                             toString(item.status).section(QLatin1Char('.'), 1);
+            }
+            return names;
+        };
+        add(*queue, QStringLiteral("a.jpg"), 1, 1);
+        add(*queue, QStringLiteral("b.jpg"), 1, 1);
+        queue->markQueued(QStringLiteral("/w/b.jpg|1|1"));
+        QCOMPARE(stored(), (QStringList{"a.jpg:settling", "b.jpg:queued"}));
+        add(*queue, QStringLiteral("c.jpg"), 1, 1);
+        QTRY_COMPARE(stored().size(), 3);
+        QVERIFY(!queue->storageProblem());
+    }
+
     // A file of the release before failures had kinds: its rows get the kind of the pipeline's own fixed
     // texts; any other text stays a failure of no known kind, shown as it is.
     void failuresOfAnOlderFileGetTheirKind() {

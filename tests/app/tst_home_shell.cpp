@@ -95,15 +95,17 @@ private Q_SLOTS:
         QVERIFY2(tray.toolTip().endsWith(QStringLiteral("Überwacht")), qPrintable(tray.toolTip()));
 
         UploadQueueRepository& queue = fixture.app->controller().queue();
-        queue.enqueue(QStringLiteral("/w/a.jpg|1|1"), QStringLiteral("/w/a.jpg"), QStringLiteral("a.jpg"), 1,
-                      1, "/w/a.jpg");
-        queue.markUploading(QStringLiteral("/w/a.jpg|1|1"));
-        queue.markFailed(QStringLiteral("/w/a.jpg|1|1"),
-                         Failure{FailureKind::Other, std::nullopt, QStringLiteral("boom")});
+        // A file outside the watch folder: a retried item waits for it to settle (0.8 s at least), so the
+        // retry's effect is seen before any outcome of its upload. A missing file could fail again within
+        // the click when the worker's look answers at once.
+        const QString path = tree.write(QStringLiteral("elsewhere/a.jpg"), 1);
+        const QString id = path + QStringLiteral("|1|1");
+        queue.enqueue(id, path, QStringLiteral("a.jpg"), 1, 1);
+        queue.markUploading(id);
+        queue.markFailed(id, Failure{FailureKind::Other, std::nullopt, QStringLiteral("boom")});
         QTRY_VERIFY(action("trayRetry")->isEnabled());
         QCOMPARE(tray.stateColour(), Theme::failed());
         action("trayRetry")->trigger();
-        // At once: the file does not exist, so the retried upload soon fails again.
         QVERIFY(!fixture.app->controller().hasFailedUploads());
 
         QSignalSpy open(&tray, &TrayPresence::openRequested);

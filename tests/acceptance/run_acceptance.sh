@@ -29,6 +29,8 @@ head -c 50000 /dev/urandom >"$work/watch/already-there.jpg"
 "$seed" "$work/watch" demo-key summer-gala-2026 party en
 
 export QT_QPA_PLATFORM=xcb
+# The server may still be coming up on a loaded machine: the app must not be the first to find out.
+for _ in $(seq 1 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 "$app" >"$work/app.log" 2>&1 &
 app_pid=$!
 pids+=($app_pid)

@@ -488,6 +488,7 @@ private Q_SLOTS:
         QCOMPARE(item.failureKind, FailureKind::FileGone);
         QVERIFY(!item.nextRetryAt);
         queueClock->advance(std::chrono::hours(2));
+        QTRY_COMPARE_WITH_TIMEOUT(controller->counters().done, 1, 15000);  // the first, still going
         QTest::qWait(500);
         QCOMPARE(controller->counters().failed, 1);
         QCOMPARE(puts().size(), 1u);

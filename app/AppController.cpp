@@ -193,6 +193,7 @@ QCoro::Task<bool> AppController::startWatching() {
     }
     lastError_.reset();
     lastFailure_.reset();
+    pipeline_->setPaused(false);
     pipeline_->startTicking(processInterval_);
     isWatching_ = true;
     if (activityLog_) {
@@ -213,6 +214,7 @@ QCoro::Task<void> AppController::pauseWatching() {
 }
 
 void AppController::stopWatchingServices() {
+    pipeline_->setPaused(true);
     watch_->stop();
     pipeline_->stopTicking();
 }
@@ -274,13 +276,13 @@ void AppController::onBaselineRecorded(const std::shared_ptr<const std::vector<L
 }
 
 QCoro::Task<void> AppController::uploadSkippedFiles() {
-    skipped_.enqueueAll(*queue_, destination());
+    pipeline_->allowWhilePaused(skipped_.enqueueAll(*queue_, destination()));
     notify();
     co_await pipeline_->process();
 }
 
 QCoro::Task<void> AppController::retryFailedNow() {
-    queue_->retryFailedNow();
+    pipeline_->allowWhilePaused(queue_->retryFailedNow());
     co_await pipeline_->process();
 }
 

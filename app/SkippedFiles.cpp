@@ -17,15 +17,17 @@ void SkippedFiles::record(const std::vector<ListedFile>& files, const UploadQueu
     }
 }
 
-void SkippedFiles::enqueueAll(UploadQueueRepository& queue,
-                              const std::optional<UploadDestination>& destination) {
+QStringList SkippedFiles::enqueueAll(UploadQueueRepository& queue,
+                                     const std::optional<UploadDestination>& destination) {
     std::vector<ListedFile> files;
     files.swap(files_);
+    QStringList ids;
     for (const ListedFile& file : files) {
-        queue.enqueue(ScanCandidate::signatureOf(file.path, file.sizeBytes, file.modifiedMs), file.path,
-                      ScanCandidate::fileNameOf(file.path), file.sizeBytes, file.modifiedMs, file.localPath,
-                      destination);
+        ids.push_back(ScanCandidate::signatureOf(file.path, file.sizeBytes, file.modifiedMs));
+        queue.enqueue(ids.back(), file.path, ScanCandidate::fileNameOf(file.path), file.sizeBytes,
+                      file.modifiedMs, file.localPath, destination);
     }
+    return ids;
 }
 
 }  // namespace quillmora

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <optional>
 #include <vector>
 
@@ -18,8 +19,8 @@ public:
     void record(const std::vector<ListedFile>& files, const UploadQueueRepository& queue,
                 const UploadTarget& target);
     int count() const { return static_cast<int>(files_.size()); }
-    // Queues them all for `destination`; none are left.
-    void enqueueAll(UploadQueueRepository& queue, const std::optional<UploadDestination>& destination);
+    // Queues them all for `destination`; none are left. The ids of the items queued.
+    QStringList enqueueAll(UploadQueueRepository& queue, const std::optional<UploadDestination>& destination);
 
 private:
     std::vector<ListedFile> files_;

@@ -118,9 +118,21 @@ QCoro::Task<void> UploadPipeline::nextChange() {
 
 void UploadPipeline::applyUploadOptions(const AppSettings& settings) {
     queue_.setPhotosFirst(settings.photosFirst);
-    // The cap is for the app as a whole: uploads side by side share it.
-    apiClient_.setUploadRateLimit(qint64{settings.uploadLimitMbitPerSecond} * 1'000'000 / 8 /
-                                  std::max(1, settings.parallelUploads));
+    // The cap is for the app as a whole: uploads side by side draw on one budget.
+    apiClient_.setUploadRateLimit(qint64{settings.uploadLimitMbitPerSecond} * 1'000'000 / 8);
+}
+
+void UploadPipeline::setPaused(bool paused) {
+    paused_ = paused;
+    if (!paused_) {
+        allowedWhilePaused_.clear();
+    }
+}
+
+void UploadPipeline::allowWhilePaused(const QStringList& itemIds) {
+    if (paused_) {
+        allowedWhilePaused_.unite(QSet<QString>(itemIds.begin(), itemIds.end()));
+    }
 }
 
 void UploadPipeline::startTicking(std::chrono::milliseconds interval) {
@@ -199,6 +211,10 @@ QCoro::Task<void> UploadPipeline::runLane(UploadQueueItem item) {
             co_return;
         }
         release(item);
+        // Fewer uploads at once than lanes running: this one ends after its item.
+        if (lanes_ > std::max(1, settings_().parallelUploads)) {
+            break;
+        }
         std::optional<UploadQueueItem> next = disposed_ ? std::nullopt : claimNext();
         if (!next) {
             break;
@@ -215,8 +231,11 @@ void UploadPipeline::addLanes() {
     while (lanes_ < settings_().parallelUploads) {
         std::optional<UploadQueueItem> next = claimNext();
         if (!next) {
-            // Nothing queued is left to take: failed items whose retry time has come settle again.
-            queue_.settleDueRetries();
+            // Nothing queued is left to take: failed items whose retry time has come settle again
+            // (paused, they wait for the next start).
+            if (!paused_) {
+                queue_.settleDueRetries();
+            }
             break;
         }
         ++lanes_;
@@ -231,8 +250,19 @@ bool UploadPipeline::isTaken(const UploadQueueItem& item) const {
 }
 
 std::optional<UploadQueueItem> UploadPipeline::claimNext() {
-    std::optional<UploadQueueItem> next =
-        queue_.nextQueuedItem([this](const UploadQueueItem& item) { return isTaken(item); });
+    std::optional<UploadQueueItem> next;
+    if (paused_) {
+        // Only what the user asked for; a few items, looked up one by one.
+        for (const QString& id : std::as_const(allowedWhilePaused_)) {
+            std::optional<UploadQueueItem> item = queue_.item(id);
+            if (item && item->status == UploadStatus::Queued && !isTaken(*item)) {
+                next = std::move(item);
+                break;
+            }
+        }
+    } else {
+        next = queue_.nextQueuedItem([this](const UploadQueueItem& item) { return isTaken(item); });
+    }
     if (next) {
         takenIds_.insert(next->id);
         takenPaths_.insert(next->localPath);
@@ -241,6 +271,7 @@ std::optional<UploadQueueItem> UploadPipeline::claimNext() {
 }
 
 void UploadPipeline::release(const UploadQueueItem& item) {
+    allowedWhilePaused_.remove(item.id);
     takenIds_.remove(item.id);
     takenPaths_.remove(item.localPath);
 }
@@ -252,8 +283,12 @@ void UploadPipeline::supersede(const UploadQueueItem& item, const std::optional<
     }
     // The version on disk takes the item's place and waits until it settles; the scanner would report
     // it at its next pass, unless watching stopped meanwhile.
-    queue_.enqueue(ScanCandidate::signatureOf(item.path, now->sizeBytes, now->modifiedMs), item.path,
-                   item.fileName, now->sizeBytes, now->modifiedMs, item.localPath, item.destination);
+    const QString id = ScanCandidate::signatureOf(item.path, now->sizeBytes, now->modifiedMs);
+    if (allowedWhilePaused_.contains(item.id)) {
+        allowedWhilePaused_.insert(id);  // what the user asked for, in its newer version
+    }
+    queue_.enqueue(id, item.path, item.fileName, now->sizeBytes, now->modifiedMs, item.localPath,
+                   item.destination);
 }
 
 QCoro::Task<void> UploadPipeline::uploadItem(UploadQueueItem item) {

@@ -5,6 +5,7 @@
 #include <QPromise>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -56,6 +57,11 @@ public:
     void stopTicking();
     // The queue order and upload speed cap of these settings.
     void applyUploadOptions(const AppSettings& settings);
+    // Paused, no queued item is claimed but those the user asked for by name (allowWhilePaused); the
+    // uploads under way finish. Paused until resumed.
+    void setPaused(bool paused);
+    bool isPaused() const { return paused_; }
+    void allowWhilePaused(const QStringList& itemIds);
     // No new upload starts; running ones finish unheard, their outcomes still recorded.
     void dispose();
 
@@ -91,6 +97,8 @@ private:
     QTimer* tick_;
     bool isProcessing_ = false;
     bool disposed_ = false;
+    bool paused_ = true;
+    QSet<QString> allowedWhilePaused_;
     int lanes_ = 0;  // uploads running side by side, each with what follows it
     QSet<QString> takenIds_;
     QSet<QByteArray> takenPaths_;

@@ -7,6 +7,7 @@
 namespace quillmora {
 
 class HttpSharedCache;
+class SendRateBudget;
 
 struct HttpClientOptions {
     // A silent network must fail the exchange instead of holding the one-at-a-time pipeline for ever.
@@ -25,8 +26,9 @@ struct HttpClientOptions {
     qint64 expectContinueFromBytes = 64 * 1024 * 1024;
     // How long such a PUT waits for "100 Continue" before sending its body anyway.
     std::chrono::milliseconds expectContinueWait{250};
-    // Caps the upload speed of a file body (shared venue networks); 0 is no cap.
-    qint64 maxSendBytesPerSecond = 0;
+    // Caps the upload speed of file bodies (shared venue networks), all transfers that share it together;
+    // no cap when null.
+    std::shared_ptr<SendRateBudget> sendBudget;
     int maxRedirects = 5;
     std::chrono::seconds idleConnectionLifetime{3};
     qint64 maxResponseBytes = 16 * 1024 * 1024;

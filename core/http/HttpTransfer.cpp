@@ -13,6 +13,7 @@
 
 #include "http/HttpClient.h"
 #include "http/HttpConnectionPool.h"
+#include "http/SendRateBudget.h"
 
 namespace quillmora {
 
@@ -61,9 +62,16 @@ size_t onWrite(char* data, size_t size, size_t count, void* user) {
 
 size_t onRead(char* buffer, size_t size, size_t count, void* user) {
     auto* state = static_cast<TransferState*>(user);
-    const size_t wanted = std::min<size_t>(size * count, static_cast<size_t>(state->fileRemaining));
+    size_t wanted = std::min<size_t>(size * count, static_cast<size_t>(state->fileRemaining));
     if (wanted == 0) {
         return 0;
+    }
+    if (SendRateBudget* budget = state->options->sendBudget.get()) {
+        wanted = static_cast<size_t>(budget->chunk(static_cast<qint64>(wanted)));
+        HttpConnectionPool* pool = state->pool;
+        if (!budget->wait(static_cast<qint64>(wanted), [pool] { return pool->cancelled(); })) {
+            return CURL_READFUNC_ABORT;
+        }
     }
     const qint64 got = state->file->readAt(buffer, static_cast<qint64>(wanted), state->fileOffset);
     if (got < 0) {
@@ -206,10 +214,6 @@ HttpOutcome HttpTransfer::run(const std::shared_ptr<HttpConnectionPool>& pool,
             // window (64 KiB by default in nghttp2) holds each PUT to a window per round trip: 2.5x
             // slower on a 50 ms link. HTTP/1.1 is never slower (bench/http_version.sh).
             curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-            if (options.maxSendBytesPerSecond > 0) {
-                curl_easy_setopt(curl, CURLOPT_MAX_SEND_SPEED_LARGE,
-                                 static_cast<curl_off_t>(options.maxSendBytesPerSecond));
-            }
             // For large bodies (see expectContinueFromBytes): a server that ignores the Expect costs this
             // wait per PUT (libcurl's default is a whole second).
             curl_easy_setopt(curl, CURLOPT_EXPECT_100_TIMEOUT_MS,

@@ -443,8 +443,9 @@ void UploadQueueRepository::markSuperseded(const QString& id) {
     Q_EMIT changed();
 }
 
-void UploadQueueRepository::retryFailedNow() {
+QStringList UploadQueueRepository::retryFailedNow() {
     std::vector<std::size_t> touched;
+    QStringList ids;
     for (std::size_t index = 0; index < items_.size(); ++index) {
         if (items_[index].status != UploadStatus::Failed) {
             continue;
@@ -454,11 +455,13 @@ void UploadQueueRepository::retryFailedNow() {
                         .attempts = 0,
                         .clearNextRetryAt = true});
         touched.push_back(index);
+        ids.push_back(itemAt(index).id);
     }
     if (!touched.empty()) {
         persist(touched);
         Q_EMIT changed();
     }
+    return ids;
 }
 
 void UploadQueueRepository::attachStore(std::unique_ptr<UploadQueueDatabase> store) {

@@ -57,7 +57,8 @@ public:
     // retry false: no automatic retry (the file is gone; "Retry failed" still takes it).
     void markFailed(const QString& id, const Failure& failure, bool retry = true);
     void markSuperseded(const QString& id);
-    void retryFailedNow();
+    // The ids of the items it moved.
+    QStringList retryFailedNow();
 
     // Writes every change through `store` from now on (nothing is written for what is already here).
     void attachStore(std::unique_ptr<UploadQueueDatabase> store);

@@ -13,6 +13,7 @@
 #include "common/FileSystemError.h"
 #include "http/HttpSharedCache.h"
 #include "http/HttpTransportError.h"
+#include "http/SendRateBudget.h"
 #include "uploader/ServiceReadError.h"
 #include "uploader/ServiceRequestError.h"
 
@@ -108,11 +109,18 @@ QString formDecoded(QByteArray value) {
 
 QuillmoraApiClient::QuillmoraApiClient(QUrl baseUrl, HttpClientOptions options)
     : baseUrl_(std::move(baseUrl)), options_(std::move(options)) {
+    if (!options_.sendBudget) {
+        options_.sendBudget = std::make_shared<SendRateBudget>();
+    }
     if (!options_.sharedCache) {
         // One cache for the service requests and the PUTs: kept-alive connections per origin.
         options_.sharedCache = std::make_shared<HttpSharedCache>();
     }
     http_ = std::make_shared<HttpClient>(options_);
+}
+
+void QuillmoraApiClient::setUploadRateLimit(qint64 bytesPerSecond) {
+    options_.sendBudget->setRate(bytesPerSecond);
 }
 
 QUrl QuillmoraApiClient::defaultBaseUrl() {

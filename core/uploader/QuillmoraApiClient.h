@@ -27,9 +27,9 @@ public:
 
     static QUrl defaultBaseUrl();
 
-    // Caps the speed of the file uploads started from now on; 0 lifts the cap. The service's own
-    // small requests are never held back.
-    void setUploadRateLimit(qint64 bytesPerSecond) { options_.maxSendBytesPerSecond = bytesPerSecond; }
+    // Caps the speed of all file uploads together, those running included; 0 lifts the cap. The
+    // service's own small requests are never held back.
+    void setUploadRateLimit(qint64 bytesPerSecond);
 
     QCoro::Task<QList<QuillmoraEvent>> fetchEventsAndAlbums(QString apiKey);
     QCoro::Task<UploadUrlResponse> getUploadUrl(QString apiKey, QString linkId,

@@ -549,17 +549,51 @@ private Q_SLOTS:
         }
     }
 
-    void pausingDuringAnUploadLetsItFinish() {
+    // Pause lets the upload under way finish and claims nothing more; the next start sends the rest.
+    void pausingDuringTheFirstOfFourUploadsSendsOnlyThatOne() {
         QVERIFY(start());
         settle();
         slowPuts(400'000);
-        tree->write(QStringLiteral("watch/big.jpg"), 400'000);
+        for (int i = 0; i < 4; ++i) {
+            tree->write(QStringLiteral("watch/p%1.jpg").arg(i), 400'000, char('a' + i));
+        }
         QTRY_COMPARE_WITH_TIMEOUT(controller->counters().uploading, 1, 10000);
         QTRY_VERIFY(controller->currentUpload().has_value());
         QVERIFY(wait(controller->pauseWatching()).ok());
         QVERIFY(!controller->isWatching());
         QTRY_COMPARE_WITH_TIMEOUT(controller->counters().done, 1, 10000);
         QVERIFY(!controller->currentUpload());
+        QTest::qWait(1000);
+        QCOMPARE(puts().size(), 1u);
+        QCOMPARE(controller->counters().queued, 3);
+        QVERIFY(start());
+        QTRY_COMPARE_WITH_TIMEOUT(controller->counters().done, 4, 15000);
+        QCOMPARE(puts().size(), 4u);
+    }
+
+    // Fewer uploads at once takes effect after the items under way: from then on one PUT at a time.
+    void loweringUploadsAtOnceEndsTheExtraLanes() {
+        AppSettings s = settings();
+        s.parallelUploads = 4;
+        makeController(s);
+        QVERIFY(start());
+        settle();
+        slowPuts(300'000, 4);
+        for (int i = 0; i < 7; ++i) {
+            tree->write(QStringLiteral("watch/l%1.jpg").arg(i), 200'000, char('a' + i));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(controller->counters().uploading, 4, 10000);
+        s.parallelUploads = 1;
+        QVERIFY(wait(controller->saveSettings(s)).ok());
+        int most = 0;
+        connect(controller.get(), &AppController::changed, this, [&] {
+            if (controller->counters().done >= 4) {
+                most = std::max(most, controller->counters().uploading);
+            }
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(controller->counters().done, 7, 20000);
+        QCOMPARE(most, 1);
+        QCOMPARE(puts().size(), 7u);
     }
 
     // The speed shown follows a stall: it falls to 0 and says so within a few seconds.

@@ -264,6 +264,25 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(service->requestsTo("/upload/").at(0).sha256), sha256Of(path));
     }
 
+    // Uploads side by side share one cap, and a cap lowered mid-upload applies at once: 2 x 1.25 MiB at
+    // 1 MiB/s together take 2.5 s, where a cap per upload would let them through in 1.25 s.
+    void uploadsSideBySideShareTheCap() {
+        const QString first = tree->write(QStringLiteral("one.jpg"), 5 * 256 * 1024, 'a');
+        const QString second = tree->write(QStringLiteral("two.jpg"), 5 * 256 * 1024, 'b');
+        client->setUploadRateLimit(4 * 1024 * 1024);
+        QElapsedTimer clock;
+        clock.start();
+        auto one =
+            client->uploadLocalFile(QStringLiteral("demo-key"), QStringLiteral("ev"), std::nullopt, first, 1);
+        auto two = client->uploadLocalFile(QStringLiteral("demo-key"), QStringLiteral("ev"), std::nullopt,
+                                           second, 1);
+        client->setUploadRateLimit(1024 * 1024);
+        QVERIFY(wait(std::move(one)).ok());
+        QVERIFY(wait(std::move(two)).ok());
+        QVERIFY2(clock.elapsed() >= 2000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(service->requestsTo("/upload/").size(), 2u);
+    }
+
     void queryContentTypeWinsOnThePut() {
         const QString path = tree->write(QStringLiteral("a.jpg"), 2000);
         auto url = wait(client->getUploadUrl(QStringLiteral("demo-key"), QStringLiteral("ev"), std::nullopt,

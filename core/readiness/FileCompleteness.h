@@ -5,8 +5,9 @@
 namespace quillmora {
 
 // Whether a file that has stopped changing also looks whole, where its format tells cheaply: a JPEG
-// ends with its end-of-image marker, a PNG with its IEND chunk. One read of the file's last few KiB;
-// files of other kinds always look whole. Blocking; call it on a worker thread.
+// ends with its end-of-image marker and its segments before the image data lie whole in the file (or,
+// with data after the image, its structure reaches that marker); a PNG ends with its IEND chunk.
+// Files of other kinds always look whole. Blocking; call it on a worker thread.
 class FileCompleteness {
 public:
     static constexpr int kTailBytes = 4096;

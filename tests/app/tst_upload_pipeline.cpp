@@ -17,6 +17,7 @@
 #include "support/FakePreferencesStore.h"
 #include "support/FakeSleeper.h"
 #include "support/FileHash.h"
+#include "support/JpegBytes.h"
 #include "support/ManualClock.h"
 #include "support/TaskResult.h"
 #include "support/TempTree.h"
@@ -257,6 +258,27 @@ private Q_SLOTS:
                 QTest::qWait(1500);
             }
         }
+        file.close();
+        QTRY_COMPARE_WITH_TIMEOUT(controller->counters().done, 1, 15000);
+        QTest::qWait(600);
+        QCOMPARE(puts().size(), 1u);
+        QCOMPARE(QString::fromStdString(puts()[0].sha256), sha256Of(path));
+    }
+
+    // A camera that stops right after the thumbnail inside the Exif data: that end marker is not the
+    // photo's; the photo goes once, whole.
+    void photoPausedAfterItsThumbnailGoesOnceWhole() {
+        makeController(settings(), true);
+        QVERIFY(start());
+        settle();
+        const QByteArray whole = JpegBytes::photoWithThumbnail(200'000);
+        const QString path = tree->filePath(QStringLiteral("watch/thumb.jpg"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(whole.left(JpegBytes::thumbnailEnd()));
+        file.flush();
+        QTest::qWait(2500);
+        file.write(whole.mid(JpegBytes::thumbnailEnd()));
         file.close();
         QTRY_COMPARE_WITH_TIMEOUT(controller->counters().done, 1, 15000);
         QTest::qWait(600);

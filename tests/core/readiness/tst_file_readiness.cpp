@@ -6,6 +6,7 @@
 #include "readiness/FileCompleteness.h"
 #include "readiness/FileReadinessChecker.h"
 #include "support/FakeSleeper.h"
+#include "support/JpegBytes.h"
 #include "support/TaskResult.h"
 #include "support/TempTree.h"
 
@@ -123,6 +124,8 @@ private Q_SLOTS:
         QTest::newRow("jpeg padded after the marker")
             << QByteArray("a.JPEG") << QByteArray("xx\xFF\xD9\0\0\0") << true;
         QTest::newRow("jpeg cut short") << QByteArray("a.jpg") << QByteArray("xx\xFF\x00xx") << false;
+        QTest::newRow("jpeg with an end marker before its last bytes")
+            << QByteArray("a.jpg") << QByteArray("xx\xFF\xD9") + QByteArray(300, 'y') << false;
         QTest::newRow("png with IEND") << QByteArray("a.png") << QByteArray("data") + iend << true;
         QTest::newRow("png cut short") << QByteArray("a.png") << QByteArray("IDATdata") << false;
         QTest::newRow("video: no rule") << QByteArray("a.mp4") << QByteArray("xx") << true;
@@ -133,6 +136,33 @@ private Q_SLOTS:
         QFETCH(QByteArray, tail);
         QFETCH(bool, complete);
         QCOMPARE(FileCompleteness::tailLooksComplete(name, tail), complete);
+    }
+
+    // Real files with a segment structure: the end marker must be the image's own, not the one of the
+    // thumbnail inside its Exif segment.
+    void jpegStructure_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("complete");
+        const QByteArray whole = JpegBytes::photoWithThumbnail(20'000);
+        const qsizetype thumbnailEnd = JpegBytes::thumbnailEnd();
+        QTest::newRow("whole") << whole << true;
+        QTest::newRow("padded with zeros") << whole + QByteArray(64, '\0') << true;
+        QTest::newRow("a trailer after the image") << whole + QByteArray(9000, 'm') << true;
+        QTest::newRow("cut right after the thumbnail") << whole.left(thumbnailEnd) << false;
+        QTest::newRow("cut just after the thumbnail") << whole.left(thumbnailEnd + 300) << false;
+        QTest::newRow("cut in the compressed data") << whole.left(whole.size() - 5000) << false;
+        QTest::newRow("cut in the compressed data, ending in a stuffed byte")
+            << whole.left(whole.indexOf(QByteArray("\xFF\x00", 2), thumbnailEnd + 400) + 2) << false;
+        QTest::newRow("no start marker, the end marker last") << QByteArray(5000, 'a') + "\xFF\xD9" << true;
+    }
+    void jpegStructure() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, complete);
+        QFile file(tree->filePath(QStringLiteral("p.jpg")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        QCOMPARE(FileCompleteness::looksComplete(QFile::encodeName(file.fileName())), complete);
     }
 
     // A stable photo without its end waits for the writer; one that gets its end is ready at once.

@@ -48,8 +48,8 @@ Added addWatches(int fd, const QString& root, bool recursive) {
     if (!add(root) || !recursive) {
         return added;
     }
-    QDirIterator it(root, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks,
-                    QDirIterator::Subdirectories);
+    // Hidden folders are not scanned, so not watched either (a trash can take thousands of watches).
+    QDirIterator it(root, QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDirIterator::Subdirectories);
     while (it.hasNext() && !added.refused) {
         add(it.next());
     }
@@ -154,7 +154,8 @@ void FolderChangeWatcher::readEvents() {
                 continue;
             }
             const bool newFolder = (event->mask & IN_ISDIR) && (event->mask & (IN_CREATE | IN_MOVED_TO));
-            if (newFolder && recursive_ && event->len > 0 && folders_.contains(event->wd)) {
+            if (newFolder && recursive_ && event->len > 0 && event->name[0] != '.' &&
+                folders_.contains(event->wd)) {
                 addTree(folders_.value(event->wd) + QLatin1Char('/') + QFile::decodeName(event->name));
             }
         }

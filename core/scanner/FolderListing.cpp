@@ -44,6 +44,7 @@ bool fail(const std::string& folderPath, int errorNumber, bool root, ListingStat
         return false;
     }
     state.result.skippedFolders.push_back(failure);
+    state.result.skippedFolderPaths.push_back(QByteArray::fromStdString(folderPath));
     return true;
 }
 
@@ -77,7 +78,8 @@ bool listFolder(int folderFd, const std::string& folderPath, ListingState& state
             type = S_ISREG(status.st_mode) ? DT_REG : S_ISDIR(status.st_mode) ? DT_DIR : DT_LNK;
         }
         if (type == DT_DIR) {
-            if (state.config.recursive) {
+            // Hidden folders hold what the user threw away or a program's caches, never new photos.
+            if (state.config.recursive && name[0] != '.') {
                 const std::string childPath = folderPath + '/' + name;
                 const int childFd = openat(dirfd(dir), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
                 if (childFd < 0) {

@@ -35,6 +35,7 @@ struct FolderListingResult {
     std::optional<Failure> error;   // the failure that cancelled the listing
     // Subfolders that could not be listed; the rest of the tree was listed all the same.
     std::vector<Failure> skippedFolders;
+    std::vector<QByteArray> skippedFolderPaths;  // the same folders' paths as the file system has them
 };
 
 struct FolderProbe {
@@ -43,7 +44,8 @@ struct FolderProbe {
 };
 
 // One pass over the watch folder with readdir and one no-follow status query per file that passes
-// the name tests. Runs on a worker thread: it touches nothing but its arguments.
+// the name tests. Hidden entries (a name that starts with a dot: `.Trash-1000`, `.thumbnails`) are
+// neither listed nor walked. Runs on a worker thread: it touches nothing but its arguments.
 class FolderListing {
 public:
     static FolderListingResult list(const ScanConfig& config);

@@ -286,8 +286,20 @@ QCoro::Task<void> PollingScanner::scanOnce() {
     } else {
         post([this] { Q_EMIT scanSucceeded(); });
     }
+    // What a subfolder that could not be listed held stays seen: when it can be listed again, files
+    // that were there all along are not new.
+    std::vector<QByteArray> unlisted;
+    for (const QByteArray& folder : result.skippedFolderPaths) {
+        if (folder.startsWith(root) && folder.size() > root.size()) {
+            unlisted.push_back(folder.mid(below) + '/');
+        }
+    }
+    const auto isUnlisted = [&unlisted](const QByteArray& key) {
+        return std::any_of(unlisted.begin(), unlisted.end(),
+                           [&key](const QByteArray& folder) { return key.startsWith(folder); });
+    };
     for (auto it = seen_.begin(); run_ == run && it != seen_.end();) {
-        it = it->generation < generation ? seen_.erase(it) : std::next(it);
+        it = it->generation < generation && !isUnlisted(it.key()) ? seen_.erase(it) : std::next(it);
     }
     if (run_ == run && !baselineDone_) {
         baselineDone_ = true;

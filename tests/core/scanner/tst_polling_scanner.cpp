@@ -140,7 +140,9 @@ private Q_SLOTS:
         QTest::newRow("spaces and umlauts") << "Hochzeit Möller 01.jpeg" << 2048 << true;
         QTest::newRow("newline in the name") << "line\nbreak.png" << 2048 << true;
         QTest::newRow("in a subfolder") << "sub/deeper/a.jpg" << 2048 << true;
-        QTest::newRow("in a dot-folder") << ".hidden/a.jpg" << 2048 << true;
+        QTest::newRow("in a dot-folder") << ".hidden/a.jpg" << 2048 << false;
+        QTest::newRow("in the trash") << ".Trash-1000/files/a.jpg" << 2048 << false;
+        QTest::newRow("below a dot-folder's subfolder") << "day1/.thumbnails/big/a.jpg" << 2048 << false;
     }
     void filters() {
         QFETCH(QString, name);
@@ -365,10 +367,11 @@ private Q_SLOTS:
         QVERIFY(failure.detail.contains(tree->filePath(QStringLiteral("locked"))));
         // The rest of the tree goes on: the new file elsewhere is reported.
         QCOMPARE(foundNames(), QStringList{QStringLiteral("new.jpg")});
-        // A file added to the locked folder meanwhile is reported once it can be listed again.
+        // Once it can be listed again, what it held all along is not new; a file added since is.
         ::chmod(QFile::encodeName(tree->filePath(QStringLiteral("locked"))).constData(), 0755);
+        tree->write(QStringLiteral("locked/added.jpg"), 2048);
         scan();
-        QVERIFY(foundNames().contains(QStringLiteral("x.jpg")));
+        QCOMPARE(foundNames(), (QStringList{QStringLiteral("new.jpg"), QStringLiteral("added.jpg")}));
         QCOMPARE(succeeded.count(), 2);  // the error is over
     }
 

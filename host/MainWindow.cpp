@@ -77,11 +77,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui_(std::make_uni
     TrayPresence& tray = app_->tray();
     tray.setBaseIcon(icon);
     tray.setAvailable(QSystemTrayIcon::isSystemTrayAvailable());
-    connect(&tray, &TrayPresence::openRequested, this, [this] {
-        showNormal();
-        raise();
-        activateWindow();
-    });
+    connect(&tray, &TrayPresence::openRequested, this, &MainWindow::bringToFront);
     connect(&tray, &TrayPresence::quitRequested, this, &MainWindow::quit);
 #ifdef Q_OS_LINUX
     tray.setNotifier(std::make_shared<FreedesktopNotifier>(QStringLiteral("QuillMora Folder Uploader"),
@@ -115,6 +111,12 @@ void MainWindow::retranslate() {
 }
 
 MainWindow::~MainWindow() = default;
+
+void MainWindow::bringToFront() {
+    showNormal();
+    raise();
+    activateWindow();
+}
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     QSettings().setValue(QLatin1StringView(kGeometryKey), saveGeometry());

@@ -19,6 +19,9 @@ public:
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
 
+    // Shown, raised and given the focus: from the tray, or for a later launch of the app.
+    void bringToFront();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 

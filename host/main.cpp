@@ -1,6 +1,8 @@
 #include <QApplication>
+#include <QStandardPaths>
 #include <QTimer>
 #include <chrono>
+#include <cstdio>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -8,6 +10,7 @@
 #include "host/CommandLine.h"
 #include "host/HostIdentity.h"
 #include "host/MainWindow.h"
+#include "host/SingleInstance.h"
 #include "ui/SchemeFollower.h"
 #include "ui/Theme.h"
 
@@ -21,11 +24,23 @@ int main(int argc, char* argv[]) {
     // Lets the desktop match the window to its entry (Wayland app id, the dock's icon).
     QGuiApplication::setDesktopFileName(QStringLiteral(QUILLMORA_DESKTOP_ID));
     QApplication::setQuitOnLastWindowClosed(true);
+    // One app per data folder: a second launch (the menu entry clicked while the app sits in the tray)
+    // brings the running one to the front instead of watching the same folder again.
+    quillmora::SingleInstance instance(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    if (!instance.claim()) {
+        if (instance.handOver(QApplication::arguments())) {
+            return 0;
+        }
+        std::fprintf(stderr, "QuillMora Folder Uploader is already running but does not answer.\n");
+        return 1;
+    }
     quillmora::Theme::apply(application);
     const quillmora::SchemeFollower followsTheDesktop(application);
 
     quillmora::MainWindow window;
     window.show();
+    QObject::connect(&instance, &quillmora::SingleInstance::activationRequested, &window,
+                     &quillmora::MainWindow::bringToFront);
 #if defined(__GLIBC__)
     // Start-up frees much of what it built (style sheets parsed, images and fonts decoded) amid the
     // heap, where malloc keeps it for good; once the window has settled it goes back (some 0.5 MiB).

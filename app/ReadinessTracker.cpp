@@ -25,28 +25,39 @@ Q_LOGGING_CATEGORY(lcReadiness, "quillmora.readiness")
 
 namespace errors = controller_errors;
 
-struct Probe {
-    FileObservation observation;
-    bool gone = false;  // not there at all, rather than there as something else
+// Why a file could not be observed.
+enum class Absence : char {
+    None,
+    Gone,      // not there at all
+    NotAFile,  // there as something else: a folder, a link (also a link on the way)
 };
 
-std::vector<Probe> observeAll(const std::vector<QByteArray>& paths) {
+struct Probe {
+    FileObservation observation;
+    Absence absence = Absence::None;
+};
+
+std::vector<Probe> observeAll(const std::vector<QByteArray>& paths, const QByteArray& root) {
     std::vector<Probe> probes(paths.size());
     for (std::size_t i = 0; i < paths.size(); ++i) {
-        probes[i].observation = FileObservation::observe(paths[i]);
+        probes[i].observation = FileObservation::observe(paths[i], root);
         if (!probes[i].observation.exists) {
             FileIdentity identity;
-            const int errorNumber = OpenedFile::statPath(paths[i], &identity);
-            probes[i].gone = errorNumber == ENOENT || errorNumber == ENOTDIR;
+            const int errorNumber = OpenedFile::statPath(paths[i], &identity, root);
+            if (errorNumber == ENOENT || errorNumber == ENOTDIR) {
+                probes[i].absence = Absence::Gone;
+            } else if (errorNumber == ELOOP || errorNumber == EINVAL || errorNumber == EISDIR) {
+                probes[i].absence = Absence::NotAFile;
+            }
         }
     }
     return probes;
 }
 
-std::vector<char> checkAll(const std::vector<QByteArray>& paths) {
+std::vector<char> checkAll(const std::vector<QByteArray>& paths, const QByteArray& root) {
     std::vector<char> complete(paths.size());
     for (std::size_t i = 0; i < paths.size(); ++i) {
-        complete[i] = FileCompleteness::looksComplete(paths[i]) ? 1 : 0;
+        complete[i] = FileCompleteness::looksComplete(paths[i], root) ? 1 : 0;
     }
     return complete;
 }
@@ -54,8 +65,12 @@ std::vector<char> checkAll(const std::vector<QByteArray>& paths) {
 }  // namespace
 
 ReadinessTracker::ReadinessTracker(UploadQueueRepository& queue, std::shared_ptr<const Clock> clock,
-                                   std::shared_ptr<Sleeper> sleeper, QObject* parent)
-    : QObject(parent), queue_(queue), clock_(std::move(clock)), sleeper_(std::move(sleeper)) {}
+                                   std::shared_ptr<Sleeper> sleeper, RootSource root, QObject* parent)
+    : QObject(parent),
+      queue_(queue),
+      clock_(std::move(clock)),
+      sleeper_(std::move(sleeper)),
+      root_(std::move(root)) {}
 
 ReadinessTracker::~ReadinessTracker() {
     dispose();
@@ -122,7 +137,7 @@ QCoro::Task<void> ReadinessTracker::round() {
         const std::optional<UploadQueueItem> current = queue_.item(item.id);
         return current && current->status == UploadStatus::Settling;
     };
-    const auto finish = [this](const UploadQueueItem& item, ReadinessRun::Step step, bool gone) {
+    const auto finish = [this](const UploadQueueItem& item, ReadinessRun::Step step, Absence absence) {
         FileObservation version;  // plain, not optional: g++ 12 misreads the optional's state here
         if (const auto run = runs_.constFind(item.id); run != runs_.constEnd() && run->version()) {
             version = *run->version();
@@ -138,9 +153,14 @@ QCoro::Task<void> ReadinessTracker::round() {
                                item.path, item.fileName, version.sizeBytes, version.modifiedMs,
                                item.localPath, item.destination, UploadStatus::Queued);
             }
-        } else if (gone) {
+        } else if (absence == Absence::Gone) {
             queue_.markFailed(
                 item.id, Failure{FailureKind::FileGone, std::nullopt, QString(errors::kFileGone)}, false);
+        } else if (absence == Absence::NotAFile) {
+            queue_.markFailed(
+                item.id,
+                Failure{FailureKind::NotARegularFile, std::nullopt, QString(errors::kNotARegularFile)},
+                false);
         } else {
             queue_.markFailed(
                 item.id, Failure{FailureKind::FileNotReady, std::nullopt, QString(errors::kFileNotReady)});
@@ -156,7 +176,7 @@ QCoro::Task<void> ReadinessTracker::round() {
         }
         const ReadinessRun::Step step = run->beforeObservation(now);
         if (step != ReadinessRun::Step::Observe) {
-            finish(item, step, false);
+            finish(item, step, Absence::None);
         } else {
             observed.push_back(item);
             paths.push_back(item.localPath);
@@ -165,7 +185,8 @@ QCoro::Task<void> ReadinessTracker::round() {
     if (observed.empty()) {
         co_return;
     }
-    auto observing = QtConcurrent::run(&observeAll, paths);
+    const QByteArray root = root_ ? root_() : QByteArray();
+    auto observing = QtConcurrent::run(&observeAll, paths, root);
     const std::vector<Probe> probes = co_await observing;
     if (!self || disposed_) {
         co_return;
@@ -182,7 +203,7 @@ QCoro::Task<void> ReadinessTracker::round() {
         }
         const ReadinessRun::Step step = run->observed(probes[i].observation, seen);
         if (step == ReadinessRun::Step::Gone) {
-            finish(item, step, probes[i].gone);
+            finish(item, step, probes[i].absence);
         } else if (step == ReadinessRun::Step::CheckCompleteness) {
             stable.push_back(item);
             stablePaths.push_back(item.localPath);
@@ -191,7 +212,7 @@ QCoro::Task<void> ReadinessTracker::round() {
     if (stable.empty()) {
         co_return;
     }
-    auto checking = QtConcurrent::run(&checkAll, stablePaths);
+    auto checking = QtConcurrent::run(&checkAll, stablePaths, root);
     const std::vector<char> complete = co_await checking;
     if (!self || disposed_) {
         co_return;
@@ -204,7 +225,7 @@ QCoro::Task<void> ReadinessTracker::round() {
             continue;
         }
         if (run->checked(complete[i] != 0) == ReadinessRun::Step::Ready) {
-            finish(item, ReadinessRun::Step::Ready, false);
+            finish(item, ReadinessRun::Step::Ready, Absence::None);
         }
     }
     co_return;

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "common/Clock.h"
@@ -24,9 +25,11 @@ class ReadinessTracker : public QObject {
 
 public:
     static constexpr int kWindow = 512;
+    // The watch folder's path as the file system has it: below it no link is followed.
+    using RootSource = std::function<QByteArray()>;
 
     ReadinessTracker(UploadQueueRepository& queue, std::shared_ptr<const Clock> clock,
-                     std::shared_ptr<Sleeper> sleeper, QObject* parent = nullptr);
+                     std::shared_ptr<Sleeper> sleeper, RootSource root, QObject* parent = nullptr);
     ~ReadinessTracker() override;
 
     // Starts the rounds when items settle and none run; they stop when no item is left settling.
@@ -46,6 +49,7 @@ private:
     UploadQueueRepository& queue_;
     std::shared_ptr<const Clock> clock_;
     std::shared_ptr<Sleeper> sleeper_;
+    RootSource root_;
     // By item id: the rule's state of every item in the window.
     QHash<QString, ReadinessRun> runs_;
     bool running_ = false;

@@ -13,6 +13,7 @@
 #include "common/FileSystemError.h"
 #include "queue/MediaType.h"
 #include "queue/UploadQueueRepository.h"
+#include "scanner/FolderListing.h"
 #include "scanner/ScanCandidate.h"
 #include "uploader/QuillmoraApiClient.h"
 #include "uploader/ServiceRequestError.h"
@@ -38,9 +39,9 @@ struct PathStatus {
     FileIdentity identity;
 };
 
-PathStatus statusOf(const QByteArray& localPath) {
+PathStatus statusOf(const QByteArray& localPath, const QByteArray& root) {
     PathStatus status;
-    status.errorNumber = OpenedFile::statPath(localPath, &status.identity);
+    status.errorNumber = OpenedFile::statPath(localPath, &status.identity, root);
     return status;
 }
 
@@ -53,7 +54,7 @@ struct AfterUpload {
 
 AfterUpload checkAfterUpload(std::shared_ptr<const OpenedFile> file) {
     AfterUpload after;
-    const PathStatus path = statusOf(file->localPath());
+    const PathStatus path = statusOf(file->localPath(), file->root());
     if (path.errorNumber == 0) {
         after.pathNow = path.identity;
     }
@@ -72,7 +73,9 @@ UploadPipeline::UploadPipeline(UploadQueueRepository& queue, QuillmoraApiClient&
       apiClient_(apiClient),
       settings_(std::move(settings)),
       meter_(new TransferMeter(this)),
-      readiness_(new ReadinessTracker(queue, std::move(readinessClock), std::move(readinessSleeper), this)),
+      readiness_(new ReadinessTracker(
+          queue, std::move(readinessClock), std::move(readinessSleeper), [this] { return watchRoot(); },
+          this)),
       tick_(new QTimer(this)) {
     tick_->setObjectName(QStringLiteral("processTimer"));
     connect(tick_, &QTimer::timeout, this, &UploadPipeline::processDetached);
@@ -294,7 +297,7 @@ void UploadPipeline::supersede(const UploadQueueItem& item, const std::optional<
 QCoro::Task<void> UploadPipeline::uploadItem(UploadQueueItem item) {
     QPointer<UploadPipeline> self(this);
     // From here on the bytes come from this descriptor only, checked against the item's version.
-    auto opening = QtConcurrent::run(&OpenedFile::attempt, item.localPath);
+    auto opening = QtConcurrent::run(&OpenedFile::attempt, item.localPath, watchRoot());
     const OpenedFile::Attempt opened = co_await opening;
     if (!self || disposed_) {
         co_return;
@@ -403,6 +406,11 @@ QCoro::Task<void> UploadPipeline::uploadItem(UploadQueueItem item) {
     queue_.markFailed(item.id, *failure);
     Q_EMIT uploadFailed(*failure);
     co_return;
+}
+
+QByteArray UploadPipeline::watchRoot() const {
+    const AppSettings settings = settings_();
+    return settings.watchFolder ? FolderListing::rootBytes(*settings.watchFolder) : QByteArray();
 }
 
 void UploadPipeline::setProgress(const QString& itemId, qint64 sent, qint64 total) {

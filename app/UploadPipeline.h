@@ -88,6 +88,8 @@ private:
     // The item's file changed: the item ends, the version now on disk (if any) takes its place.
     void supersede(const UploadQueueItem& item, const std::optional<FileIdentity>& now);
     void setProgress(const QString& itemId, qint64 sent, qint64 total);
+    // The watch folder as the file system has it: below it no link is followed.
+    QByteArray watchRoot() const;
 
     UploadQueueRepository& queue_;
     QuillmoraApiClient& apiClient_;

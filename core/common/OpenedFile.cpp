@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "common/NoLinkPath.h"
+
 namespace quillmora {
 
 namespace {
@@ -23,16 +25,17 @@ FileIdentity identityOf(const struct stat& status) {
 
 }  // namespace
 
-OpenedFile::OpenedFile(int fd, QByteArray localPath, FileIdentity identity)
-    : fd_(fd), localPath_(std::move(localPath)), identity_(identity) {}
+OpenedFile::OpenedFile(int fd, QByteArray localPath, QByteArray root, FileIdentity identity)
+    : fd_(fd), localPath_(std::move(localPath)), root_(std::move(root)), identity_(identity) {}
 
 OpenedFile::~OpenedFile() {
     ::close(fd_);
 }
 
-std::shared_ptr<OpenedFile> OpenedFile::open(const QByteArray& localPath, int* errorNumber) {
+std::shared_ptr<OpenedFile> OpenedFile::open(const QByteArray& localPath, int* errorNumber,
+                                             const QByteArray& root) {
     // O_NONBLOCK: a FIFO swapped in for the file must not hang the open.
-    const int fd = ::open(localPath.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    const int fd = NoLinkPath::open(localPath, root, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         *errorNumber = errno;
         return nullptr;
@@ -51,19 +54,19 @@ std::shared_ptr<OpenedFile> OpenedFile::open(const QByteArray& localPath, int* e
     const int flags = ::fcntl(fd, F_GETFL);
     ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     *errorNumber = 0;
-    return std::shared_ptr<OpenedFile>(new OpenedFile(fd, localPath, identityOf(status)));
+    return std::shared_ptr<OpenedFile>(new OpenedFile(fd, localPath, root, identityOf(status)));
 }
 
-OpenedFile::Attempt OpenedFile::attempt(const QByteArray& localPath) {
+OpenedFile::Attempt OpenedFile::attempt(const QByteArray& localPath, const QByteArray& root) {
     Attempt result;
-    result.file = open(localPath, &result.errorNumber);
+    result.file = open(localPath, &result.errorNumber, root);
     return result;
 }
 
-int OpenedFile::statPath(const QByteArray& localPath, FileIdentity* identity) {
+int OpenedFile::statPath(const QByteArray& localPath, FileIdentity* identity, const QByteArray& root) {
     struct stat status {};
-    if (::lstat(localPath.constData(), &status) != 0) {
-        return errno;
+    if (const int error = NoLinkPath::status(localPath, root, &status); error != 0) {
+        return error;
     }
     if (!S_ISREG(status.st_mode)) {
         return S_ISDIR(status.st_mode) ? EISDIR : EINVAL;

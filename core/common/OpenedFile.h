@@ -27,19 +27,22 @@ public:
     OpenedFile& operator=(const OpenedFile&) = delete;
 
     // Null with errorNumber set when the path cannot be opened or is not a regular file (ELOOP for a
-    // symbolic link, EISDIR for a folder, EINVAL for anything else).
-    static std::shared_ptr<OpenedFile> open(const QByteArray& localPath, int* errorNumber);
+    // symbolic link, EISDIR for a folder, EINVAL for anything else). Below `root` (the watch folder),
+    // no link is followed anywhere on the way (NoLinkPath).
+    static std::shared_ptr<OpenedFile> open(const QByteArray& localPath, int* errorNumber,
+                                            const QByteArray& root = {});
     // open() as a value, for a worker thread to hand back.
     struct Attempt {
         std::shared_ptr<OpenedFile> file;
         int errorNumber = 0;
     };
-    static Attempt attempt(const QByteArray& localPath);
+    static Attempt attempt(const QByteArray& localPath, const QByteArray& root = {});
     // The status of the path now, without following a link; errno-style code when it fails.
-    static int statPath(const QByteArray& localPath, FileIdentity* identity);
+    static int statPath(const QByteArray& localPath, FileIdentity* identity, const QByteArray& root = {});
 
     int descriptor() const { return fd_; }
     const QByteArray& localPath() const { return localPath_; }
+    const QByteArray& root() const { return root_; }
     // As at open.
     const FileIdentity& identity() const { return identity_; }
     // The descriptor's status now (a rewrite in place changes size or time, not the inode).
@@ -48,10 +51,11 @@ public:
     qint64 readAt(char* buffer, qint64 length, qint64 offset) const;
 
 private:
-    OpenedFile(int fd, QByteArray localPath, FileIdentity identity);
+    OpenedFile(int fd, QByteArray localPath, QByteArray root, FileIdentity identity);
 
     int fd_;
     QByteArray localPath_;
+    QByteArray root_;
     FileIdentity identity_;
 };
 

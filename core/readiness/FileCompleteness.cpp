@@ -31,11 +31,11 @@ bool FileCompleteness::tailLooksComplete(const QByteArray& localPath, const QByt
     return true;
 }
 
-bool FileCompleteness::looksComplete(const QByteArray& localPath) {
+bool FileCompleteness::looksComplete(const QByteArray& localPath, const QByteArray& root) {
     if (!endsWith(localPath, ".jpg") && !endsWith(localPath, ".jpeg") && !endsWith(localPath, ".png")) {
         return true;
     }
-    const OpenedFile::Attempt opened = OpenedFile::attempt(localPath);
+    const OpenedFile::Attempt opened = OpenedFile::attempt(localPath, root);
     if (!opened.file) {
         return true;  // the upload's own open reports what is wrong
     }

@@ -12,7 +12,7 @@ class FileCompleteness {
 public:
     static constexpr int kTailBytes = 4096;
 
-    static bool looksComplete(const QByteArray& localPath);
+    static bool looksComplete(const QByteArray& localPath, const QByteArray& root = {});
     // The rule on the file's last bytes (at most kTailBytes of them) for the format named by its path.
     static bool tailLooksComplete(const QByteArray& localPath, const QByteArray& tail);
 };

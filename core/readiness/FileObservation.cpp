@@ -5,18 +5,20 @@
 #include <QFile>
 #include <cerrno>
 
+#include "common/NoLinkPath.h"
 #include "scanner/FolderListing.h"
 
 namespace quillmora {
 
-FileObservation FileObservation::observe(const QByteArray& localPath) {
+FileObservation FileObservation::observe(const QByteArray& localPath, const QByteArray& root) {
     FileObservation observation;
     struct stat status {};
-    if (stat(localPath.constData(), &status) != 0) {
+    if (const int error = NoLinkPath::status(localPath, root, &status); error != 0) {
         // A missing file (or path) ends the wait; any other failure is an unreadable status.
-        observation.exists = errno != ENOENT && errno != ENOTDIR;
+        observation.exists = error != ENOENT && error != ENOTDIR;
         return observation;
     }
+
     if (!S_ISREG(status.st_mode)) {
         return observation;  // a folder of that name is no file
     }

@@ -12,8 +12,9 @@ struct FileObservation {
 
     bool operator==(const FileObservation&) const = default;
 
-    // Blocking; call it on a worker thread.
-    static FileObservation observe(const QByteArray& localPath);
+    // Blocking; call it on a worker thread. No link is followed: not the file's, nor below `root` (the
+    // watch folder) any on the way; a link is no file.
+    static FileObservation observe(const QByteArray& localPath, const QByteArray& root = {});
 };
 
 }  // namespace quillmora

@@ -44,14 +44,14 @@ QCoro::Task<std::optional<FileObservation>> FileReadinessChecker::waitUntilStabl
                                                                                        : std::nullopt;
         }
         // The future is a named local: g++ 12 mishandles lambda temporaries inside co_await.
-        auto query = QtConcurrent::run(&FileObservation::observe, localPath);
+        auto query = QtConcurrent::run(&FileObservation::observe, localPath, QByteArray());
         const FileObservation observation = co_await query;
         ReadinessRun::Step step = run.observed(observation, clock->now());
         if (step == ReadinessRun::Step::Gone) {
             co_return std::nullopt;
         }
         if (step == ReadinessRun::Step::CheckCompleteness) {
-            auto check = QtConcurrent::run(&FileCompleteness::looksComplete, localPath);
+            auto check = QtConcurrent::run(&FileCompleteness::looksComplete, localPath, QByteArray());
             step = run.checked(co_await check);
             if (step == ReadinessRun::Step::Ready) {
                 co_return run.version();

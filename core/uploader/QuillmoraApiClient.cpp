@@ -222,7 +222,7 @@ void QuillmoraApiClient::refuseDowngrade(const QUrl& service, const QUrl& upload
 
 QCoro::Task<std::shared_ptr<const OpenedFile>> QuillmoraApiClient::openFile(QString file) {
     const QByteArray localPath = QFile::encodeName(file);
-    auto opening = QtConcurrent::run(&OpenedFile::attempt, localPath);
+    auto opening = QtConcurrent::run(&OpenedFile::attempt, localPath, QByteArray());
     const OpenedFile::Attempt opened = co_await opening;
     if (!opened.file) {
         throw FileSystemError::fromErrno(QStringLiteral("Cannot open file"), file, opened.errorNumber);

@@ -437,6 +437,35 @@ private Q_SLOTS:
         QCOMPARE(countWithStatus(UploadStatus::Superseded), 1);
     }
 
+    // A queued photo's subfolder swapped for a link to a folder outside, holding a file of the same
+    // name, size and time: nothing outside is read or sent.
+    void subfolderSwappedForALinkSendsNothingOutside() {
+        QVERIFY(start());
+        settle();
+        slowPuts(200'000);
+        tree->write(QStringLiteral("watch/first.jpg"), 400'000);
+        QTRY_COMPARE_WITH_TIMEOUT(controller->counters().uploading, 1, 10000);
+        const QString inside = tree->write(QStringLiteral("watch/day1/a.jpg"), 5000, 'i');
+        const auto queued = [this] {
+            const QList<UploadQueueItem> items = controller->recentItems();
+            return std::any_of(items.begin(), items.end(), [](const UploadQueueItem& item) {
+                return item.fileName == QLatin1StringView("a.jpg") && item.status == UploadStatus::Queued;
+            });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(queued(), 10000);
+        tree->write(QStringLiteral("outside/a.jpg"), 5000, 'o');
+        struct stat status {};
+        QCOMPARE(::stat(QFile::encodeName(inside).constData(), &status), 0);
+        tree->setModified(QStringLiteral("outside/a.jpg"), status.st_mtim.tv_sec, status.st_mtim.tv_nsec);
+        QVERIFY(
+            QDir().rename(watch() + QStringLiteral("/day1"), tree->filePath(QStringLiteral("day1-away"))));
+        QVERIFY(QFile::link(tree->filePath(QStringLiteral("outside")), watch() + QStringLiteral("/day1")));
+        QTRY_COMPARE_WITH_TIMEOUT(controller->counters().done + controller->counters().failed, 2, 15000);
+        QTest::qWait(300);
+        QCOMPARE(puts().size(), 1u);
+        QCOMPARE(countWithStatus(UploadStatus::Failed), 1);
+    }
+
     void putAnsweredTwoHundredWithAnyBodyIsDone() {
         QVERIFY(start());
         settle();

@@ -49,7 +49,7 @@ AppController::AppController(AppControllerServices services, QObject* parent)
           services.apiBaseUrl.value_or(QuillmoraApiClient::defaultBaseUrl()), services.httpOptions)),
       queueClock_(orSystemClock(services.clock)),
       queue_(new UploadQueueRepository(queueClock_, this)),
-      watch_(new WatchSession(services.pollInterval, this)),
+      watch_(new WatchSession(services.pollInterval, services.watchRecordPath, this)),
       pipeline_(new UploadPipeline(
           *queue_, *apiClient_, orSystemClock(services.readinessClock),
           services.readinessSleeper ? services.readinessSleeper : std::make_shared<TimerSleeper>(),
@@ -124,7 +124,9 @@ QCoro::Task<void> AppController::initialize() {
     pipeline_->applyUploadOptions(settings_);
     initialized_ = true;
     notify();
-    if (settings_.startWatchingAtLaunch && isSetupComplete()) {
+    // After a crash, a kill or a power cut while watching, an unattended laptop goes on by itself.
+    const bool resume = settings_.resumeAfterInterruption && watch_->wasInterrupted();
+    if ((settings_.startWatchingAtLaunch || resume) && isSetupComplete()) {
         // A refusal (folder gone, say) shows on the status screen like one of a click on Start.
         co_await startWatching();
     }
@@ -286,6 +288,11 @@ QCoro::Task<void> AppController::retryFailedNow() {
     co_await pipeline_->process();
 }
 
+void AppController::userQuit() {
+    watch_->userQuit();
+    log(QStringLiteral("quit"));
+}
+
 void AppController::setSleepInhibitor(std::shared_ptr<SleepInhibitor> inhibitor) {
     sleepLock_.setInhibitor(std::move(inhibitor), !disposed_ && hasUnfinishedWork());
 }
@@ -302,8 +309,8 @@ void AppController::dispose() {
     updateSleepInhibitor();  // released
     pipeline_->dispose();
     disconnect(queue_, &UploadQueueRepository::changed, this, &AppController::notify);
+    watch_->dispose();  // before the stop: the end of the app is no pause
     stopWatchingServices();
-    watch_->dispose();
     disconnect(this, &AppController::changed, nullptr, nullptr);
     disconnect(this, &AppController::uploadProgressChanged, nullptr, nullptr);
 }

@@ -62,6 +62,8 @@ struct AppControllerServices {
     std::optional<QString> queueDatabasePath;
     // Where the activity log is written; none when absent.
     std::optional<QString> activityLogPath;
+    // Where what the scanner saw is kept between runs; every start takes a new baseline when absent.
+    std::optional<QString> watchRecordPath;
 };
 
 // The hub of the app: holds the settings and the app-wide status, owns every service and runs the
@@ -128,6 +130,9 @@ public:
     QCoro::Task<void> retryFailedNow();
     // Stops watching and releases the services; a running upload may finish, unheard.
     void dispose();
+    // The user chose to quit: the next launch does not resume watching by itself (unless asked to
+    // start watching at launch).
+    void userQuit();
     // Held while photos are uploading or waiting to go, released when the queue is idle.
     void setSleepInhibitor(std::shared_ptr<SleepInhibitor> inhibitor);
     // The activity log's file (every outcome, start, pause and folder change), when there is one.

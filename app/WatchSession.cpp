@@ -1,18 +1,54 @@
 #include "app/WatchSession.h"
 
 #include <qcoro/qcorofuture.h>
+#include <QFile>
+#include <QLoggingCategory>
 #include <QPointer>
+#include <QTimer>
 #include <QtConcurrent>
 
 #include "app/ControllerErrors.h"
 #include "scanner/PollingScanner.h"
+#include "scanner/SeenListingFile.h"
 
 namespace quillmora {
 
+namespace {
+
+Q_LOGGING_CATEGORY(lcWatch, "quillmora.controller")
+
+// A crash loses at most this much of the record; what it lost is reported again at the next start
+// and found in the queue or the ledger there.
+constexpr std::chrono::seconds kSaveDelay{5};
+
+QString markerPath(const QString& recordPath) {
+    return recordPath + QStringLiteral(".watching");
+}
+
+std::optional<SeenFiles> knownFor(const QString& recordPath, const QByteArray& scope) {
+    std::optional<SeenListingFile::Record> record = SeenListingFile::load(recordPath);
+    if (!record || record->scope != scope) {
+        return std::nullopt;
+    }
+    return std::move(record->files);
+}
+
+}  // namespace
+
 namespace errors = controller_errors;
 
-WatchSession::WatchSession(std::chrono::milliseconds pollInterval, QObject* parent)
-    : QObject(parent), scanner_(new PollingScanner(this)), pollInterval_(pollInterval) {
+WatchSession::WatchSession(std::chrono::milliseconds pollInterval, std::optional<QString> recordPath,
+                           QObject* parent)
+    : QObject(parent),
+      scanner_(new PollingScanner(this)),
+      pollInterval_(pollInterval),
+      recordPath_(std::move(recordPath)),
+      saveTimer_(new QTimer(this)) {
+    saveTimer_->setSingleShot(true);
+    saveTimer_->setInterval(kSaveDelay);
+    connect(saveTimer_, &QTimer::timeout, this, [this] { saveNow(false); });
+    connect(scanner_, &PollingScanner::listingChanged, this, &WatchSession::saveSoon);
+    wasInterrupted_ = recordPath_ && QFile::exists(markerPath(*recordPath_));
     // What a pass posted before a stop arrives after it: only a running watch passes it on.
     connect(scanner_, &PollingScanner::candidateFound, this, [this](const ScanCandidate& candidate) {
         if (active_) {
@@ -69,15 +105,105 @@ QCoro::Task<std::optional<QLatin1StringView>> WatchSession::start(AppSettings se
     config.minSizeBytes = 1024;
     config.pollInterval = pollInterval_;
     config.wakeOnChanges = true;
-    scanner_->start(config);
+    const QByteArray scope = scopeOf(settings);
+    std::optional<SeenFiles> known;
+    if (pausedRecord_ && scope == scope_) {
+        known = std::move(pausedRecord_);  // paused and started again: what was seen before the pause
+    } else if (recordPath_) {
+        saving_.waitForFinished();  // a record still being written is the one to read
+        auto loading = QtConcurrent::run(&knownFor, *recordPath_, scope);
+        known = co_await loading;
+        if (!self || disposed_ || active_) {
+            co_return std::nullopt;
+        }
+    }
+    scope_ = scope;
+    pausedRecord_.reset();
+    scanner_->start(config, std::move(known));
     active_ = true;
+    setMarker(true);
     co_return std::nullopt;
 }
 
+QByteArray WatchSession::scopeOf(const AppSettings& settings) {
+    const QStringList parts{settings.watchFolder.value_or(QString()),
+                            settings.linkId.value_or(QString()),
+                            settings.albumId.value_or(QString()),
+                            settings.includeSubfolders ? QStringLiteral("sub") : QString(),
+                            settings.includePhotos ? QStringLiteral("photos") : QString(),
+                            settings.includeVideos ? QStringLiteral("videos") : QString()};
+    return parts.join(QChar(0)).toUtf8();
+}
+
+void WatchSession::setMarker(bool watching) {
+    if (!recordPath_) {
+        return;
+    }
+    const QString marker = markerPath(*recordPath_);
+    if (watching) {
+        QFile file(marker);
+        if (!file.open(QIODevice::WriteOnly)) {
+            qCWarning(lcWatch, "Cannot write %s: watching will not resume by itself after a crash",
+                      qPrintable(marker));
+        }
+    } else {
+        QFile::remove(marker);
+    }
+}
+
+void WatchSession::saveSoon() {
+    if (recordPath_ && !saveTimer_->isActive()) {
+        saveTimer_->start();
+    }
+}
+
+void WatchSession::saveNow(bool blocking) {
+    if (!recordPath_ || scope_.isEmpty()) {
+        return;
+    }
+    if (!saving_.isFinished()) {
+        if (blocking) {
+            saving_.waitForFinished();
+        } else {
+            saveTimer_->start();  // one write at a time: this one after the one under way
+            return;
+        }
+    }
+    saveTimer_->stop();
+    // Never a record of a baseline not taken yet: an empty one would make every file there new.
+    std::optional<SeenFiles> files;
+    if (active_ && scanner_->baselineDone()) {
+        files = scanner_->seen();  // shared, not copied: the scanner's next change copies it instead
+    } else if (!active_ && pausedRecord_) {
+        files = pausedRecord_;
+    }
+    if (!files) {
+        return;
+    }
+    SeenListingFile::Record record{scope_, std::move(*files)};
+    if (blocking) {
+        SeenListingFile::save(*recordPath_, record);
+    } else {
+        saving_ = QtConcurrent::run(&SeenListingFile::save, *recordPath_, std::move(record));
+    }
+}
+
 void WatchSession::stop() {
+    const bool paused = active_ && !disposed_;
+    if (paused && scanner_->baselineDone()) {
+        pausedRecord_ = scanner_->seen();
+    }
     scanner_->stop();
     active_ = false;
     folderGone_ = false;
+    if (paused) {
+        setMarker(false);
+        saveNow(false);
+    }
+}
+
+void WatchSession::userQuit() {
+    setMarker(false);
 }
 
 void WatchSession::dispose() {
@@ -85,7 +211,12 @@ void WatchSession::dispose() {
         return;
     }
     disposed_ = true;
-    stop();
+    if (active_ || saveTimer_->isActive()) {
+        saveNow(true);
+    }
+    saving_.waitForFinished();
+    scanner_->stop();
+    active_ = false;
     scanner_->dispose();
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <qcoro/qcorotask.h>
+#include <QFuture>
 #include <QLatin1StringView>
 #include <QObject>
+#include <QString>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -13,17 +15,23 @@
 #include "scanner/ScanCandidate.h"
 #include "settings/AppSettings.h"
 
+class QTimer;
+
 namespace quillmora {
 
 class PollingScanner;
 
 // Watching one folder: the checks before a start, the scanner (with its change watcher), whether the
-// folder is there, and the files that were there at the start. UI thread only.
+// folder is there, and the files that were there at the start. With a record path, what the scanner
+// saw is kept there between runs (for the same folder, target and file kinds): a later start then
+// reports what arrived meanwhile instead of taking a new baseline; and a marker beside it says whether
+// the last run ended while watching. UI thread only.
 class WatchSession : public QObject {
     Q_OBJECT
 
 public:
-    explicit WatchSession(std::chrono::milliseconds pollInterval, QObject* parent = nullptr);
+    WatchSession(std::chrono::milliseconds pollInterval, std::optional<QString> recordPath,
+                 QObject* parent = nullptr);
     ~WatchSession() override;
 
     bool isActive() const { return active_; }
@@ -33,8 +41,15 @@ public:
     // start (the folder is missing or cannot be listed, no file kinds are chosen). A start that
     // overlapped a finished one answers nothing and starts nothing more.
     QCoro::Task<std::optional<QLatin1StringView>> start(AppSettings settings);
+    // A pause: the record is kept, the marker goes.
     void stop();
+    // The end of the app: the record is written before it returns; the marker stays when watching
+    // (the run did not end by the user's choice) unless userQuit() came first.
     void dispose();
+    // The user quits: the next launch does not resume by itself.
+    void userQuit();
+    // The last run ended while watching, without a pause or a quit by the user (crash, kill, power cut).
+    bool wasInterrupted() const { return wasInterrupted_; }
 
 Q_SIGNALS:
     void candidateFound(const quillmora::ScanCandidate& candidate);
@@ -47,9 +62,21 @@ Q_SIGNALS:
 
 private:
     void onFolderPresenceChanged(bool present);
+    // What the record is for: the folder, the target and what is listed.
+    static QByteArray scopeOf(const AppSettings& settings);
+    void setMarker(bool watching);
+    // Writes the scanner's record on a worker (soon after a change, at most one write at a time).
+    void saveSoon();
+    void saveNow(bool blocking);
 
     PollingScanner* scanner_;
     std::chrono::milliseconds pollInterval_;
+    std::optional<QString> recordPath_;
+    QTimer* saveTimer_;
+    QFuture<bool> saving_;
+    QByteArray scope_;                       // of the running watch, or the last one
+    std::optional<SeenFiles> pausedRecord_;  // what the last watch had seen when it was paused
+    bool wasInterrupted_ = false;
     bool active_ = false;
     bool folderGone_ = false;
     bool disposed_ = false;

@@ -130,12 +130,18 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    if (app_) {
+        app_->controller().userQuit();
+    }
     QMainWindow::closeEvent(event);
 }
 
 void MainWindow::quit() {
     if (app_ && !app_->confirmQuit()) {
         return;
+    }
+    if (app_) {
+        app_->controller().userQuit();
     }
     if (isVisible()) {
         QSettings().setValue(QLatin1StringView(kGeometryKey), saveGeometry());

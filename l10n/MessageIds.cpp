@@ -121,7 +121,7 @@ const char* const kMessageIds[] = {
     QT_TRID_NOOP("notRegularFileMessage"),
     //% "Missing API key or target event."
     QT_TRID_NOOP("missingUploadTargetMessage"),
-    //% "%1 files in the folder were not uploaded: they were there before Start or were added while paused."
+    //% "%1 files in the folder were not uploaded: they were there before watching began."
     QT_TRID_NOOP("skippedFilesMessage"),
     //% "Upload %1 files"
     QT_TRID_NOOP("uploadSkippedButton"),
@@ -137,7 +137,7 @@ const char* const kMessageIds[] = {
     QT_TRID_NOOP("quitButton"),
     //% "Keep running"
     QT_TRID_NOOP("keepRunningButton"),
-    //% "1 file in the folder was not uploaded: it was there before Start or was added while paused."
+    //% "1 file in the folder was not uploaded: it was there before watching began."
     QT_TRID_NOOP("skippedFileMessage"),
     //% "Upload 1 file"
     QT_TRID_NOOP("uploadSkippedFileButton"),
@@ -205,7 +205,7 @@ const char* const kMessageIds[] = {
     QT_TRID_NOOP("uploadLimitOption"),
     //% " Mbit/s"
     QT_TRID_NOOP("mbitPerSecondSuffix"),
-    //% "Leaves room for others on a shared network. Applies from the next file on."
+    //% "Leaves room for others on a shared network. All uploads together stay within it."
     QT_TRID_NOOP("uploadLimitHint"),
     //% "The app could not be added to or removed from the programs that start at login."
     QT_TRID_NOOP("autostartFailed"),
@@ -247,6 +247,10 @@ const char* const kMessageIds[] = {
     QT_TRID_NOOP("parallelUploadsOption"),
     //% "One at a time suits most networks. Two or three can keep a link with a long delay busy."
     QT_TRID_NOOP("parallelUploadsHint"),
+    //% "Resume watching after a crash or power cut"
+    QT_TRID_NOOP("resumeAfterInterruptionOption"),
+    //% "%1 files are still waiting or uploading. They will resume when you start watching again."
+    QT_TRID_NOOP("quitConfirmTextPaused"),
 };
 // clang-format on
 

@@ -123,6 +123,8 @@ enum class MessageKey {
     cancelButton,
     parallelUploadsOption,
     parallelUploadsHint,
+    resumeAfterInterruptionOption,
+    quitConfirmTextPaused,
     Count
 };
 

@@ -24,6 +24,7 @@ AppControllerServices servicesFrom(const PlatformRegistry& registry,
         const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
         services.queueDatabasePath = data + QStringLiteral("/upload-queue.sqlite");
         services.activityLogPath = data + QStringLiteral("/activity.log");
+        services.watchRecordPath = data + QStringLiteral("/watch-record");
     }
     if (!services.preferences) {
         services.preferences = registry.preferencesStore();
@@ -93,7 +94,10 @@ bool QuillmoraApp::confirmQuit() {
     const UploadCounters counters = controller_->counters();
     const Localizer& l = *localizer_;
     QMessageBox box(QMessageBox::Question, l.text(MessageKey::quitConfirmTitle),
-                    l.text(MessageKey::quitConfirmText).arg(counters.queued + counters.uploading),
+                    // Truthful about what the next launch does: only a start at launch resumes by itself.
+                    l.text(controller_->settings().startWatchingAtLaunch ? MessageKey::quitConfirmText
+                                                                         : MessageKey::quitConfirmTextPaused)
+                        .arg(counters.queued + counters.uploading),
                     QMessageBox::NoButton, this);
     box.setObjectName(QStringLiteral("quitConfirmation"));
     box.setTextFormat(Qt::PlainText);

@@ -76,13 +76,17 @@ void PollingScanner::drainOnQuit() {
 
 PollingScanner::~PollingScanner() = default;
 
-void PollingScanner::start(const ScanConfig& config) {
+void PollingScanner::start(const ScanConfig& config, std::optional<SeenFiles> known) {
     stop();
     if (disposed_) {
         return;
     }
     config_ = config;
-    baselineDone_ = false;
+    baselineDone_ = known.has_value();
+    resumedPass_ = known.has_value();
+    if (known) {
+        seen_ = std::move(*known);
+    }
     folderPresent_ = true;
     timer_ = new QTimer(this);
     timer_->setInterval(config.pollInterval);
@@ -125,6 +129,7 @@ void PollingScanner::stop() {
     }
     isScanning_ = false;
     baselineDone_ = false;
+    resumedPass_ = false;
     config_.reset();
     ++run_;
 }
@@ -238,6 +243,9 @@ QCoro::Task<void> PollingScanner::scanOnce() {
     const QByteArray root = FolderListing::rootBytes(config.folderPath);
     const qsizetype below = root == "/" ? 1 : root.size() + 1;
     std::vector<ScanCandidate> found;
+    bool recordChanged = !baselineDone_;
+    const bool resumed = resumedPass_;
+    std::vector<ListedFile> unchanged;  // of a resumed run's first pass
     int inSlice = 0;
     for (const ListedFile& file : result.files) {
         if (++inSlice == kEntriesPerSlice) {
@@ -259,8 +267,12 @@ QCoro::Task<void> PollingScanner::scanOnce() {
         auto seen = seen_.find(key);
         if (seen != seen_.end() && seen->sizeBytes == file.sizeBytes && seen->modifiedMs == file.modifiedMs) {
             seen->generation = std::max(seen->generation, generation);
+            if (resumed) {
+                unchanged.push_back(file);
+            }
             continue;
         }
+        recordChanged = true;
         // A copy of its own: sharing the listing's bytes would pin the listing's pages (its other
         // strings interleave with them) after the listing is freed.
         seen_.insert(QByteArray(key.constData(), key.size()),
@@ -299,7 +311,18 @@ QCoro::Task<void> PollingScanner::scanOnce() {
                            [&key](const QByteArray& folder) { return key.startsWith(folder); });
     };
     for (auto it = seen_.begin(); run_ == run && it != seen_.end();) {
-        it = it->generation < generation && !isUnlisted(it.key()) ? seen_.erase(it) : std::next(it);
+        if (it->generation < generation && !isUnlisted(it.key())) {
+            it = seen_.erase(it);
+            recordChanged = true;
+        } else {
+            ++it;
+        }
+    }
+    if (run_ == run && resumedPass_) {
+        resumedPass_ = false;
+        post([this, files = std::make_shared<const std::vector<ListedFile>>(std::move(unchanged))] {
+            Q_EMIT baselineRecorded(files);
+        });
     }
     if (run_ == run && !baselineDone_) {
         baselineDone_ = true;
@@ -307,6 +330,9 @@ QCoro::Task<void> PollingScanner::scanOnce() {
             Q_EMIT baselineRecorded(listed);
             freeOnWorker(std::move(listed));  // the last holder frees it where the arenas are trimmed
         });
+    }
+    if (run_ == run && recordChanged) {
+        post([this] { Q_EMIT listingChanged(); });
     }
     freeOnWorker(std::move(listed));
     finish();

@@ -27,7 +27,9 @@ public:
     explicit PollingScanner(QObject* parent = nullptr);
     ~PollingScanner() override;
 
-    void start(const ScanConfig& config);
+    // With `known` (what a recorded pass of an earlier run saw), the first pass is no baseline: it
+    // reports what is new or changed since then; else it records what is there and reports nothing.
+    void start(const ScanConfig& config, std::optional<SeenFiles> known = std::nullopt);
     void stop();
     // Stops for good and closes the event stream.
     QCoro::Task<void> dispose();
@@ -36,6 +38,8 @@ public:
     bool isScanning() const { return isScanning_; }
     bool baselineDone() const { return baselineDone_; }
     int seenCount() const { return static_cast<int>(seen_.size()); }
+    // What the last pass recorded (shared, not copied, until the next pass changes it).
+    SeenFiles seen() const { return seen_; }
 
     // One pass; a call while a pass of the same run is under way does nothing.
     QCoro::Task<void> scanOnce();
@@ -49,8 +53,11 @@ Q_SIGNALS:
     void passEnded();
     void candidateFound(const quillmora::ScanCandidate& candidate);
     void scanFailed(const quillmora::Failure& failure);
-    // The files the first complete scan of a run found and recorded without reporting them.
+    // The files the first complete scan of a run found and recorded without reporting them (with a
+    // known record: those it found unchanged since).
     void baselineRecorded(std::shared_ptr<const std::vector<quillmora::ListedFile>> files);
+    // A pass recorded files that were not recorded before, or dropped some.
+    void listingChanged();
     // The watch folder went away, or came back. A missing folder is no error (scans end quietly),
     // but the user must learn that nothing can arrive.
     void folderPresenceChanged(bool present);
@@ -85,6 +92,7 @@ private:
     bool isScanning_ = false;
     int passesInFlight_ = 0;
     bool baselineDone_ = false;
+    bool resumedPass_ = false;   // the first pass of a run started with a known record
     bool folderPresent_ = true;  // as the last pass of this run found it
     bool disposed_ = false;
     std::optional<ScanConfig> config_;

@@ -27,6 +27,9 @@ struct AppSettings {
     std::optional<QString> albumTitle;
     // Watching resumes by itself when the app starts (off: the app starts paused).
     bool startWatchingAtLaunch = false;
+    // Watching resumes by itself after a run that ended while watching without the user pausing or
+    // quitting (a crash, a kill, a power cut).
+    bool resumeAfterInterruption = true;
     // Queued photos go before queued videos, so a long video does not hold the gallery back.
     bool photosFirst = false;
     // Upload speed cap in Mbit/s for shared venue networks; 0 is no cap.

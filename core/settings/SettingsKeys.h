@@ -14,6 +14,7 @@ inline constexpr QLatin1StringView kLanguageCode{"language_code"};
 inline constexpr QLatin1StringView kLinkTitle{"link_title"};
 inline constexpr QLatin1StringView kAlbumTitle{"album_title"};
 inline constexpr QLatin1StringView kStartWatchingAtLaunch{"start_watching_at_launch"};
+inline constexpr QLatin1StringView kResumeAfterInterruption{"resume_after_interruption"};
 inline constexpr QLatin1StringView kPhotosFirst{"photos_first"};
 inline constexpr QLatin1StringView kUploadLimitMbit{"upload_limit_mbit"};
 inline constexpr QLatin1StringView kParallelUploads{"parallel_uploads"};

@@ -54,6 +54,8 @@ UploadOptionsPage::UploadOptionsPage(PageContext context, QWidget* parent)
 
     startAtLaunch_ = new QCheckBox(card);
     startAtLaunch_->setObjectName(QStringLiteral("startAtLaunchBox"));
+    resumeAfterInterruption_ = new QCheckBox(card);
+    resumeAfterInterruption_->setObjectName(QStringLiteral("resumeAfterInterruptionBox"));
     startWithSession_ = new QCheckBox(card);
     startWithSession_->setObjectName(QStringLiteral("startWithSessionBox"));
     startWithSession_->setVisible(context_.autostart != nullptr);
@@ -91,6 +93,7 @@ UploadOptionsPage::UploadOptionsPage(PageContext context, QWidget* parent)
     limitRow->addWidget(faster_);
 
     body->addWidget(startAtLaunch_);
+    body->addWidget(resumeAfterInterruption_);
     body->addWidget(startWithSession_);
     body->addWidget(photosFirst_);
     body->addWidget(photosFirstHint_);
@@ -106,6 +109,7 @@ UploadOptionsPage::UploadOptionsPage(PageContext context, QWidget* parent)
 
     const AppSettings& settings = context_.controller.settings();
     startAtLaunch_->setChecked(settings.startWatchingAtLaunch);
+    resumeAfterInterruption_->setChecked(settings.resumeAfterInterruption);
     startWithSession_->setChecked(context_.autostart && context_.autostart->isEnabled());
     photosFirst_->setChecked(settings.photosFirst);
     uploadLimit_->setChecked(settings.uploadLimitMbitPerSecond > 0);
@@ -119,6 +123,7 @@ UploadOptionsPage::UploadOptionsPage(PageContext context, QWidget* parent)
     limitSettled_->setInterval(400);
     connect(limitSettled_, &QTimer::timeout, this, &UploadOptionsPage::save);
     connect(startAtLaunch_, &QCheckBox::toggled, this, &UploadOptionsPage::save);
+    connect(resumeAfterInterruption_, &QCheckBox::toggled, this, &UploadOptionsPage::save);
     connect(photosFirst_, &QCheckBox::toggled, this, &UploadOptionsPage::save);
     connect(parallel_, &QComboBox::currentIndexChanged, this, &UploadOptionsPage::save);
     connect(uploadLimit_, &QCheckBox::toggled, this, [this] {
@@ -144,6 +149,7 @@ void UploadOptionsPage::save() {
     limitSettled_->stop();
     AppSettings settings = context_.controller.settings();
     settings.startWatchingAtLaunch = startAtLaunch_->isChecked();
+    settings.resumeAfterInterruption = resumeAfterInterruption_->isChecked();
     settings.photosFirst = photosFirst_->isChecked();
     settings.uploadLimitMbitPerSecond = uploadLimit_->isChecked() ? uploadLimitField_->value() : 0;
     settings.parallelUploads = std::max(1, parallel_->currentData().toInt());
@@ -164,6 +170,7 @@ void UploadOptionsPage::retranslate() {
     appBar_->setTitle(l.text(MessageKey::uploadOptionsTitle));
     appBar_->setLeadingLabel(l.text(MessageKey::backLabel));
     startAtLaunch_->setText(l.text(MessageKey::startAtLaunchOption));
+    resumeAfterInterruption_->setText(l.text(MessageKey::resumeAfterInterruptionOption));
     startWithSession_->setText(l.text(MessageKey::startWithSessionOption));
     photosFirst_->setText(l.text(MessageKey::photosFirstOption));
     photosFirstHint_->setText(l.text(MessageKey::photosFirstHint));

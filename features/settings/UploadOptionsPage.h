@@ -32,6 +32,7 @@ private:
     PageContext context_;
     AppBar* appBar_;
     QCheckBox* startAtLaunch_;
+    QCheckBox* resumeAfterInterruption_ = nullptr;
     QCheckBox* startWithSession_;
     QCheckBox* photosFirst_;
     QLabel* photosFirstHint_;

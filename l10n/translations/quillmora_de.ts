@@ -228,8 +228,8 @@
         <translation>API-Schlüssel oder Ziel-Event fehlt.</translation>
     </message>
     <message id="skippedFilesMessage">
-        <source>%1 files in the folder were not uploaded: they were there before Start or were added while paused.</source>
-        <translation>%1 Dateien im Ordner wurden nicht hochgeladen: Sie waren vor dem Start schon da oder kamen während der Pause hinzu.</translation>
+        <source>%1 files in the folder were not uploaded: they were there before watching began.</source>
+        <translation>%1 Dateien im Ordner wurden nicht hochgeladen: Sie waren schon da, bevor die Überwachung begann.</translation>
     </message>
     <message id="uploadSkippedButton">
         <source>Upload %1 files</source>
@@ -260,8 +260,8 @@
         <translation>Weiterlaufen lassen</translation>
     </message>
     <message id="skippedFileMessage">
-        <source>1 file in the folder was not uploaded: it was there before Start or was added while paused.</source>
-        <translation>1 Datei im Ordner wurde nicht hochgeladen: Sie war vor dem Start schon da oder kam während der Pause hinzu.</translation>
+        <source>1 file in the folder was not uploaded: it was there before watching began.</source>
+        <translation>1 Datei im Ordner wurde nicht hochgeladen: Sie war schon da, bevor die Überwachung begann.</translation>
     </message>
     <message id="uploadSkippedFileButton">
         <source>Upload 1 file</source>
@@ -396,8 +396,8 @@
         <translation> Mbit/s</translation>
     </message>
     <message id="uploadLimitHint">
-        <source>Leaves room for others on a shared network. Applies from the next file on.</source>
-        <translation>Lässt anderen im geteilten Netz Platz. Gilt ab der nächsten Datei.</translation>
+        <source>Leaves room for others on a shared network. All uploads together stay within it.</source>
+        <translation>Lässt anderen im geteilten Netz Platz. Alle Uploads zusammen bleiben darunter.</translation>
     </message>
     <message id="autostartFailed">
         <source>The app could not be added to or removed from the programs that start at login.</source>
@@ -478,6 +478,14 @@
     <message id="parallelUploadsHint">
         <source>One at a time suits most networks. Two or three can keep a link with a long delay busy.</source>
         <translation>Einer nach dem anderen passt zu den meisten Netzen. Zwei oder drei können eine Verbindung mit langer Laufzeit besser auslasten.</translation>
+    </message>
+    <message id="resumeAfterInterruptionOption">
+        <source>Resume watching after a crash or power cut</source>
+        <translation>Nach einem Absturz oder Stromausfall weiter überwachen</translation>
+    </message>
+    <message id="quitConfirmTextPaused">
+        <source>%1 files are still waiting or uploading. They will resume when you start watching again.</source>
+        <translation>%1 Dateien warten noch oder werden hochgeladen. Sie werden fortgesetzt, sobald Sie die Überwachung wieder starten.</translation>
     </message>
 </context>
 </TS>

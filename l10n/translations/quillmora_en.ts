@@ -228,8 +228,8 @@
         <translation>Missing API key or target event.</translation>
     </message>
     <message id="skippedFilesMessage">
-        <source>%1 files in the folder were not uploaded: they were there before Start or were added while paused.</source>
-        <translation>%1 files in the folder were not uploaded: they were there before Start or were added while paused.</translation>
+        <source>%1 files in the folder were not uploaded: they were there before watching began.</source>
+        <translation>%1 files in the folder were not uploaded: they were there before watching began.</translation>
     </message>
     <message id="uploadSkippedButton">
         <source>Upload %1 files</source>
@@ -260,8 +260,8 @@
         <translation>Keep running</translation>
     </message>
     <message id="skippedFileMessage">
-        <source>1 file in the folder was not uploaded: it was there before Start or was added while paused.</source>
-        <translation>1 file in the folder was not uploaded: it was there before Start or was added while paused.</translation>
+        <source>1 file in the folder was not uploaded: it was there before watching began.</source>
+        <translation>1 file in the folder was not uploaded: it was there before watching began.</translation>
     </message>
     <message id="uploadSkippedFileButton">
         <source>Upload 1 file</source>
@@ -396,8 +396,8 @@
         <translation> Mbit/s</translation>
     </message>
     <message id="uploadLimitHint">
-        <source>Leaves room for others on a shared network. Applies from the next file on.</source>
-        <translation>Leaves room for others on a shared network. Applies from the next file on.</translation>
+        <source>Leaves room for others on a shared network. All uploads together stay within it.</source>
+        <translation>Leaves room for others on a shared network. All uploads together stay within it.</translation>
     </message>
     <message id="autostartFailed">
         <source>The app could not be added to or removed from the programs that start at login.</source>
@@ -478,6 +478,14 @@
     <message id="parallelUploadsHint">
         <source>One at a time suits most networks. Two or three can keep a link with a long delay busy.</source>
         <translation>One at a time suits most networks. Two or three can keep a link with a long delay busy.</translation>
+    </message>
+    <message id="resumeAfterInterruptionOption">
+        <source>Resume watching after a crash or power cut</source>
+        <translation>Resume watching after a crash or power cut</translation>
+    </message>
+    <message id="quitConfirmTextPaused">
+        <source>%1 files are still waiting or uploading. They will resume when you start watching again.</source>
+        <translation>%1 files are still waiting or uploading. They will resume when you start watching again.</translation>
     </message>
 </context>
 </TS>

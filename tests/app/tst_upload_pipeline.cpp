@@ -53,6 +53,8 @@ class TestUploadPipeline : public QObject {
     std::unique_ptr<AppController> controller;
     std::chrono::seconds lowSpeedTime = 3s;
     std::shared_ptr<FakeSleeper> readinessSleeper;
+    std::shared_ptr<FakePreferencesStore> keptPreferences;
+    std::shared_ptr<FakeCredentialStore> keptCredentials;
 
     QString watch() const { return tree->filePath(QStringLiteral("watch")); }
 
@@ -65,13 +67,16 @@ class TestUploadPipeline : public QObject {
         return s;
     }
 
-    // Real readiness (real clock and timers) where a test writes a file over time.
+    // Real readiness (real clock and timers) where a test writes a file over time. With a record
+    // path, a run of the app as a user has it: the settings too are kept from one run to the next.
     void makeController(const AppSettings& s, bool realReadiness = false,
-                        std::optional<QString> database = std::nullopt) {
+                        std::optional<QString> database = std::nullopt,
+                        std::optional<QString> record = std::nullopt) {
         controller.reset();
         AppControllerServices services;
-        services.preferences = std::make_shared<FakePreferencesStore>();
-        services.credentials = std::make_shared<FakeCredentialStore>();
+        services.preferences = record ? keptPreferences : std::make_shared<FakePreferencesStore>();
+        services.credentials = record ? keptCredentials : std::make_shared<FakeCredentialStore>();
+        services.watchRecordPath = record;
         services.clock = queueClock;
         services.queueDatabasePath = database;
         services.activityLogPath = tree->filePath(QStringLiteral("activity.log"));
@@ -141,6 +146,8 @@ private Q_SLOTS:
         service = std::make_unique<StandInServer>(options);
         QVERIFY(service->start() > 0);
         queueClock = std::make_shared<ManualClock>();
+        keptPreferences = std::make_shared<FakePreferencesStore>();
+        keptCredentials = std::make_shared<FakeCredentialStore>();
         makeController(settings());
     }
     void cleanup() {
@@ -186,7 +193,10 @@ private Q_SLOTS:
         QVERIFY(!logged().contains(QStringLiteral("demo-key")));
     }
 
-    void filesAddedWhilePausedAreNotUploaded() {
+    // A start after a pause picks up what arrived meanwhile, with no click; what was there before the
+    // first start stays offered.
+    void filesAddedWhilePausedGoAtTheNextStart() {
+        tree->write(QStringLiteral("watch/before.jpg"), 5000);
         QVERIFY(start());
         settle();
         QVERIFY(wait(controller->pauseWatching()).ok());
@@ -195,10 +205,69 @@ private Q_SLOTS:
         QVERIFY(start());
         settle();
         tree->write(QStringLiteral("watch/after.jpg"), 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(controller->counters().done, 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(controller->counters().done, 2, 10000);
         QTest::qWait(300);
-        QCOMPARE(puts().size(), 1u);
-        QVERIFY(puts()[0].path.find("after.jpg") != std::string::npos);
+        QCOMPARE(puts().size(), 2u);
+        QCOMPARE(putsOf(QStringLiteral("during-pause.jpg"), 5000).size(), 1u);
+        QCOMPARE(putsOf(QStringLiteral("after.jpg"), 5000).size(), 1u);
+        QCOMPARE(controller->skippedFileCount(), 1);
+    }
+
+    // Quit, photos taken while the app was closed, a new launch: Start sends them, no other click;
+    // what was there before the very first start is still only offered.
+    void filesAddedWhileClosedGoAtTheNextStart() {
+        QTemporaryDir data;
+        const QString database = data.filePath(QStringLiteral("queue.sqlite"));
+        const QString record = data.filePath(QStringLiteral("watch-record"));
+        tree->write(QStringLiteral("watch/before.jpg"), 5000);
+        makeController(settings(), false, database, record);
+        QVERIFY(start());
+        QTRY_COMPARE_WITH_TIMEOUT(controller->skippedFileCount(), 1, 5000);
+        tree->write(QStringLiteral("watch/while-open.jpg"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(controller->counters().done, 1, 10000);
+        controller->userQuit();
+        controller.reset();
+
+        tree->write(QStringLiteral("watch/while-closed.jpg"), 7000);
+        makeController(settings(), false, database, record);
+        QVERIFY(!controller->isWatching());  // the user quit: no start by itself
+        QVERIFY(start());
+        QTRY_COMPARE_WITH_TIMEOUT(controller->counters().done, 2, 10000);
+        QTest::qWait(300);
+        QCOMPARE(puts().size(), 2u);
+        QCOMPARE(putsOf(QStringLiteral("while-closed.jpg"), 7000).size(), 1u);
+        QCOMPARE(controller->skippedFileCount(), 1);  // before.jpg, still offered
+    }
+
+    // A run that ended while watching, not by a pause or a quit (a crash, a kill, a power cut): the
+    // next launch watches again by itself and sends what arrived meanwhile. Turned off, it does not.
+    void runEndedWhileWatchingResumesByItself_data() {
+        QTest::addColumn<bool>("resume");
+        QTest::newRow("resume (default)") << true;
+        QTest::newRow("turned off") << false;
+    }
+    void runEndedWhileWatchingResumesByItself() {
+        QFETCH(bool, resume);
+        QTemporaryDir data;
+        const QString database = data.filePath(QStringLiteral("queue.sqlite"));
+        const QString record = data.filePath(QStringLiteral("watch-record"));
+        AppSettings s = settings();
+        s.resumeAfterInterruption = resume;
+        makeController(s, false, database, record);
+        QVERIFY(start());
+        settle();
+        controller.reset();  // no pause, no quit
+
+        tree->write(QStringLiteral("watch/while-down.jpg"), 5000);
+        makeController(s, false, database, record);
+        QCOMPARE(controller->isWatching(), resume);
+        if (resume) {
+            QTRY_COMPARE_WITH_TIMEOUT(controller->counters().done, 1, 10000);
+            QCOMPARE(putsOf(QStringLiteral("while-down.jpg"), 5000).size(), 1u);
+        } else {
+            QTest::qWait(500);
+            QCOMPARE(puts().size(), 0u);
+        }
     }
 
     // Files the first scan only records are counted, and one action uploads them; an uploaded

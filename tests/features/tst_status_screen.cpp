@@ -437,13 +437,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("button");
         QTest::newRow("en")
             << "en"
-            << "2 files in the folder were not uploaded: they were there before Start or were "
-               "added while paused."
+            << "2 files in the folder were not uploaded: they were there before watching began."
             << "Upload 2 files";
         QTest::newRow("de")
             << "de"
-            << "2 Dateien im Ordner wurden nicht hochgeladen: Sie waren vor dem Start schon da "
-               "oder kamen während der Pause hinzu."
+            << "2 Dateien im Ordner wurden nicht hochgeladen: Sie waren schon da, bevor die Überwachung "
+               "begann."
             << "2 Dateien hochladen";
     }
     void skippedFilesCardAndPlainTextNames() {

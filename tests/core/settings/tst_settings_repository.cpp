@@ -21,6 +21,7 @@ const QStringList kPreferenceOrder = {QStringLiteral("watch_folder"),   QStringL
 const QStringList kSaveOrder = kPreferenceOrder + QStringList{QStringLiteral("link_title"),
                                                               QStringLiteral("album_title"),
                                                               QStringLiteral("start_watching_at_launch"),
+                                                              QStringLiteral("resume_after_interruption"),
                                                               QStringLiteral("photos_first"),
                                                               QStringLiteral("upload_limit_mbit"),
                                                               QStringLiteral("parallel_uploads")};
@@ -250,6 +251,7 @@ private Q_SLOTS:
         s.apiKey = QStringLiteral("secret");
         s.languageCode = QStringLiteral("en");
         s.startWatchingAtLaunch = true;
+        s.resumeAfterInterruption = false;
         s.photosFirst = true;
         s.uploadLimitMbitPerSecond = 12;
         s.parallelUploads = 3;
@@ -263,7 +265,7 @@ private Q_SLOTS:
         const AppSettings back = load();
         QCOMPARE(back.watchFolder, s.watchFolder);
         QCOMPARE(back.includeVideos, false);
-        QVERIFY(back.startWatchingAtLaunch && back.photosFirst);
+        QVERIFY(back.startWatchingAtLaunch && back.photosFirst && !back.resumeAfterInterruption);
         QCOMPARE(back.uploadLimitMbitPerSecond, 12);
         QCOMPARE(back.parallelUploads, 3);
         QCOMPARE(back.apiKey, s.apiKey);
@@ -295,6 +297,7 @@ private Q_SLOTS:
         QCOMPARE(s.uploadLimitMbitPerSecond, limit);
         QCOMPARE(s.parallelUploads, parallel);
         QVERIFY(!s.startWatchingAtLaunch && !s.photosFirst);  // off unless chosen
+        QVERIFY(s.resumeAfterInterruption);                   // on unless turned off
     }
 
     // An empty key is never written, not even by a save that no load came before.

@@ -17,6 +17,7 @@
 #include "scanner/ScanCandidate.h"
 #include "uploader/QuillmoraApiClient.h"
 #include "uploader/ServiceRequestError.h"
+#include "uploader/UploadUrlResponse.h"
 
 namespace quillmora {
 
@@ -28,6 +29,12 @@ namespace errors = controller_errors;
 
 bool isEmpty(const std::optional<QString>& value) {
     return !value || value->isEmpty();
+}
+
+// The storage turned the URL itself down (expired, unknown): a new one may do.
+bool refusesUrl(const ServiceRequestError& error) {
+    const std::optional<int> status = error.statusCode();
+    return status && (*status == 400 || *status == 403 || *status == 404 || *status == 410);
 }
 
 bool isGone(int errorNumber) {
@@ -365,10 +372,40 @@ QCoro::Task<void> UploadPipeline::uploadItem(UploadQueueItem item) {
             }
         };
         try {
-            auto upload =
-                apiClient_.uploadOpenedFile(*settings.apiKey, target->linkId, target->albumId, opened.file,
-                                            item.path, item.modifiedMs, std::move(progress));
-            co_await std::move(upload);
+            // A URL asked for at an earlier attempt first: when that PUT's answer was lost, this one
+            // replaces what it stored instead of adding a copy.
+            QUrl url(current->uploadUrl);
+            bool fresh = url.isEmpty();
+            for (;;) {
+                if (url.isEmpty()) {
+                    auto asking = apiClient_.getUploadUrl(*settings.apiKey, target->linkId, target->albumId,
+                                                          item.fileName, item.modifiedMs);
+                    const UploadUrlResponse answer = co_await std::move(asking);
+                    if (!self) {
+                        co_return;
+                    }
+                    url = answer.uploadUrl;
+                    queue_.setUploadUrl(item.id, url.toString(QUrl::FullyEncoded));
+                }
+                bool refused = false;
+                try {
+                    auto putting = apiClient_.uploadOpenedFileTo(opened.file, item.path, url, progress);
+                    co_await std::move(putting);
+                } catch (const ServiceRequestError& error) {
+                    if (fresh || !refusesUrl(error)) {
+                        throw;
+                    }
+                    refused = true;  // expired, most likely: a new one, once
+                }
+                if (!self) {
+                    co_return;
+                }
+                if (!refused) {
+                    break;
+                }
+                url.clear();
+                fresh = true;
+            }
         } catch (const ServiceRequestError& error) {
             failure = error.failure();
         } catch (const std::exception& error) {

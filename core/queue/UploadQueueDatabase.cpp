@@ -116,6 +116,9 @@ bool migrate(QSqlDatabase& db, QString* error) {
              run(db, QStringLiteral("CREATE INDEX IF NOT EXISTS items_finished ON items(status, updated_us)"),
                  error);
     }
+    if (ok && current < 4) {
+        ok = run(db, QStringLiteral("ALTER TABLE items ADD COLUMN upload_url TEXT"), error);
+    }
     ok = ok &&
          run(db, QStringLiteral("PRAGMA user_version=%1").arg(UploadQueueDatabase::kSchemaVersion), error);
     if (!ok) {
@@ -149,10 +152,10 @@ bool readAll(QSqlDatabase& db, TimePoint now, UploadQueueDatabase::Contents* con
 
     QSqlQuery items(db);
     items.setForwardOnly(true);
-    if (!items.exec(
-            QStringLiteral("SELECT id, path, local_path, file_name, size, modified_ms, status, attempts, "
-                           "created_us, updated_us, next_retry_us, last_error, failure_kind, http_status, "
-                           "link_id, link_title, album_id, album_title FROM items ORDER BY seq"))) {
+    if (!items.exec(QStringLiteral(
+            "SELECT id, path, local_path, file_name, size, modified_ms, status, attempts, "
+            "created_us, updated_us, next_retry_us, last_error, failure_kind, http_status, "
+            "link_id, link_title, album_id, album_title, upload_url FROM items ORDER BY seq"))) {
         *error = items.lastError().text();
         return false;
     }
@@ -192,6 +195,7 @@ bool readAll(QSqlDatabase& db, TimePoint now, UploadQueueDatabase::Contents* con
             item.destination =
                 UploadDestination{UploadTarget{items.value(14).toString(), text(16)}, text(15), text(17)};
         }
+        item.uploadUrl = items.value(18).toString();
         if (item.status == UploadStatus::Uploading) {
             // The app ended mid-upload: the item goes again, as a fresh upload of a file that may have
             // changed since.
@@ -333,12 +337,12 @@ bool UploadQueueDatabase::write(const std::vector<const UploadQueueItem*>& items
         "INSERT INTO items (id, path, local_path, file_name, size, modified_ms, status, attempts, "
         "created_us, "
         "updated_us, next_retry_us, last_error, failure_kind, http_status, link_id, link_title, album_id, "
-        "album_title) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+        "album_title, upload_url) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
         "ON CONFLICT(id) DO UPDATE SET status = excluded.status, attempts = excluded.attempts, "
         "updated_us = excluded.updated_us, next_retry_us = excluded.next_retry_us, "
         "last_error = excluded.last_error, failure_kind = excluded.failure_kind, "
-        "http_status = excluded.http_status"));
+        "http_status = excluded.http_status, upload_url = excluded.upload_url"));
     bool ok = true;
     for (const UploadQueueItem* item : items) {
         upsert.bindValue(0, item->id);
@@ -364,6 +368,8 @@ bool UploadQueueDatabase::write(const std::vector<const UploadQueueItem*>& items
         upsert.bindValue(15, nullable(destination ? destination->linkTitle : std::nullopt));
         upsert.bindValue(16, nullable(destination ? destination->target.albumId : std::nullopt));
         upsert.bindValue(17, nullable(destination ? destination->albumTitle : std::nullopt));
+        upsert.bindValue(18, item->uploadUrl.isEmpty() ? QVariant(QMetaType(QMetaType::QString))
+                                                       : QVariant(item->uploadUrl));
         if (!upsert.exec()) {
             lastError_ = upsert.lastError().text();
             ok = false;

@@ -17,7 +17,7 @@ namespace quillmora {
 // One connection per object, used on the thread that made it.
 class UploadQueueDatabase {
 public:
-    static constexpr int kSchemaVersion = 3;
+    static constexpr int kSchemaVersion = 4;
     // Finished items (done, replaced) are kept this long across restarts, then dropped at a start.
     static constexpr std::chrono::hours kFinishedItemsKept{24 * 14};
     // The ledger keeps the newest entries up to this many.

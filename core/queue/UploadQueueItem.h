@@ -42,6 +42,9 @@ struct UploadQueueItem {
     std::optional<int> httpStatus;
     // Fixed when the item was queued; none for items queued before that was kept, which go where
     // the settings say.
+    // The upload URL asked for this item, kept until it is done: a PUT whose answer never came goes
+    // to the same URL again (where it replaces, not adds); empty when none was asked for yet.
+    QString uploadUrl;
     std::optional<UploadDestination> destination;
 
     UploadQueueItem copyWith(const UploadQueueItemChanges& changes) const;

@@ -11,6 +11,11 @@
 namespace quillmora {
 
 namespace {
+
+// Done or replaced by a newer version: nothing more is sent for it.
+bool isFinished(UploadStatus status) {
+    return status == UploadStatus::Done || status == UploadStatus::Superseded;
+}
 Q_LOGGING_CATEGORY(lcQueue, "quillmora.queue")
 }  // namespace
 
@@ -72,6 +77,7 @@ UploadQueueItem UploadQueueRepository::itemAt(std::size_t index) const {
     if (const auto error = errors_.constFind(index); error != errors_.constEnd()) {
         item.setFailure(*error);
     }
+    item.uploadUrl = uploadUrls_.value(index);
     if (stored.destination > 0) {
         item.destination = destinations_[stored.destination - 1];
     }
@@ -186,6 +192,9 @@ std::size_t UploadQueueRepository::append(const UploadQueueItem& item) {
     if (const std::optional<Failure> failure = item.failure()) {
         errors_.insert(index, *failure);
     }
+    if (!item.uploadUrl.isEmpty() && !isFinished(item.status)) {
+        uploadUrls_.insert(index, item.uploadUrl);
+    }
     stored.attempts = item.attempts;
     stored.status = item.status;
     if (item.destination) {
@@ -230,6 +239,9 @@ void UploadQueueRepository::replace(std::size_t index, const UploadQueueItemChan
         errors_.remove(index);
     } else if (changes.failure) {
         errors_.insert(index, *changes.failure);
+    }
+    if (isFinished(item.status)) {
+        uploadUrls_.remove(index);
     }
     addToIndexes(index);
 }
@@ -443,6 +455,15 @@ void UploadQueueRepository::markSuperseded(const QString& id) {
     Q_EMIT changed();
 }
 
+void UploadQueueRepository::setUploadUrl(const QString& id, const QString& url) {
+    const std::optional<std::size_t> found = indexOf(id);
+    if (!found || isFinished(items_[*found].status)) {
+        return;
+    }
+    uploadUrls_.insert(*found, url);
+    persist({*found});
+}
+
 QStringList UploadQueueRepository::retryFailedNow() {
     std::vector<std::size_t> touched;
     QStringList ids;
@@ -476,6 +497,7 @@ void UploadQueueRepository::restore(std::vector<UploadQueueItem> items, UploadLe
     spelled_.clear();
     spelledIds_.clear();
     errors_.clear();
+    uploadUrls_.clear();
     paths_.clear();
     settling_.clear();
     destinations_.clear();
@@ -503,6 +525,7 @@ void UploadQueueRepository::adoptContents(UploadQueueRepository& other) {
     std::swap(spelled_, other.spelled_);
     std::swap(spelledIds_, other.spelledIds_);
     std::swap(errors_, other.errors_);
+    std::swap(uploadUrls_, other.uploadUrls_);
     std::swap(counters_, other.counters_);
     std::swap(bytesLeft_, other.bytesLeft_);
     std::swap(queuedPhotos_, other.queuedPhotos_);

@@ -57,6 +57,8 @@ public:
     // retry false: no automatic retry (the file is gone; "Retry failed" still takes it).
     void markFailed(const QString& id, const Failure& failure, bool retry = true);
     void markSuperseded(const QString& id);
+    // Kept with the item (and committed) before its PUT starts.
+    void setUploadUrl(const QString& id, const QString& url);
     // The ids of the items it moved.
     QStringList retryFailedNow();
 
@@ -160,6 +162,8 @@ private:
     QHash<std::size_t, Spelled> spelled_;
     // The last error of the items that have one (failed ones), by index.
     QHash<std::size_t, Failure> errors_;
+    // Only of items under way or waiting for a retry: a done item's URL is of no more use.
+    QHash<std::size_t, QString> uploadUrls_;
     QHash<QString, std::size_t> spelledIds_;
     UploadCounters counters_;
     qint64 bytesLeft_ = 0;

@@ -259,6 +259,14 @@ QCoro::Task<void> QuillmoraApiClient::uploadOpenedFile(QString apiKey, QString l
     co_await std::move(putting);
 }
 
+QCoro::Task<void> QuillmoraApiClient::uploadOpenedFileTo(std::shared_ptr<const OpenedFile> file, QString path,
+                                                         QUrl url, Progress progress) {
+    const HttpClientOptions options = options_;
+    refuseDowngrade(baseUrl_, url);
+    auto putting = putFile(options, std::move(file), path, std::move(url), std::move(progress));
+    co_await std::move(putting);
+}
+
 QCoro::Task<void> QuillmoraApiClient::uploadFileToPresignedUrl(QString file, QUrl url, Progress progress) {
     const HttpClientOptions options = options_;
     auto opening = openFile(file);

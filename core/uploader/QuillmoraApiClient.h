@@ -43,6 +43,9 @@ public:
                                        std::shared_ptr<const OpenedFile> file, QString path, qint64 takenAt,
                                        Progress progress = {});
     QCoro::Task<void> uploadFileToPresignedUrl(QString file, QUrl url, Progress progress = {});
+    // The PUT alone, of a file the caller opened, to an upload URL it asked for earlier.
+    QCoro::Task<void> uploadOpenedFileTo(std::shared_ptr<const OpenedFile> file, QString path, QUrl url,
+                                         Progress progress = {});
 
     static std::optional<QString> contentTypeFromExtension(const QString& path);
     // The type a PUT of this file to this URL carries.

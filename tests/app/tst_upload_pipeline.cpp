@@ -669,6 +669,80 @@ private Q_SLOTS:
         }
     }
 
+    // The PUT's body arrived but its answer never did: the retry goes to the same URL, which replaces
+    // what the first stored. One object in the event, one upload URL asked for.
+    void lostAnswerIsRetriedOnTheSameUrl() {
+        QVERIFY(start());
+        settle();
+        StandInRule lost;
+        lost.method = "PUT";
+        lost.pathPrefix = "/upload/";
+        lost.dropAnswer = true;
+        service->addRule(lost);
+        tree->write(QStringLiteral("watch/lost.jpg"), 6000);
+        QTRY_COMPARE_WITH_TIMEOUT(controller->counters().failed, 1, 10000);
+        QCOMPARE(service->objectCount("summer-gala-2026"), 1);
+        queueClock->advance(10s);
+        QTRY_COMPARE_WITH_TIMEOUT(controller->counters().done, 1, 10000);
+        QCOMPARE(puts().size(), 2u);
+        QCOMPARE(puts()[0].path, puts()[1].path);
+        QCOMPARE(service->requestsTo("/getuploadurl").size(), 1u);
+        QCOMPARE(service->objectCount("summer-gala-2026"), 1);
+    }
+
+    // A kept URL the storage turns down (expired) is replaced once by a new one.
+    void refusedKeptUrlAsksForANewOne() {
+        QVERIFY(start());
+        settle();
+        StandInRule lost;
+        lost.method = "PUT";
+        lost.pathPrefix = "/upload/";
+        lost.dropAnswer = true;
+        service->addRule(lost);
+        tree->write(QStringLiteral("watch/expired.jpg"), 6000);
+        QTRY_COMPARE_WITH_TIMEOUT(controller->counters().failed, 1, 10000);
+        StandInRule expired;
+        expired.method = "PUT";
+        expired.pathPrefix = "/upload/";
+        expired.status = 403;
+        expired.body = "<Error><Code>AccessDenied</Code><Message>Request has expired</Message></Error>";
+        expired.contentType = "application/xml";
+        service->addRule(expired);
+        queueClock->advance(10s);
+        QTRY_COMPARE_WITH_TIMEOUT(controller->counters().done, 1, 10000);
+        QCOMPARE(puts().size(), 3u);
+        QCOMPARE(service->requestsTo("/getuploadurl").size(), 2u);
+        QVERIFY(puts()[2].path != puts()[0].path);
+    }
+
+    // The app ends during PUTs (as at a kill: the items stay "uploading" in the queue file) and starts
+    // again, five times over: every photo is one object in the event.
+    void restartsDuringPutsAddNoCopies() {
+        QTemporaryDir data;
+        const QString database = data.filePath(QStringLiteral("queue.sqlite"));
+        makeController(settings(), false, database);
+        QVERIFY(start());
+        settle();
+        slowPuts(200'000, -1);
+        for (int i = 0; i < 3; ++i) {
+            tree->write(QStringLiteral("watch/k%1.jpg").arg(i), 150'000, char('a' + i));
+        }
+        for (int round = 0; round < 5; ++round) {
+            QTRY_COMPARE_WITH_TIMEOUT(controller->counters().uploading, 1, 10000);
+            QTest::qWait(300);
+            controller.reset();  // the PUT under way goes on, unheard, like one a killed app left
+            makeController(settings(), false, database);
+            QVERIFY(start());
+            if (controller->counters().done == 3) {
+                break;
+            }
+        }
+        service->clearRules();
+        QTRY_COMPARE_WITH_TIMEOUT(controller->counters().done, 3, 30000);
+        QTest::qWait(1500);  // the PUTs left behind end too
+        QCOMPARE(service->objectCount("summer-gala-2026"), 3);
+    }
+
     // Pause lets the upload under way finish and claims nothing more; the next start sends the rest.
     void pausingDuringTheFirstOfFourUploadsSendsOnlyThatOne() {
         QVERIFY(start());

@@ -18,6 +18,7 @@ struct StandInRule {
     int64_t stallAfterBytes = -1;  // PUT: after this many body bytes, wait stallMs
     int stallMs = 0;
     int64_t dropAfterBytes = -1;     // PUT: after this many body bytes, drop the connection
+    bool dropAnswer = false;         // PUT: take the whole body (the object is stored), then no answer
     int throttleBytesPerSecond = 0;  // PUT: read the body this slowly
     int trickleMs = 0;  // with `status`: send the answer one byte per this many ms, for up to 2 min
 };

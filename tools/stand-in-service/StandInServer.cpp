@@ -154,6 +154,12 @@ std::vector<RecordedRequest> StandInServer::requestsTo(const std::string& pathPr
     return matching;
 }
 
+int StandInServer::objectCount(const std::string& linkId) const {
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(std::count_if(objects_.begin(), objects_.end(),
+                                          [&](const auto& object) { return object.second == linkId; }));
+}
+
 void StandInServer::clearRequests() {
     std::lock_guard lock(mutex_);
     requests_.clear();
@@ -381,7 +387,18 @@ void StandInServer::installHandlers() {
                                           [](size_t, size_t, httplib::DataSink&) { return false; });
             return;
         }
+        const bool whole = request.has_header("Content-Length") &&
+                           std::to_string(length) == request.get_header_value("Content-Length");
+        if (known && whole && !(rule && rule->status)) {
+            std::lock_guard lock(mutex_);
+            objects_[request.matches[1].str()] = target.linkId;
+        }
         record(recorded);
+        if (rule && rule->dropAnswer) {
+            response.set_content_provider(1024, "text/plain",
+                                          [](size_t, size_t, httplib::DataSink&) { return false; });
+            return;
+        }
         if (rule && rule->status) {
             response.status = rule->status;
             if (!rule->location.empty()) {

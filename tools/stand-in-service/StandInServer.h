@@ -52,6 +52,9 @@ public:
     void clearRules();
     std::vector<RecordedRequest> requests() const;
     std::vector<RecordedRequest> requestsTo(const std::string& pathPrefix) const;
+    // Objects stored for an event (any album), as a storage keeps them: one per upload URL, which a
+    // second PUT to the same URL replaces. A count above the photos sent means copies in the gallery.
+    int objectCount(const std::string& linkId) const;
     void clearRequests();
 
     static std::string demoEventsJson();
@@ -83,6 +86,7 @@ private:
     std::string uploadBaseUrl_;
     std::vector<RecordedRequest> requests_;
     std::map<std::string, UploadTarget> uploads_;
+    std::map<std::string, std::string> objects_;  // upload token -> event, once a whole body arrived
     std::atomic<uint64_t> nextToken_{1};
     std::mt19937 random_{20261216};
 };

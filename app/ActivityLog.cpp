@@ -70,7 +70,7 @@ void ActivityLog::flush() {
 void ActivityLog::recordOutcome(const UploadQueueItem& item, const std::optional<UploadTarget>& target,
                                 const QString& secret) {
     const QString size = QString::number(static_cast<double>(item.sizeBytes) / 1e6, 'f', 1);
-    if (item.status == UploadStatus::Done) {
+    if (item.status == UploadStatus::Done || item.status == UploadStatus::AlreadyUploaded) {
         QString where;
         if (target) {
             where = QStringLiteral(" to event %1").arg(target->linkId);
@@ -78,7 +78,11 @@ void ActivityLog::recordOutcome(const UploadQueueItem& item, const std::optional
                 where += QStringLiteral(", album %1").arg(*target->albumId);
             }
         }
-        record(QStringLiteral("uploaded %1 (%2 MB)%3").arg(item.path, size, where), secret);
+        const QString what = item.status == UploadStatus::Done ? QStringLiteral("uploaded %1 (%2 MB)%3")
+                                                               : QStringLiteral(
+                                                                     "not sent %1 (%2 MB): the same "
+                                                                     "content went%3 before");
+        record(what.arg(item.path, size, where), secret);
         return;
     }
     const QString next = item.nextRetryAt

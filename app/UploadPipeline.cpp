@@ -9,6 +9,7 @@
 #include "app/ControllerErrors.h"
 #include "app/ReadinessTracker.h"
 #include "app/TransferMeter.h"
+#include "common/ContentDigest.h"
 #include "common/Detached.h"
 #include "common/FileSystemError.h"
 #include "queue/MediaType.h"
@@ -349,9 +350,24 @@ QCoro::Task<void> UploadPipeline::uploadItem(UploadQueueItem item) {
         queue_.markDone(item.id);  // this very version is on the event already
         co_return;
     }
+    // A copy under another name (a card imported twice) or the same photo touched: its content went
+    // already. Read for its digest only when something of its size went there.
+    if (target && opened.file && !settings.uploadCopiesAgain &&
+        queue_.ledger().hasContentOfSize(*target, item.sizeBytes)) {
+        auto hashing = QtConcurrent::run(&ContentDigest::ofFile, opened.file);
+        const QByteArray digest = co_await hashing;
+        if (!self || disposed_) {
+            co_return;
+        }
+        if (queue_.ledger().containsContent(*target, item.sizeBytes, digest)) {
+            queue_.markAlreadyUploaded(item.id, *target, digest);
+            co_return;
+        }
+    }
     queue_.markUploading(item.id);
 
     std::optional<Failure> failure;
+    const auto sentDigest = std::make_shared<ContentDigest>();  // of the bytes the PUT reads
     bool changedMeanwhile = false;
     std::optional<FileIdentity> versionNow;
     if (!opened.file) {
@@ -389,7 +405,8 @@ QCoro::Task<void> UploadPipeline::uploadItem(UploadQueueItem item) {
                 }
                 bool refused = false;
                 try {
-                    auto putting = apiClient_.uploadOpenedFileTo(opened.file, item.path, url, progress);
+                    auto putting =
+                        apiClient_.uploadOpenedFileTo(opened.file, item.path, url, progress, sentDigest);
                     co_await std::move(putting);
                 } catch (const ServiceRequestError& error) {
                     if (fresh || !refusesUrl(error)) {
@@ -435,7 +452,7 @@ QCoro::Task<void> UploadPipeline::uploadItem(UploadQueueItem item) {
         co_return;
     }
     if (!failure) {
-        queue_.markDone(item.id, target);
+        queue_.markDone(item.id, target, sentDigest->result(item.sizeBytes));
         co_return;
     }
     // The technical form goes to the log; the screens show it in the user's words.

@@ -251,6 +251,10 @@ const char* const kMessageIds[] = {
     QT_TRID_NOOP("resumeAfterInterruptionOption"),
     //% "%1 files are still waiting or uploading. They will resume when you start watching again."
     QT_TRID_NOOP("quitConfirmTextPaused"),
+    //% "Upload copies of photos already sent"
+    QT_TRID_NOOP("uploadCopiesAgainOption"),
+    //% "Already uploaded"
+    QT_TRID_NOOP("statusAlreadyUploaded"),
 };
 // clang-format on
 

@@ -125,6 +125,8 @@ enum class MessageKey {
     parallelUploadsHint,
     resumeAfterInterruptionOption,
     quitConfirmTextPaused,
+    uploadCopiesAgainOption,
+    statusAlreadyUploaded,
     Count
 };
 

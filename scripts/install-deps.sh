@@ -9,7 +9,7 @@ PACKAGES=(
   libqt6svg6 qt6-svg-dev libqt6sql6-sqlite
   qtkeychain-qt6-dev libsecret-1-0 gnome-keyring libsecret-tools dbus dbus-x11
   qcoro-qt6-dev
-  libcurl4-openssl-dev curl
+  libcurl4-openssl-dev curl libxxhash-dev
   libcpp-httplib-dev libssl-dev openssl nghttp2-proxy
   fonts-material-design-icons-iconfont fonts-dejavu-core fonttools
   xvfb xauth x11-apps x11-utils imagemagick xdotool libx11-dev libxcb-damage0-dev dunst trayer

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "common/ContentDigest.h"
 #include "common/OpenedFile.h"
 
 namespace quillmora {
@@ -23,6 +24,8 @@ struct HttpRequest {
     // announced up front; never reopened by path.
     std::shared_ptr<const OpenedFile> bodyFile;
     qint64 bodyLength = 0;  // length of bodyFile
+    // Fed with bodyFile's bytes as they are read for sending.
+    std::shared_ptr<ContentDigest> bodyDigest;
     // The body holds a credential: a redirect may not take it to another origin.
     bool bodyCarriesCredential = false;
     // The answer's body is read and dropped (a PUT's success is its status alone).

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <optional>
 
+#include "common/ContentDigest.h"
 #include "http/HttpClient.h"
 #include "http/HttpConnectionPool.h"
 #include "http/SendRateBudget.h"
@@ -33,6 +34,7 @@ struct TransferState {
     QByteArray body;
     bool bodyTooLarge = false;
     const OpenedFile* file = nullptr;
+    ContentDigest* digest = nullptr;
     qint64 fileOffset = 0;
     qint64 fileRemaining = 0;
     bool discardBody = false;
@@ -81,6 +83,9 @@ size_t onRead(char* buffer, size_t size, size_t count, void* user) {
     if (got == 0) {
         state->fileError = QStringLiteral("the file ended before its announced length");
         return CURL_READFUNC_ABORT;
+    }
+    if (state->digest) {
+        state->digest->add(buffer, got, state->fileOffset);
     }
     state->fileOffset += got;
     state->fileRemaining -= got;
@@ -164,6 +169,7 @@ HttpOutcome HttpTransfer::run(const std::shared_ptr<HttpConnectionPool>& pool,
         state.discardBody = request.discardResponseBody;
         if (request.bodyFile) {
             state.file = request.bodyFile.get();
+            state.digest = request.bodyDigest.get();
             state.fileRemaining = request.bodyLength;
         }
 

@@ -9,6 +9,7 @@ struct UploadCounters {
     int uploading = 0;
     int done = 0;
     int failed = 0;
+    int alreadyUploaded = 0;  // copies of content sent before: nothing went
 
     bool operator==(const UploadCounters&) const = default;
     QString toString() const;

@@ -21,4 +21,32 @@ void UploadLedger::record(const QByteArray& localPath, const UploadTarget& targe
     versions_.insert(keyOf(localPath, target), version);
 }
 
+QByteArray UploadLedger::contentKeyOf(const UploadTarget& target, qint64 sizeBytes) {
+    QByteArray key = target.linkId.toUtf8();
+    key += '\0';
+    key += target.albumId.value_or(QString()).toUtf8();
+    key += '\0';
+    key += QByteArray::number(sizeBytes);
+    return key;
+}
+
+void UploadLedger::recordContent(const UploadTarget& target, qint64 sizeBytes, const QByteArray& digest) {
+    if (digest.isEmpty()) {
+        return;
+    }
+    QList<QByteArray>& digests = contents_[contentKeyOf(target, sizeBytes)];
+    if (!digests.contains(digest)) {
+        digests.append(digest);
+    }
+}
+
+bool UploadLedger::hasContentOfSize(const UploadTarget& target, qint64 sizeBytes) const {
+    return contents_.contains(contentKeyOf(target, sizeBytes));
+}
+
+bool UploadLedger::containsContent(const UploadTarget& target, qint64 sizeBytes,
+                                   const QByteArray& digest) const {
+    return !digest.isEmpty() && contents_.value(contentKeyOf(target, sizeBytes)).contains(digest);
+}
+
 }  // namespace quillmora

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 
 #include "queue/UploadTarget.h"
 
@@ -25,8 +26,18 @@ public:
     void insert(const QByteArray& key, Version version) { versions_.insert(key, version); }
     int size() const { return static_cast<int>(versions_.size()); }
 
+    // What was sent, by content: a file of the same size and digest is a copy of one sent already.
+    void recordContent(const UploadTarget& target, qint64 sizeBytes, const QByteArray& digest);
+    // Whether anything of this size went to the target: only then is a file worth reading for its digest.
+    bool hasContentOfSize(const UploadTarget& target, qint64 sizeBytes) const;
+    bool containsContent(const UploadTarget& target, qint64 sizeBytes, const QByteArray& digest) const;
+
 private:
+    static QByteArray contentKeyOf(const UploadTarget& target, qint64 sizeBytes);
+
     QHash<QByteArray, Version> versions_;
+    // By target and size: the digests sent.
+    QHash<QByteArray, QList<QByteArray>> contents_;
 };
 
 }  // namespace quillmora

@@ -119,6 +119,9 @@ bool migrate(QSqlDatabase& db, QString* error) {
     if (ok && current < 4) {
         ok = run(db, QStringLiteral("ALTER TABLE items ADD COLUMN upload_url TEXT"), error);
     }
+    if (ok && current < 5) {
+        ok = run(db, QStringLiteral("ALTER TABLE ledger ADD COLUMN content_digest BLOB"), error);
+    }
     ok = ok &&
          run(db, QStringLiteral("PRAGMA user_version=%1").arg(UploadQueueDatabase::kSchemaVersion), error);
     if (!ok) {
@@ -168,7 +171,7 @@ bool readAll(QSqlDatabase& db, TimePoint now, UploadQueueDatabase::Contents* con
         item.sizeBytes = items.value(4).toLongLong();
         item.modifiedMs = items.value(5).toLongLong();
         const int status = items.value(6).toInt();
-        if (status < 0 || status > static_cast<int>(UploadStatus::Settling)) {
+        if (status < 0 || status > static_cast<int>(UploadStatus::AlreadyUploaded)) {
             continue;  // a state this version does not know: leave the row alone
         }
         item.status = static_cast<UploadStatus>(status);
@@ -210,7 +213,8 @@ bool readAll(QSqlDatabase& db, TimePoint now, UploadQueueDatabase::Contents* con
 
     QSqlQuery ledger(db);
     ledger.setForwardOnly(true);
-    if (!ledger.exec(QStringLiteral("SELECT local_path, link_id, album_id, size, modified_ms FROM ledger"))) {
+    if (!ledger.exec(QStringLiteral(
+            "SELECT local_path, link_id, album_id, size, modified_ms, content_digest FROM ledger"))) {
         *error = ledger.lastError().text();
         return false;
     }
@@ -220,6 +224,7 @@ bool readAll(QSqlDatabase& db, TimePoint now, UploadQueueDatabase::Contents* con
                                   album.isEmpty() ? std::nullopt : std::optional<QString>(album)};
         contents->ledger.record(ledger.value(0).toByteArray(), target,
                                 {ledger.value(3).toLongLong(), ledger.value(4).toLongLong()});
+        contents->ledger.recordContent(target, ledger.value(3).toLongLong(), ledger.value(5).toByteArray());
     }
     if (ledger.lastError().isValid()) {
         *error = ledger.lastError().text();
@@ -315,15 +320,16 @@ UploadQueueDatabase::~UploadQueueDatabase() {
 }
 
 bool UploadQueueDatabase::save(const std::vector<const UploadQueueItem*>& items) {
-    return write(items, nullptr, nullptr);
+    return write(items, nullptr, nullptr, {});
 }
 
-bool UploadQueueDatabase::saveDone(const UploadQueueItem& item, const UploadTarget& target) {
-    return write({&item}, &item, &target);
+bool UploadQueueDatabase::saveDone(const UploadQueueItem& item, const UploadTarget& target,
+                                   const QByteArray& digest) {
+    return write({&item}, &item, &target, digest);
 }
 
 bool UploadQueueDatabase::write(const std::vector<const UploadQueueItem*>& items, const UploadQueueItem* done,
-                                const UploadTarget* target) {
+                                const UploadTarget* target, const QByteArray& digest) {
     if (!open_) {
         return false;
     }
@@ -379,14 +385,15 @@ bool UploadQueueDatabase::write(const std::vector<const UploadQueueItem*>& items
     if (ok && done && target) {
         QSqlQuery ledger(db);
         ledger.prepare(QStringLiteral(
-            "INSERT OR REPLACE INTO ledger (local_path, link_id, album_id, size, modified_ms, uploaded_us) "
-            "VALUES (?, ?, ?, ?, ?, ?)"));
+            "INSERT OR REPLACE INTO ledger (local_path, link_id, album_id, size, modified_ms, uploaded_us, "
+            "content_digest) VALUES (?, ?, ?, ?, ?, ?, ?)"));
         ledger.addBindValue(done->localPath);
         ledger.addBindValue(target->linkId);
         ledger.addBindValue(target->albumId.value_or(QStringLiteral("")));  // empty, not NULL
         ledger.addBindValue(done->sizeBytes);
         ledger.addBindValue(done->modifiedMs);
         ledger.addBindValue(micros(done->updatedAt));
+        ledger.addBindValue(digest.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(digest));
         if (!ledger.exec()) {
             lastError_ = ledger.lastError().text();
             ok = false;

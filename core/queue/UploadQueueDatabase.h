@@ -17,7 +17,7 @@ namespace quillmora {
 // One connection per object, used on the thread that made it.
 class UploadQueueDatabase {
 public:
-    static constexpr int kSchemaVersion = 4;
+    static constexpr int kSchemaVersion = 5;
     // Finished items (done, replaced) are kept this long across restarts, then dropped at a start.
     static constexpr std::chrono::hours kFinishedItemsKept{24 * 14};
     // The ledger keeps the newest entries up to this many.
@@ -50,11 +50,13 @@ public:
 
     // Each call is one committed transaction; false (and lastError) when it did not commit.
     bool save(const std::vector<const UploadQueueItem*>& items);
-    bool saveDone(const UploadQueueItem& item, const UploadTarget& target);
+    // The item ended with its content at the target (sent, or found there already): the ledger keeps
+    // the version and, when known, the content's digest.
+    bool saveDone(const UploadQueueItem& item, const UploadTarget& target, const QByteArray& digest = {});
 
 private:
     bool write(const std::vector<const UploadQueueItem*>& items, const UploadQueueItem* done,
-               const UploadTarget* target);
+               const UploadTarget* target, const QByteArray& digest);
 
     QString path_;
     QString connectionName_;

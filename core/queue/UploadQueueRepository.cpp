@@ -14,7 +14,8 @@ namespace {
 
 // Done or replaced by a newer version: nothing more is sent for it.
 bool isFinished(UploadStatus status) {
-    return status == UploadStatus::Done || status == UploadStatus::Superseded;
+    return status == UploadStatus::Done || status == UploadStatus::Superseded ||
+           status == UploadStatus::AlreadyUploaded;
 }
 Q_LOGGING_CATEGORY(lcQueue, "quillmora.queue")
 }  // namespace
@@ -133,6 +134,9 @@ void UploadQueueRepository::addToIndexes(std::size_t index) {
         case UploadStatus::Done:
             ++counters_.done;
             break;
+        case UploadStatus::AlreadyUploaded:
+            ++counters_.alreadyUploaded;
+            break;
         case UploadStatus::Superseded:
             break;
         case UploadStatus::Failed:
@@ -164,6 +168,9 @@ void UploadQueueRepository::removeFromIndexes(std::size_t index) {
             break;
         case UploadStatus::Done:
             --counters_.done;
+            break;
+        case UploadStatus::AlreadyUploaded:
+            --counters_.alreadyUploaded;
             break;
         case UploadStatus::Superseded:
             break;
@@ -399,20 +406,30 @@ void UploadQueueRepository::markUploading(const QString& id) {
     Q_EMIT changed();
 }
 
-void UploadQueueRepository::markDone(const QString& id, const std::optional<UploadTarget>& target) {
+void UploadQueueRepository::markDone(const QString& id, const std::optional<UploadTarget>& target,
+                                     const QByteArray& digest) {
+    finish(id, UploadStatus::Done, target, digest);
+}
+
+void UploadQueueRepository::markAlreadyUploaded(const QString& id, const UploadTarget& target,
+                                                const QByteArray& digest) {
+    finish(id, UploadStatus::AlreadyUploaded, target, digest);
+}
+
+void UploadQueueRepository::finish(const QString& id, UploadStatus status,
+                                   const std::optional<UploadTarget>& target, const QByteArray& digest) {
     const std::optional<std::size_t> found = indexOf(id);
     if (!found) {
         return;
     }
-    replace(*found, {.status = UploadStatus::Done,
-                     .updatedAt = clock_->now(),
-                     .clearNextRetryAt = true,
-                     .clearLastError = true});
+    replace(*found,
+            {.status = status, .updatedAt = clock_->now(), .clearNextRetryAt = true, .clearLastError = true});
     const UploadQueueItem done = itemAt(*found);
     if (target) {
         ledger_.record(done.localPath, *target, {done.sizeBytes, done.modifiedMs});
+        ledger_.recordContent(*target, done.sizeBytes, digest);
         flushPending();
-        if (store_ && !store_->saveDone(done, *target)) {
+        if (store_ && !store_->saveDone(done, *target, digest)) {
             noteStorageFailure();
         }
     } else {

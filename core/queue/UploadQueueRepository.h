@@ -52,8 +52,12 @@ public:
     // Failed items whose retry time has come wait for their file again; answers how many.
     int settleDueRetries();
     void markUploading(const QString& id);
-    // With a target, the file version is recorded in the ledger in the same commit.
-    void markDone(const QString& id, const std::optional<UploadTarget>& target = std::nullopt);
+    // With a target, the file version (and the content's digest, when known) is recorded in the
+    // ledger in the same commit.
+    void markDone(const QString& id, const std::optional<UploadTarget>& target = std::nullopt,
+                  const QByteArray& digest = {});
+    // The same content went to the target before: nothing is sent; the version is recorded as there.
+    void markAlreadyUploaded(const QString& id, const UploadTarget& target, const QByteArray& digest);
     // retry false: no automatic retry (the file is gone; "Retry failed" still takes it).
     void markFailed(const QString& id, const Failure& failure, bool retry = true);
     void markSuperseded(const QString& id);
@@ -155,6 +159,8 @@ private:
     void persist(const std::vector<std::size_t>& indexes, bool deferred = false);
     void flushPending();
     void noteStorageFailure();
+    void finish(const QString& id, UploadStatus status, const std::optional<UploadTarget>& target,
+                const QByteArray& digest);
 
     std::shared_ptr<const Clock> clock_;
     // In insertion order; a deque grows without copying and without room to spare.

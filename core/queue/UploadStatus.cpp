@@ -16,6 +16,8 @@ QString toString(UploadStatus status) {
             return QStringLiteral("UploadStatus.superseded");
         case UploadStatus::Settling:
             return QStringLiteral("UploadStatus.settling");
+        case UploadStatus::AlreadyUploaded:
+            return QStringLiteral("UploadStatus.alreadyUploaded");
     }
     return {};
 }

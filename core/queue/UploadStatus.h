@@ -8,8 +8,17 @@ namespace quillmora {
 // Superseded: a newer version of the same file took the item's place before it was sent; it ends
 // without an upload and counts as neither done nor failed.
 // Settling: found, and waited for until its file stops changing; users see it as queued. Queued items
-// are ready to go. The numbers are stored: new states go at the end.
-enum class UploadStatus { Queued = 0, Uploading = 1, Done = 2, Failed = 3, Superseded = 4, Settling = 5 };
+// are ready to go. AlreadyUploaded: the same content (a copy under another name, or the same file
+// touched) went to the target before; nothing was sent. The numbers are stored: new states go at the end.
+enum class UploadStatus {
+    Queued = 0,
+    Uploading = 1,
+    Done = 2,
+    Failed = 3,
+    Superseded = 4,
+    Settling = 5,
+    AlreadyUploaded = 6
+};
 
 // "UploadStatus.queued" and so on; for diagnostics only.
 QString toString(UploadStatus status);

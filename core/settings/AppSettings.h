@@ -30,6 +30,8 @@ struct AppSettings {
     // Watching resumes by itself after a run that ended while watching without the user pausing or
     // quitting (a crash, a kill, a power cut).
     bool resumeAfterInterruption = true;
+    // A file whose content went to the target already (a copy, a touched file) is sent again.
+    bool uploadCopiesAgain = false;
     // Queued photos go before queued videos, so a long video does not hold the gallery back.
     bool photosFirst = false;
     // Upload speed cap in Mbit/s for shared venue networks; 0 is no cap.

@@ -15,6 +15,7 @@ inline constexpr QLatin1StringView kLinkTitle{"link_title"};
 inline constexpr QLatin1StringView kAlbumTitle{"album_title"};
 inline constexpr QLatin1StringView kStartWatchingAtLaunch{"start_watching_at_launch"};
 inline constexpr QLatin1StringView kResumeAfterInterruption{"resume_after_interruption"};
+inline constexpr QLatin1StringView kUploadCopiesAgain{"upload_copies_again"};
 inline constexpr QLatin1StringView kPhotosFirst{"photos_first"};
 inline constexpr QLatin1StringView kUploadLimitMbit{"upload_limit_mbit"};
 inline constexpr QLatin1StringView kParallelUploads{"parallel_uploads"};

@@ -87,6 +87,7 @@ QCoro::Task<AppSettings> SettingsRepository::load() {
     settings.albumTitle = nonEmpty(preferences->readText(keys::kAlbumTitle));
     settings.startWatchingAtLaunch = preferences->readBool(keys::kStartWatchingAtLaunch).value_or(false);
     settings.resumeAfterInterruption = preferences->readBool(keys::kResumeAfterInterruption).value_or(true);
+    settings.uploadCopiesAgain = preferences->readBool(keys::kUploadCopiesAgain).value_or(false);
     settings.photosFirst = preferences->readBool(keys::kPhotosFirst).value_or(false);
     settings.uploadLimitMbitPerSecond = uploadLimit(preferences->readText(keys::kUploadLimitMbit));
     settings.parallelUploads = parallelUploads(preferences->readText(keys::kParallelUploads));
@@ -149,6 +150,7 @@ QCoro::Task<void> SettingsRepository::save(AppSettings settings) {
         {keys::kAlbumTitle, settings.albumTitle.value_or(QString())},
         {keys::kStartWatchingAtLaunch, settings.startWatchingAtLaunch},
         {keys::kResumeAfterInterruption, settings.resumeAfterInterruption},
+        {keys::kUploadCopiesAgain, settings.uploadCopiesAgain},
         {keys::kPhotosFirst, settings.photosFirst},
         {keys::kUploadLimitMbit, QString::number(settings.uploadLimitMbitPerSecond)},
         {keys::kParallelUploads, QString::number(settings.parallelUploads)},

@@ -260,10 +260,12 @@ QCoro::Task<void> QuillmoraApiClient::uploadOpenedFile(QString apiKey, QString l
 }
 
 QCoro::Task<void> QuillmoraApiClient::uploadOpenedFileTo(std::shared_ptr<const OpenedFile> file, QString path,
-                                                         QUrl url, Progress progress) {
+                                                         QUrl url, Progress progress,
+                                                         std::shared_ptr<ContentDigest> digest) {
     const HttpClientOptions options = options_;
     refuseDowngrade(baseUrl_, url);
-    auto putting = putFile(options, std::move(file), path, std::move(url), std::move(progress));
+    auto putting =
+        putFile(options, std::move(file), path, std::move(url), std::move(progress), std::move(digest));
     co_await std::move(putting);
 }
 
@@ -277,7 +279,7 @@ QCoro::Task<void> QuillmoraApiClient::uploadFileToPresignedUrl(QString file, QUr
 
 QCoro::Task<void> QuillmoraApiClient::putFile(HttpClientOptions options,
                                               std::shared_ptr<const OpenedFile> file, QString path, QUrl url,
-                                              Progress progress) {
+                                              Progress progress, std::shared_ptr<ContentDigest> digest) {
     const QString contentType = chooseContentType(path, url);
     if (url.scheme() != QLatin1StringView("http") && url.scheme() != QLatin1StringView("https")) {
         throw ServiceRequestError(ServiceErrorKind::Other, std::nullopt, std::nullopt,
@@ -293,6 +295,7 @@ QCoro::Task<void> QuillmoraApiClient::putFile(HttpClientOptions options,
     request.headers = {{"content-type", contentType.toUtf8()}};
     request.bodyLength = file->identity().sizeBytes;
     request.bodyFile = std::move(file);
+    request.bodyDigest = std::move(digest);
     request.discardResponseBody = true;
     co_await sendChecked(http, std::move(request), std::move(progress), true);
 }

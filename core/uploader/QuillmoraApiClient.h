@@ -44,8 +44,9 @@ public:
                                        Progress progress = {});
     QCoro::Task<void> uploadFileToPresignedUrl(QString file, QUrl url, Progress progress = {});
     // The PUT alone, of a file the caller opened, to an upload URL it asked for earlier.
+    // `digest`, when given, is fed with the bytes sent.
     QCoro::Task<void> uploadOpenedFileTo(std::shared_ptr<const OpenedFile> file, QString path, QUrl url,
-                                         Progress progress = {});
+                                         Progress progress = {}, std::shared_ptr<ContentDigest> digest = {});
 
     static std::optional<QString> contentTypeFromExtension(const QString& path);
     // The type a PUT of this file to this URL carries.
@@ -59,7 +60,8 @@ public:
 private:
     // Static, with everything it needs as values: a PUT may outlive the client that started it.
     static QCoro::Task<void> putFile(HttpClientOptions options, std::shared_ptr<const OpenedFile> file,
-                                     QString path, QUrl url, Progress progress);
+                                     QString path, QUrl url, Progress progress,
+                                     std::shared_ptr<ContentDigest> digest = {});
     // Opens without following a symbolic link; a FileSystemError when that fails.
     static QCoro::Task<std::shared_ptr<const OpenedFile>> openFile(QString file);
     static void refuseDowngrade(const QUrl& service, const QUrl& upload);

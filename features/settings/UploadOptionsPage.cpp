@@ -56,6 +56,8 @@ UploadOptionsPage::UploadOptionsPage(PageContext context, QWidget* parent)
     startAtLaunch_->setObjectName(QStringLiteral("startAtLaunchBox"));
     resumeAfterInterruption_ = new QCheckBox(card);
     resumeAfterInterruption_->setObjectName(QStringLiteral("resumeAfterInterruptionBox"));
+    uploadCopiesAgain_ = new QCheckBox(card);
+    uploadCopiesAgain_->setObjectName(QStringLiteral("uploadCopiesAgainBox"));
     startWithSession_ = new QCheckBox(card);
     startWithSession_->setObjectName(QStringLiteral("startWithSessionBox"));
     startWithSession_->setVisible(context_.autostart != nullptr);
@@ -97,6 +99,7 @@ UploadOptionsPage::UploadOptionsPage(PageContext context, QWidget* parent)
     body->addWidget(startWithSession_);
     body->addWidget(photosFirst_);
     body->addWidget(photosFirstHint_);
+    body->addWidget(uploadCopiesAgain_);
     body->addLayout(limitRow);
     body->addWidget(uploadLimitHint_);
     body->addLayout(parallelRow);
@@ -110,6 +113,7 @@ UploadOptionsPage::UploadOptionsPage(PageContext context, QWidget* parent)
     const AppSettings& settings = context_.controller.settings();
     startAtLaunch_->setChecked(settings.startWatchingAtLaunch);
     resumeAfterInterruption_->setChecked(settings.resumeAfterInterruption);
+    uploadCopiesAgain_->setChecked(settings.uploadCopiesAgain);
     startWithSession_->setChecked(context_.autostart && context_.autostart->isEnabled());
     photosFirst_->setChecked(settings.photosFirst);
     uploadLimit_->setChecked(settings.uploadLimitMbitPerSecond > 0);
@@ -124,6 +128,7 @@ UploadOptionsPage::UploadOptionsPage(PageContext context, QWidget* parent)
     connect(limitSettled_, &QTimer::timeout, this, &UploadOptionsPage::save);
     connect(startAtLaunch_, &QCheckBox::toggled, this, &UploadOptionsPage::save);
     connect(resumeAfterInterruption_, &QCheckBox::toggled, this, &UploadOptionsPage::save);
+    connect(uploadCopiesAgain_, &QCheckBox::toggled, this, &UploadOptionsPage::save);
     connect(photosFirst_, &QCheckBox::toggled, this, &UploadOptionsPage::save);
     connect(parallel_, &QComboBox::currentIndexChanged, this, &UploadOptionsPage::save);
     connect(uploadLimit_, &QCheckBox::toggled, this, [this] {
@@ -150,6 +155,7 @@ void UploadOptionsPage::save() {
     AppSettings settings = context_.controller.settings();
     settings.startWatchingAtLaunch = startAtLaunch_->isChecked();
     settings.resumeAfterInterruption = resumeAfterInterruption_->isChecked();
+    settings.uploadCopiesAgain = uploadCopiesAgain_->isChecked();
     settings.photosFirst = photosFirst_->isChecked();
     settings.uploadLimitMbitPerSecond = uploadLimit_->isChecked() ? uploadLimitField_->value() : 0;
     settings.parallelUploads = std::max(1, parallel_->currentData().toInt());
@@ -171,6 +177,7 @@ void UploadOptionsPage::retranslate() {
     appBar_->setLeadingLabel(l.text(MessageKey::backLabel));
     startAtLaunch_->setText(l.text(MessageKey::startAtLaunchOption));
     resumeAfterInterruption_->setText(l.text(MessageKey::resumeAfterInterruptionOption));
+    uploadCopiesAgain_->setText(l.text(MessageKey::uploadCopiesAgainOption));
     startWithSession_->setText(l.text(MessageKey::startWithSessionOption));
     photosFirst_->setText(l.text(MessageKey::photosFirstOption));
     photosFirstHint_->setText(l.text(MessageKey::photosFirstHint));

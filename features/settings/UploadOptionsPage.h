@@ -33,6 +33,7 @@ private:
     AppBar* appBar_;
     QCheckBox* startAtLaunch_;
     QCheckBox* resumeAfterInterruption_ = nullptr;
+    QCheckBox* uploadCopiesAgain_ = nullptr;
     QCheckBox* startWithSession_;
     QCheckBox* photosFirst_;
     QLabel* photosFirstHint_;

@@ -33,6 +33,8 @@ StateLook lookOf(UploadStatus status) {
             return {Symbols::kError, Theme::failed()};
         case UploadStatus::Superseded:
             return {Symbols::kRefresh, Theme::queued()};
+        case UploadStatus::AlreadyUploaded:
+            return {Symbols::kCheckCircle, Theme::queued()};
     }
     return {Symbols::kSchedule, Theme::queued()};
 }

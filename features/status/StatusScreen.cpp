@@ -161,7 +161,7 @@ StatusScreen::StatusScreen(AppController& controller, Localizer& localizer,
     layout->addWidget(countersTitle_);
     auto* chipsHolder = new QWidget(this);
     auto* flow = new FlowLayout(chipsHolder);
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 5; ++i) {
         auto* chip = new CounterChip(chipsHolder);
         chip->setObjectName(QStringLiteral("counterChip%1").arg(i));
         flow->addWidget(chip);
@@ -343,6 +343,9 @@ void StatusScreen::redraw() {
     chips_[1]->setCount(l10n.text(MessageKey::statusUploading), counters.uploading);
     chips_[2]->setCount(l10n.text(MessageKey::statusDone), counters.done);
     chips_[3]->setCount(l10n.text(MessageKey::statusFailed), counters.failed);
+    // Copies found and not sent, apart from what was sent; only once there are any.
+    chips_[4]->setCount(l10n.text(MessageKey::statusAlreadyUploaded), counters.alreadyUploaded);
+    chips_[4]->setVisible(counters.alreadyUploaded > 0);
     showTotals();
 
     retryRow_->setVisible(controller_.hasFailedUploads());

@@ -90,6 +90,8 @@ QString StatusTexts::stateName(UploadStatus status, const AppLocalizations& l10n
             return l10n.text(MessageKey::statusFailed);
         case UploadStatus::Superseded:
             return l10n.text(MessageKey::statusReplaced);
+        case UploadStatus::AlreadyUploaded:
+            return l10n.text(MessageKey::statusAlreadyUploaded);
     }
     return {};
 }

@@ -487,5 +487,13 @@
         <source>%1 files are still waiting or uploading. They will resume when you start watching again.</source>
         <translation>%1 Dateien warten noch oder werden hochgeladen. Sie werden fortgesetzt, sobald Sie die Überwachung wieder starten.</translation>
     </message>
+    <message id="uploadCopiesAgainOption">
+        <source>Upload copies of photos already sent</source>
+        <translation>Kopien bereits gesendeter Fotos erneut hochladen</translation>
+    </message>
+    <message id="statusAlreadyUploaded">
+        <source>Already uploaded</source>
+        <translation>Bereits hochgeladen</translation>
+    </message>
 </context>
 </TS>

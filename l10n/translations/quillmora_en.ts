@@ -487,5 +487,13 @@
         <source>%1 files are still waiting or uploading. They will resume when you start watching again.</source>
         <translation>%1 files are still waiting or uploading. They will resume when you start watching again.</translation>
     </message>
+    <message id="uploadCopiesAgainOption">
+        <source>Upload copies of photos already sent</source>
+        <translation>Upload copies of photos already sent</translation>
+    </message>
+    <message id="statusAlreadyUploaded">
+        <source>Already uploaded</source>
+        <translation>Already uploaded</translation>
+    </message>
 </context>
 </TS>

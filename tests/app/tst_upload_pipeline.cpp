@@ -201,10 +201,10 @@ private Q_SLOTS:
         settle();
         QVERIFY(wait(controller->pauseWatching()).ok());
         QVERIFY(!controller->isWatching());
-        tree->write(QStringLiteral("watch/during-pause.jpg"), 5000);
+        tree->write(QStringLiteral("watch/during-pause.jpg"), 5000, 'd');
         QVERIFY(start());
         settle();
-        tree->write(QStringLiteral("watch/after.jpg"), 5000);
+        tree->write(QStringLiteral("watch/after.jpg"), 5000, 'a');
         QTRY_COMPARE_WITH_TIMEOUT(controller->counters().done, 2, 10000);
         QTest::qWait(300);
         QCOMPARE(puts().size(), 2u);
@@ -223,7 +223,7 @@ private Q_SLOTS:
         makeController(settings(), false, database, record);
         QVERIFY(start());
         QTRY_COMPARE_WITH_TIMEOUT(controller->skippedFileCount(), 1, 5000);
-        tree->write(QStringLiteral("watch/while-open.jpg"), 5000);
+        tree->write(QStringLiteral("watch/while-open.jpg"), 5000, 'o');
         QTRY_COMPARE_WITH_TIMEOUT(controller->counters().done, 1, 10000);
         controller->userQuit();
         controller.reset();
@@ -743,6 +743,44 @@ private Q_SLOTS:
         QCOMPARE(service->objectCount("summer-gala-2026"), 3);
     }
 
+    // The same photo copied under another name (a card imported twice) and the photo touched after it
+    // went: nothing more is sent, both end "Already uploaded", also after a restart. With "Upload
+    // copies again" both go.
+    void copiesAndTouchesAreNotSentAgain_data() {
+        QTest::addColumn<bool>("again");
+        QTest::addColumn<bool>("restart");
+        QTest::newRow("copies not sent") << false << false;
+        QTest::newRow("copies not sent, across a restart") << false << true;
+        QTest::newRow("upload copies again") << true << false;
+    }
+    void copiesAndTouchesAreNotSentAgain() {
+        QFETCH(bool, again);
+        QFETCH(bool, restart);
+        QTemporaryDir data;
+        const QString database = data.filePath(QStringLiteral("queue.sqlite"));
+        AppSettings s = settings();
+        s.uploadCopiesAgain = again;
+        makeController(s, false, database);
+        QVERIFY(start());
+        settle();
+        tree->write(QStringLiteral("watch/IMG_1.jpg"), 8000, 'p');
+        QTRY_COMPARE_WITH_TIMEOUT(controller->counters().done, 1, 10000);
+        if (restart) {
+            makeController(s, false, database);
+            QVERIFY(start());
+            settle();
+        }
+        tree->write(QStringLiteral("watch/card2/IMG_1.jpg"), 8000, 'p');  // the same bytes
+        tree->setModified(QStringLiteral("watch/IMG_1.jpg"), 1'800'000'000);
+        const int sent = again ? 3 : 1;
+        QTRY_COMPARE_WITH_TIMEOUT(controller->counters().done + controller->counters().alreadyUploaded, 3,
+                                  10000);
+        QTest::qWait(300);
+        QCOMPARE(puts().size(), static_cast<std::size_t>(sent));
+        QCOMPARE(controller->counters().alreadyUploaded, 3 - sent);
+        QCOMPARE(countWithStatus(UploadStatus::AlreadyUploaded), 3 - sent);
+    }
+
     // Pause lets the upload under way finish and claims nothing more; the next start sends the rest.
     void pausingDuringTheFirstOfFourUploadsSendsOnlyThatOne() {
         QVERIFY(start());
@@ -971,7 +1009,9 @@ private Q_SLOTS:
         settle();
         slowPuts(200'000);
         tree->write(QStringLiteral("watch/y.jpg"), 300'000);
-        QTRY_COMPARE_WITH_TIMEOUT(controller->counters().uploading, 1, 10000);
+        // The PUT under way (an app going away starts none).
+        QTRY_VERIFY_WITH_TIMEOUT(controller->currentUpload() && controller->currentUpload()->sentBytes > 0,
+                                 10000);
         controller->dispose();
         controller.reset();
         // The PUT ends meanwhile; its continuation must find nothing to touch (ASan watches).

@@ -176,6 +176,9 @@ UploadCounters ReferenceUploadQueue::counters() const {
             case UploadStatus::Failed:
                 ++counters.failed;
                 break;
+            case UploadStatus::AlreadyUploaded:
+                ++counters.alreadyUploaded;
+                break;
             case UploadStatus::Superseded:
                 break;
         }

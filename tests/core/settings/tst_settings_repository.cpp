@@ -22,6 +22,7 @@ const QStringList kSaveOrder = kPreferenceOrder + QStringList{QStringLiteral("li
                                                               QStringLiteral("album_title"),
                                                               QStringLiteral("start_watching_at_launch"),
                                                               QStringLiteral("resume_after_interruption"),
+                                                              QStringLiteral("upload_copies_again"),
                                                               QStringLiteral("photos_first"),
                                                               QStringLiteral("upload_limit_mbit"),
                                                               QStringLiteral("parallel_uploads")};
@@ -252,6 +253,7 @@ private Q_SLOTS:
         s.languageCode = QStringLiteral("en");
         s.startWatchingAtLaunch = true;
         s.resumeAfterInterruption = false;
+        s.uploadCopiesAgain = true;
         s.photosFirst = true;
         s.uploadLimitMbitPerSecond = 12;
         s.parallelUploads = 3;
@@ -265,7 +267,8 @@ private Q_SLOTS:
         const AppSettings back = load();
         QCOMPARE(back.watchFolder, s.watchFolder);
         QCOMPARE(back.includeVideos, false);
-        QVERIFY(back.startWatchingAtLaunch && back.photosFirst && !back.resumeAfterInterruption);
+        QVERIFY(back.startWatchingAtLaunch && back.photosFirst && !back.resumeAfterInterruption &&
+                back.uploadCopiesAgain);
         QCOMPARE(back.uploadLimitMbitPerSecond, 12);
         QCOMPARE(back.parallelUploads, 3);
         QCOMPARE(back.apiKey, s.apiKey);
@@ -296,8 +299,8 @@ private Q_SLOTS:
         const AppSettings s = load();
         QCOMPARE(s.uploadLimitMbitPerSecond, limit);
         QCOMPARE(s.parallelUploads, parallel);
-        QVERIFY(!s.startWatchingAtLaunch && !s.photosFirst);  // off unless chosen
-        QVERIFY(s.resumeAfterInterruption);                   // on unless turned off
+        QVERIFY(!s.startWatchingAtLaunch && !s.photosFirst);         // off unless chosen
+        QVERIFY(s.resumeAfterInterruption && !s.uploadCopiesAgain);  // as they are unless changed
     }
 
     // An empty key is never written, not even by a save that no load came before.

@@ -236,6 +236,35 @@ std::optional<UploadDestination> AppController::destination() const {
                              settings_.linkTitle, album ? settings_.albumTitle : std::nullopt};
 }
 
+int AppController::waitingForOtherTarget(const AppSettings& next) const {
+    if (isEmpty(next.linkId)) {
+        return 0;
+    }
+    const bool album = !isEmpty(next.albumId);
+    return static_cast<int>(
+        queue_->waitingNotFor(UploadTarget{*next.linkId, album ? next.albumId : std::nullopt}).size());
+}
+
+void AppController::settleWaiting(WaitingChoice choice) {
+    const std::optional<UploadDestination> now = destination();
+    if (!now || choice == WaitingChoice::KeepTheirTarget) {
+        return;
+    }
+    const QStringList ids = queue_->waitingNotFor(now->target);
+    if (choice == WaitingChoice::MoveToNewTarget) {
+        queue_->retarget(ids, *now);
+        log(QStringLiteral("%1 waiting files moved to event %2").arg(ids.size()).arg(now->target.linkId));
+        return;
+    }
+    for (const QString& id : ids) {
+        queue_->markFailed(id,
+                           Failure{FailureKind::LeftBehind, std::nullopt,
+                                   QStringLiteral("Not sent: the event was changed while it waited.")},
+                           false);
+    }
+    log(QStringLiteral("%1 waiting files left unsent after the event was changed").arg(ids.size()));
+}
+
 void AppController::onScannerError(const Failure& failure) {
     const QString text = errors::kScannerErrorPrefix + failure.detail;
     if (lastError_ != text) {

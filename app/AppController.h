@@ -124,6 +124,13 @@ public:
     // Makes the record current at once, then stores it; notifies only when storing succeeded.
     QCoro::Task<void> saveSettings(AppSettings settings);
 
+    // Files still to go to another event or album than `next` names (queued before a switch).
+    int waitingForOtherTarget(const AppSettings& next) const;
+    // What becomes of them once the switch is saved: they keep their event, move to the new one, or are
+    // not sent (failed as left behind, where "Retry failed" can still send them where they were going).
+    enum class WaitingChoice { KeepTheirTarget, MoveToNewTarget, Leave };
+    void settleWaiting(WaitingChoice choice);
+
     QCoro::Task<bool> startWatching();
     QCoro::Task<void> pauseWatching();
     // Puts every failed item back into the queue and processes; also while paused.

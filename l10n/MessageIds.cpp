@@ -255,6 +255,18 @@ const char* const kMessageIds[] = {
     QT_TRID_NOOP("uploadCopiesAgainOption"),
     //% "Already uploaded"
     QT_TRID_NOOP("statusAlreadyUploaded"),
+    //% "Not sent: the event was changed while it waited."
+    QT_TRID_NOOP("leftBehindMessage"),
+    //% "Files are waiting"
+    QT_TRID_NOOP("changeTargetTitle"),
+    //% "%1 files are waiting to be uploaded to the event they were found for. Where should they go?"
+    QT_TRID_NOOP("changeTargetText"),
+    //% "To their event"
+    QT_TRID_NOOP("keepTargetButton"),
+    //% "To the new event"
+    QT_TRID_NOOP("moveTargetButton"),
+    //% "Do not send them"
+    QT_TRID_NOOP("leaveWaitingButton"),
 };
 // clang-format on
 

@@ -127,6 +127,12 @@ enum class MessageKey {
     quitConfirmTextPaused,
     uploadCopiesAgainOption,
     statusAlreadyUploaded,
+    leftBehindMessage,
+    changeTargetTitle,
+    changeTargetText,
+    keepTargetButton,
+    moveTargetButton,
+    leaveWaitingButton,
     Count
 };
 

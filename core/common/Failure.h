@@ -26,6 +26,7 @@ enum class FailureKind {
     ConnectionBroke,      // the connection closed before the answer
     UploadFailed,         // the exchange with the service failed for another reason
     Other,                // anything else; the detail says what
+    LeftBehind,           // waiting when the user changed the event and chose not to send it
 };
 
 // A failure as a value: its kind, the HTTP status when there was an answer, and the technical detail

@@ -348,7 +348,9 @@ bool UploadQueueDatabase::write(const std::vector<const UploadQueueItem*>& items
         "ON CONFLICT(id) DO UPDATE SET status = excluded.status, attempts = excluded.attempts, "
         "updated_us = excluded.updated_us, next_retry_us = excluded.next_retry_us, "
         "last_error = excluded.last_error, failure_kind = excluded.failure_kind, "
-        "http_status = excluded.http_status, upload_url = excluded.upload_url"));
+        "http_status = excluded.http_status, upload_url = excluded.upload_url, link_id = excluded.link_id, "
+        "link_title = excluded.link_title, album_id = excluded.album_id, album_title = "
+        "excluded.album_title"));
     bool ok = true;
     for (const UploadQueueItem* item : items) {
         upsert.bindValue(0, item->id);

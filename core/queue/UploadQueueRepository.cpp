@@ -481,6 +481,41 @@ void UploadQueueRepository::setUploadUrl(const QString& id, const QString& url) 
     persist({*found});
 }
 
+QStringList UploadQueueRepository::waitingNotFor(const UploadTarget& target) const {
+    QStringList ids;
+    for (std::size_t index = 0; index < items_.size(); ++index) {
+        const Stored& stored = items_[index];
+        const bool waiting = stored.status == UploadStatus::Settling ||
+                             stored.status == UploadStatus::Queued || stored.status == UploadStatus::Failed;
+        if (waiting && stored.destination > 0 && destinations_[stored.destination - 1].target != target) {
+            ids.push_back(itemAt(index).id);
+        }
+    }
+    return ids;
+}
+
+void UploadQueueRepository::retarget(const QStringList& ids, const UploadDestination& destination) {
+    auto known = std::find(destinations_.begin(), destinations_.end(), destination);
+    if (known == destinations_.end()) {
+        known = destinations_.insert(known, destination);
+    }
+    const auto number = static_cast<quint16>(known - destinations_.begin() + 1);
+    std::vector<std::size_t> touched;
+    for (const QString& id : ids) {
+        const std::optional<std::size_t> found = indexOf(id);
+        if (!found || isFinished(items_[*found].status) || items_[*found].status == UploadStatus::Uploading) {
+            continue;
+        }
+        items_[*found].destination = number;
+        uploadUrls_.remove(*found);
+        touched.push_back(*found);
+    }
+    if (!touched.empty()) {
+        persist(touched);
+        Q_EMIT changed();
+    }
+}
+
 QStringList UploadQueueRepository::retryFailedNow() {
     std::vector<std::size_t> touched;
     QStringList ids;

@@ -65,6 +65,10 @@ public:
     void setUploadUrl(const QString& id, const QString& url);
     // The ids of the items it moved.
     QStringList retryFailedNow();
+    // Items still to go (settling, queued or failed) whose destination is not `target`.
+    QStringList waitingNotFor(const UploadTarget& target) const;
+    // They go to `destination` instead; an upload URL kept for them (for the old one) is dropped.
+    void retarget(const QStringList& ids, const UploadDestination& destination);
 
     // Writes every change through `store` from now on (nothing is written for what is already here).
     void attachStore(std::unique_ptr<UploadQueueDatabase> store);

@@ -5,7 +5,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -412,16 +414,49 @@ QCoro::Task<void> SetupScreen::chooseFolder() {
     redraw();
 }
 
+AppController::WaitingChoice SetupScreen::askAboutWaitingFiles(int waiting) {
+    QMessageBox box(QMessageBox::Question, localizer_.text(MessageKey::changeTargetTitle),
+                    localizer_.text(MessageKey::changeTargetText).arg(waiting), QMessageBox::NoButton, this);
+    box.setObjectName(QStringLiteral("changeTargetQuestion"));
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* keep = box.addButton(localizer_.text(MessageKey::keepTargetButton), QMessageBox::AcceptRole);
+    keep->setObjectName(QStringLiteral("keepTargetButton"));
+    QPushButton* move = box.addButton(localizer_.text(MessageKey::moveTargetButton), QMessageBox::AcceptRole);
+    move->setObjectName(QStringLiteral("moveTargetButton"));
+    QPushButton* leave =
+        box.addButton(localizer_.text(MessageKey::leaveWaitingButton), QMessageBox::DestructiveRole);
+    leave->setObjectName(QStringLiteral("leaveWaitingButton"));
+    // Where they were going is what was chosen when they were found: the safe answer.
+    box.setDefaultButton(keep);
+    box.setEscapeButton(keep);
+    box.exec();
+    if (box.clickedButton() == move) {
+        return AppController::WaitingChoice::MoveToNewTarget;
+    }
+    if (box.clickedButton() == leave) {
+        return AppController::WaitingChoice::Leave;
+    }
+    return AppController::WaitingChoice::KeepTheirTarget;
+}
+
 QCoro::Task<void> SetupScreen::saveSettings() {
     QPointer<SetupScreen> self(this);
     const AppSettings settings = formSettings();
     const std::optional<QString> key = settings.apiKey;
     QPointer<AppController> controller(&controller_);
-    auto saving = controller->saveSettings(settings);
-    co_await std::move(saving);  // a failure is not shown; the form stays as it is
-    if (!self) {
+    // A switch of event or album with files still waiting for the old one: ask where they go.
+    const int waiting = controller->waitingForOtherTarget(settings);
+    const AppController::WaitingChoice choice =
+        waiting > 0 ? askAboutWaitingFiles(waiting) : AppController::WaitingChoice::KeepTheirTarget;
+    if (!self || !controller) {
         co_return;
     }
+    auto saving = controller->saveSettings(settings);
+    co_await std::move(saving);  // a failure is not shown; the form stays as it is
+    if (!self || !controller) {
+        co_return;
+    }
+    controller->settleWaiting(choice);
     apiKeyField_->setText(key.value_or(QString()));
     shown_ = formSettings();
     if (showMessage_) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/AppController.h"
 #include "settings/AppSettings.h"
 #include "uploader/QuillmoraEvent.h"
 
@@ -18,7 +19,6 @@ class QPushButton;
 
 namespace quillmora {
 
-class AppController;
 class Localizer;
 class FolderPicker;
 class QuillmoraApiClient;
@@ -57,6 +57,8 @@ Q_SIGNALS:
 
 private:
     void applySettings(const AppSettings& settings);
+    // Files wait for the old event or album: where do they go? Modal.
+    AppController::WaitingChoice askAboutWaitingFiles(int waiting);
     void showSaveAndStart();
     AppSettings formSettings() const;
     void redraw();

@@ -133,6 +133,8 @@ QString StatusTexts::failureText(const Failure& failure, const AppLocalizations&
             return l10n.text(MessageKey::connectionBrokeMessage);
         case FailureKind::UploadFailed:
             return l10n.text(MessageKey::uploadFailedMessage);
+        case FailureKind::LeftBehind:
+            return l10n.text(MessageKey::leftBehindMessage);
         case FailureKind::FolderUnreadable:
         case FailureKind::FolderListingFailed:
         case FailureKind::Other:

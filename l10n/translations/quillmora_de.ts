@@ -495,5 +495,29 @@
         <source>Already uploaded</source>
         <translation>Bereits hochgeladen</translation>
     </message>
+    <message id="leftBehindMessage">
+        <source>Not sent: the event was changed while it waited.</source>
+        <translation>Nicht gesendet: Das Event wurde gewechselt, während die Datei wartete.</translation>
+    </message>
+    <message id="changeTargetTitle">
+        <source>Files are waiting</source>
+        <translation>Dateien warten</translation>
+    </message>
+    <message id="changeTargetText">
+        <source>%1 files are waiting to be uploaded to the event they were found for. Where should they go?</source>
+        <translation>%1 Dateien warten darauf, in das Event hochgeladen zu werden, für das sie gefunden wurden. Wohin sollen sie?</translation>
+    </message>
+    <message id="keepTargetButton">
+        <source>To their event</source>
+        <translation>In ihr Event</translation>
+    </message>
+    <message id="moveTargetButton">
+        <source>To the new event</source>
+        <translation>In das neue Event</translation>
+    </message>
+    <message id="leaveWaitingButton">
+        <source>Do not send them</source>
+        <translation>Nicht senden</translation>
+    </message>
 </context>
 </TS>

@@ -495,5 +495,29 @@
         <source>Already uploaded</source>
         <translation>Already uploaded</translation>
     </message>
+    <message id="leftBehindMessage">
+        <source>Not sent: the event was changed while it waited.</source>
+        <translation>Not sent: the event was changed while it waited.</translation>
+    </message>
+    <message id="changeTargetTitle">
+        <source>Files are waiting</source>
+        <translation>Files are waiting</translation>
+    </message>
+    <message id="changeTargetText">
+        <source>%1 files are waiting to be uploaded to the event they were found for. Where should they go?</source>
+        <translation>%1 files are waiting to be uploaded to the event they were found for. Where should they go?</translation>
+    </message>
+    <message id="keepTargetButton">
+        <source>To their event</source>
+        <translation>To their event</translation>
+    </message>
+    <message id="moveTargetButton">
+        <source>To the new event</source>
+        <translation>To the new event</translation>
+    </message>
+    <message id="leaveWaitingButton">
+        <source>Do not send them</source>
+        <translation>Do not send them</translation>
+    </message>
 </context>
 </TS>

@@ -781,6 +781,53 @@ private Q_SLOTS:
         QCOMPARE(countWithStatus(UploadStatus::AlreadyUploaded), 3 - sent);
     }
 
+    // The event is switched while three files wait for the old one: each answer to the question does
+    // what it says. Kept, they go to their event; moved, to the new one; left, nowhere, shown as failed.
+    void eventSwitchedWithFilesWaiting_data() {
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<QString>("landed");
+        QTest::newRow("to their event")
+            << int(AppController::WaitingChoice::KeepTheirTarget) << "store/summer-gala-2026/party/";
+        QTest::newRow("to the new event")
+            << int(AppController::WaitingChoice::MoveToNewTarget) << "store/after-party/_event/";
+        QTest::newRow("not sent") << int(AppController::WaitingChoice::Leave) << QString();
+    }
+    void eventSwitchedWithFilesWaiting() {
+        QFETCH(int, choice);
+        QFETCH(QString, landed);
+        QVERIFY(start());
+        settle();
+        StandInRule down;
+        down.pathPrefix = "/getuploadurl";
+        down.status = 503;
+        down.times = -1;
+        service->addRule(down);
+        for (int i = 0; i < 3; ++i) {
+            tree->write(QStringLiteral("watch/w%1.jpg").arg(i), 3000 + i, char('a' + i));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(controller->counters().failed, 3, 10000);
+        AppSettings next = settings();
+        next.linkId = QStringLiteral("after-party");
+        next.albumId.reset();
+        QCOMPARE(controller->waitingForOtherTarget(next), 3);
+        QCOMPARE(controller->waitingForOtherTarget(settings()), 0);
+        QVERIFY(wait(controller->saveSettings(next)).ok());
+        controller->settleWaiting(static_cast<AppController::WaitingChoice>(choice));
+        service->clearRules();
+        queueClock->advance(10s);
+        if (landed.isEmpty()) {
+            QTest::qWait(1000);
+            QCOMPARE(puts().size(), 0u);
+            QCOMPARE(controller->counters().failed, 3);
+            QCOMPARE(controller->recentItems().at(0).failureKind, std::optional(FailureKind::LeftBehind));
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(controller->counters().done, 3, 10000);
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(QFile::exists(tree->filePath(landed + QStringLiteral("w%1.jpg").arg(i))));
+        }
+    }
+
     // Pause lets the upload under way finish and claims nothing more; the next start sends the rest.
     void pausingDuringTheFirstOfFourUploadsSendsOnlyThatOne() {
         QVERIFY(start());

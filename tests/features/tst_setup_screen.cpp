@@ -252,6 +252,39 @@ private Q_SLOTS:
                  photosStored);
     }
 
+    // Saving another event while files wait for the stored one asks where they go; the answer is
+    // applied once the settings are saved. Nothing waiting, nothing is asked.
+    void switchingTheEventWithFilesWaitingAsks() {
+        AppSettings stored = withKey();
+        stored.linkId = QStringLiteral("summer-gala-2026");
+        SetupScreen* form = open(stored);
+        QTRY_VERIFY(!form->loadingEvents() && !form->loadedEvents().isEmpty());
+        AppController& controller = fixture->app->controller();
+        const UploadDestination old{UploadTarget{QStringLiteral("summer-gala-2026"), std::nullopt},
+                                    QStringLiteral("Summer Gala"), std::nullopt};
+        controller.queue().enqueue(QStringLiteral("a"), QStringLiteral("/w/a.jpg"), QStringLiteral("a.jpg"),
+                                   2000, 1, QByteArray("/w/a.jpg"), old, UploadStatus::Queued);
+        auto* events = child<QComboBox>(form, "eventChoice");
+        const int other = events->findData(QStringLiteral("team-offsite"));
+        QVERIFY(other >= 0);
+        events->setCurrentIndex(other);
+        Q_EMIT events->activated(other);
+        QString question;
+        QTimer::singleShot(0, this, [&] {
+            QTRY_VERIFY(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            question = box->text();
+            box->findChild<QPushButton*>(QStringLiteral("moveTargetButton"))->click();
+        });
+        QVERIFY(wait(form->saveSettings()).ok());
+        QCOMPARE(question,
+                 QStringLiteral("1 files are waiting to be uploaded to the event they were found for. "
+                                "Where should they go?"));
+        QCOMPARE(controller.queue().item(QStringLiteral("a"))->destination->target.linkId,
+                 QStringLiteral("team-offsite"));
+        QVERIFY(wait(form->saveSettings()).ok());  // nothing waits for another event now: no question
+    }
+
     // With a complete form and nothing watching, one click saves, starts and leads to the status.
     void saveAndStartIsOneStep() {
         AppSettings stored = withKey();

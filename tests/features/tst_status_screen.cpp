@@ -149,6 +149,8 @@ private Q_SLOTS:
             "Die Verbindung ist abgebrochen.");
         row("upload failed", FailureKind::UploadFailed, {}, "The upload failed.",
             "Der Upload ist fehlgeschlagen.");
+        row("left behind", FailureKind::LeftBehind, {}, "Not sent: the event was changed while it waited.",
+            "Nicht gesendet: Das Event wurde gewechselt, während die Datei wartete.");
         row("folder unreadable", FailureKind::FolderUnreadable, {}, "technical detail", "technical detail");
         row("folder listing failed", FailureKind::FolderListingFailed, {}, "technical detail",
             "technical detail");

@@ -251,6 +251,31 @@ bool tryLoad(const QString& path, TimePoint now, UploadQueueDatabase::Contents* 
     return ok;
 }
 
+// Whether SQLite itself finds the file damaged: not a database, or a failed quick check. A file that is
+// only busy, unreadable for now or of a newer version is none of these, and is never put aside.
+bool isDamaged(const QString& path) {
+    const QString name = newConnectionName();
+    bool damaged = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+        if (db.open()) {
+            QSqlQuery check(db);
+            if (check.exec(QStringLiteral("PRAGMA quick_check"))) {
+                damaged = !check.next() || check.value(0).toString() != QLatin1StringView("ok");
+            } else {
+                const QString code = check.lastError().nativeErrorCode();
+                damaged =
+                    code == QLatin1StringView("11") || code == QLatin1StringView("26");  // CORRUPT, NOTADB
+            }
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return damaged;
+}
+
 std::optional<QString> setAside(const QString& path) {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     const QString target = path + QStringLiteral(".broken-") + stamp;
@@ -274,13 +299,24 @@ UploadQueueDatabase::Contents UploadQueueDatabase::load(const QString& path, Tim
         return contents;
     }
     QString error;
-    if (tryLoad(path, now, &contents, &error)) {
-        contents.usable = true;
-        return contents;
+    // A file another program holds locked a while (a backup, a second copy of the app) is waited for.
+    for (int attempt = 0; attempt < kLoadAttempts; ++attempt) {
+        if (tryLoad(path, now, &contents, &error)) {
+            contents.usable = true;
+            return contents;
+        }
+        contents = Contents{};
+        if (!QFileInfo::exists(path) || isDamaged(path)) {
+            break;
+        }
     }
-    contents = Contents{};
     contents.problem = error;
     if (!QFileInfo::exists(path)) {
+        return contents;
+    }
+    if (!isDamaged(path)) {
+        // Busy, unreadable or newer: its ledger is what keeps photos from going twice. It stays as it
+        // is; this run keeps its queue in memory and says so.
         return contents;
     }
     contents.setAside = setAside(path);

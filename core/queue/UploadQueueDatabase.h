@@ -18,6 +18,8 @@ namespace quillmora {
 class UploadQueueDatabase {
 public:
     static constexpr int kSchemaVersion = 5;
+    // Loads of a file that is not damaged but cannot be read (each waits up to 5 s for a lock).
+    static constexpr int kLoadAttempts = 3;
     // Finished items (done, replaced) are kept this long across restarts, then dropped at a start.
     static constexpr std::chrono::hours kFinishedItemsKept{24 * 14};
     // The ledger keeps the newest entries up to this many.

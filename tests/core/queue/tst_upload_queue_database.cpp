@@ -3,6 +3,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <atomic>
+#include <thread>
 
 #include "queue/UploadQueueDatabase.h"
 #include "queue/UploadQueueRepository.h"
@@ -42,6 +44,9 @@ private Q_SLOTS:
         QVERIFY(dir.isValid());
         for (const char* suffix : {"", "-wal", "-shm"}) {
             QFile::remove(file() + QLatin1StringView(suffix));
+        }
+        for (const QString& broken : QDir(dir.path()).entryList({QStringLiteral("*.broken-*")})) {
+            QFile::remove(dir.filePath(broken));
         }
         clock = std::make_shared<ManualClock>();
     }
@@ -195,6 +200,71 @@ private Q_SLOTS:
         QVERIFY(queue);
         add(*queue, QStringLiteral("new.jpg"), 2000, 1);
         QVERIFY(!queue->storageProblem());
+    }
+
+    // A file that is not damaged is never put aside: its ledger keeps photos from going twice. Locked
+    // by another program for 6 s at start, it is waited for and read whole; written by a newer version,
+    // it is left as it is and this run keeps its queue in memory.
+    void soundFileIsKept_data() {
+        QTest::addColumn<bool>("newer");
+        QTest::newRow("locked for 6 s") << false;
+        QTest::newRow("written by a newer version") << true;
+    }
+    void soundFileIsKept() {
+        QFETCH(bool, newer);
+        const UploadTarget target{QStringLiteral("gala"), std::nullopt};
+        {
+            auto queue = openQueue();
+            QVERIFY(queue);
+            add(*queue, QStringLiteral("sent.jpg"), 2000, 1);
+            queue->markDone(QStringLiteral("/w/sent.jpg|2000|1"), target);
+        }
+        std::thread holder;
+        if (newer) {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("newer"));
+            db.setDatabaseName(file());
+            QVERIFY(db.open());
+            QVERIFY(QSqlQuery(db).exec(QStringLiteral("PRAGMA user_version=99")));
+            db.close();
+        } else {
+            std::atomic<bool> locked{false};
+            holder = std::thread([this, &locked] {
+                {
+                    QSqlDatabase db =
+                        QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("lock"));
+                    db.setDatabaseName(file());
+                    db.open();
+                    QSqlQuery(db).exec(QStringLiteral("BEGIN EXCLUSIVE"));
+                    locked = true;
+                    std::this_thread::sleep_for(seconds(6));
+                    QSqlQuery(db).exec(QStringLiteral("COMMIT"));
+                    db.close();
+                }
+                QSqlDatabase::removeDatabase(QStringLiteral("lock"));
+            });
+            while (!locked) {
+                std::this_thread::sleep_for(milliseconds(10));
+            }
+        }
+        const UploadQueueDatabase::Contents contents = UploadQueueDatabase::load(file(), clock->now());
+        if (holder.joinable()) {
+            holder.join();
+        }
+        QVERIFY(!contents.setAside);
+        QVERIFY(QFile::exists(file()));
+        QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("*.broken-*")}).size(), 0);
+        if (newer) {
+            QVERIFY(!contents.usable);
+            QVERIFY(contents.problem);
+            QSqlDatabase::removeDatabase(QStringLiteral("newer"));
+            return;
+        }
+        QVERIFY(contents.usable);
+        QCOMPARE(contents.items.size(), 1u);
+        UploadQueueRepository queue(clock);
+        UploadQueueDatabase::Contents restored = contents;
+        queue.restore(std::move(restored.items), std::move(restored.ledger));
+        QVERIFY(queue.wasUploaded("/w/sent.jpg", target, 2000, 1));
     }
 
     void unusableLocationIsReported() {

@@ -245,20 +245,6 @@ QCoro::Task<void> QuillmoraApiClient::uploadLocalFile(QString apiKey, QString li
     co_await std::move(putting);
 }
 
-QCoro::Task<void> QuillmoraApiClient::uploadOpenedFile(QString apiKey, QString linkId,
-                                                       std::optional<QString> albumId,
-                                                       std::shared_ptr<const OpenedFile> file, QString path,
-                                                       qint64 takenAt, Progress progress) {
-    // Copies: the client may be gone when the exchange resumes.
-    const HttpClientOptions options = options_;
-    const QUrl service = baseUrl_;
-    auto asking = getUploadUrl(apiKey, linkId, albumId, lastComponent(path), takenAt);
-    const UploadUrlResponse target = co_await std::move(asking);
-    refuseDowngrade(service, target.uploadUrl);
-    auto putting = putFile(options, std::move(file), path, target.uploadUrl, std::move(progress));
-    co_await std::move(putting);
-}
-
 QCoro::Task<void> QuillmoraApiClient::uploadOpenedFileTo(std::shared_ptr<const OpenedFile> file, QString path,
                                                          QUrl url, Progress progress,
                                                          std::shared_ptr<ContentDigest> digest) {

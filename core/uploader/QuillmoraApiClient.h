@@ -37,13 +37,9 @@ public:
                                                 qint64 takenAt);
     QCoro::Task<void> uploadLocalFile(QString apiKey, QString linkId, std::optional<QString> albumId,
                                       QString file, qint64 takenAt, Progress progress = {});
-    // The same for a file the caller opened and checked: the bytes come from that descriptor only.
-    // path names it (file name sent to the service, content type).
-    QCoro::Task<void> uploadOpenedFile(QString apiKey, QString linkId, std::optional<QString> albumId,
-                                       std::shared_ptr<const OpenedFile> file, QString path, qint64 takenAt,
-                                       Progress progress = {});
     QCoro::Task<void> uploadFileToPresignedUrl(QString file, QUrl url, Progress progress = {});
-    // The PUT alone, of a file the caller opened, to an upload URL it asked for earlier.
+    // The PUT alone, of a file the caller opened and checked (the bytes come from that descriptor only),
+    // to an upload URL it asked for earlier; path names it (content type).
     // `digest`, when given, is fed with the bytes sent.
     QCoro::Task<void> uploadOpenedFileTo(std::shared_ptr<const OpenedFile> file, QString path, QUrl url,
                                          Progress progress = {}, std::shared_ptr<ContentDigest> digest = {});

@@ -1,10 +1,12 @@
 #include "app/QueueStorage.h"
 
 #include <qcoro/qcorofuture.h>
+#include <qcoro/qcorotimer.h>
 #include <QLoggingCategory>
 #include <QThread>
 #include <QtConcurrent>
 
+#include "common/Detached.h"
 #include "queue/UploadQueueDatabase.h"
 #include "queue/UploadQueueRepository.h"
 
@@ -36,8 +38,9 @@ RestoredQueue loadQueue(QString path, std::shared_ptr<const Clock> clock, QThrea
 
 }  // namespace
 
-QueueStorage::QueueStorage(std::optional<QString> path, std::shared_ptr<const Clock> clock)
-    : path_(std::move(path)), clock_(std::move(clock)) {}
+QueueStorage::QueueStorage(std::optional<QString> path, std::shared_ptr<const Clock> clock,
+                           std::chrono::milliseconds retryInterval)
+    : path_(std::move(path)), clock_(std::move(clock)), retryInterval_(retryInterval) {}
 
 QCoro::Task<void> QueueStorage::restoreInto(UploadQueueRepository& queue, std::function<bool()> gone) {
     if (restored_ || !path_) {
@@ -69,6 +72,40 @@ QCoro::Task<void> QueueStorage::restoreInto(UploadQueueRepository& queue, std::f
                                     : "");
         problem_ = restored.problem;
         setAside_ = restored.setAside.has_value();
+    }
+    if (!restored.usable) {
+        queue.keepChangesUntilStored();
+        Detached::run(retryOpening(queue, std::move(gone)), "Opening the upload queue file again");
+    }
+}
+
+QCoro::Task<void> QueueStorage::retryOpening(UploadQueueRepository& queue, std::function<bool()> gone) {
+    const QString path = *path_;
+    while (true) {
+        auto waiting = QCoro::sleepFor(retryInterval_);
+        co_await std::move(waiting);
+        if (gone()) {
+            co_return;
+        }
+        auto loading = QtConcurrent::run(&UploadQueueDatabase::load, path, clock_->now(), 1);
+        UploadQueueDatabase::Contents contents = co_await loading;
+        if (gone()) {
+            co_return;
+        }
+        if (!contents.usable) {
+            continue;
+        }
+        auto store = std::make_unique<UploadQueueDatabase>(path);
+        if (!store->isOpen()) {
+            continue;
+        }
+        qCInfo(lcStorage, "Upload queue file %s opened; what changed meanwhile is written to it",
+               qPrintable(path));
+        problem_.reset();
+        setAside_ = contents.setAside.has_value();
+        queue.mergeStored(std::move(contents.items), contents.ledger);
+        queue.attachStore(std::move(store));
+        co_return;
     }
 }
 

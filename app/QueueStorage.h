@@ -2,6 +2,7 @@
 
 #include <qcoro/qcorotask.h>
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,23 +14,31 @@ namespace quillmora {
 class UploadQueueRepository;
 
 // Where the upload queue is kept across runs: reads the file once, on a worker, into the queue, and
-// from then on has the queue write every change to it. Says why when the file could not be used.
+// from then on has the queue write every change to it. A file that could not be opened at start
+// (locked, unreadable, of a newer version) is left as it is and tried again every `retryInterval`;
+// the queue keeps its changes meanwhile and writes them once the file opens.
 class QueueStorage {
 public:
+    static constexpr std::chrono::seconds kRetryInterval{30};
+
     // No path: the queue lives in memory only.
-    QueueStorage(std::optional<QString> path, std::shared_ptr<const Clock> clock);
+    QueueStorage(std::optional<QString> path, std::shared_ptr<const Clock> clock,
+                 std::chrono::milliseconds retryInterval = kRetryInterval);
 
     // The stored items and ledger go into `queue` (when it is still empty), once; `gone` answers true
     // when the caller went away meanwhile. UI thread.
     QCoro::Task<void> restoreInto(UploadQueueRepository& queue, std::function<bool()> gone);
-    // Why the file could not be used at start, when it could not.
+    // Why the file could not be used at start, while it still cannot.
     const std::optional<QString>& problem() const { return problem_; }
     // A broken queue file was renamed aside at start (and a new one begun).
     bool setAside() const { return setAside_; }
 
 private:
+    QCoro::Task<void> retryOpening(UploadQueueRepository& queue, std::function<bool()> gone);
+
     std::optional<QString> path_;
     std::shared_ptr<const Clock> clock_;
+    std::chrono::milliseconds retryInterval_;
     bool restored_ = false;
     std::optional<QString> problem_;
     bool setAside_ = false;

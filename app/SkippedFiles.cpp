@@ -23,6 +23,11 @@ QStringList SkippedFiles::enqueueAll(UploadQueueRepository& queue,
     files.swap(files_);
     QStringList ids;
     for (const ListedFile& file : files) {
+        // The ledger may have learnt of it since the list was made (a queue file opened late).
+        if (destination &&
+            queue.wasUploaded(file.localPath, destination->target, file.sizeBytes, file.modifiedMs)) {
+            continue;
+        }
         ids.push_back(ScanCandidate::signatureOf(file.path, file.sizeBytes, file.modifiedMs));
         queue.enqueue(ids.back(), file.path, ScanCandidate::fileNameOf(file.path), file.sizeBytes,
                       file.modifiedMs, file.localPath, destination);

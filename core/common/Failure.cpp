@@ -45,6 +45,19 @@ FailureKind Failure::kindForStatus(int status) {
     return FailureKind::Refused;
 }
 
+bool Failure::passesByItself(FailureKind kind) {
+    switch (kind) {
+        case FailureKind::Unreachable:
+        case FailureKind::ServerError:
+        case FailureKind::Stalled:
+        case FailureKind::ConnectionBroke:
+        case FailureKind::UploadFailed:
+            return true;
+        default:
+            return false;
+    }
+}
+
 QString Failure::code(FailureKind kind) {
     for (const auto& [each, name] : kCodes) {
         if (each == kind) {

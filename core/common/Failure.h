@@ -38,6 +38,9 @@ struct Failure {
 
     // The kind of an answer outside 2xx.
     static FailureKind kindForStatus(int status);
+    // The network or the service was in the way, not the file or the key: the same upload may well go
+    // through once they are back. (Too many requests is not one: the service asked for the wait.)
+    static bool passesByItself(FailureKind kind);
     // A stable name for storage ("file_not_ready", …) and back; an unknown name reads as nothing.
     static QString code(FailureKind kind);
     static std::optional<FailureKind> kindFromCode(const QString& code);

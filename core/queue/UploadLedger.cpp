@@ -21,6 +21,22 @@ void UploadLedger::record(const QByteArray& localPath, const UploadTarget& targe
     versions_.insert(keyOf(localPath, target), version);
 }
 
+void UploadLedger::merge(const UploadLedger& other) {
+    for (auto it = other.versions_.constBegin(); it != other.versions_.constEnd(); ++it) {
+        if (!versions_.contains(it.key())) {
+            versions_.insert(it.key(), it.value());
+        }
+    }
+    for (auto it = other.contents_.constBegin(); it != other.contents_.constEnd(); ++it) {
+        QList<QByteArray>& digests = contents_[it.key()];
+        for (const QByteArray& digest : it.value()) {
+            if (!digests.contains(digest)) {
+                digests.append(digest);
+            }
+        }
+    }
+}
+
 QByteArray UploadLedger::contentKeyOf(const UploadTarget& target, qint64 sizeBytes) {
     QByteArray key = target.linkId.toUtf8();
     key += '\0';

@@ -25,6 +25,8 @@ public:
     void record(const QByteArray& localPath, const UploadTarget& target, Version version);
     void insert(const QByteArray& key, Version version) { versions_.insert(key, version); }
     int size() const { return static_cast<int>(versions_.size()); }
+    // Adds what `other` knows and this does not; a version this holds for a path stays.
+    void merge(const UploadLedger& other);
 
     // What was sent, by content: a file of the same size and digest is a copy of one sent already.
     void recordContent(const UploadTarget& target, qint64 sizeBytes, const QByteArray& digest);

@@ -5,19 +5,36 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QVariant>
 #include <utility>
+
+#include <sys/stat.h>
 
 namespace quillmora {
 
 namespace {
 
+Q_LOGGING_CATEGORY(lcDatabase, "quillmora.queue")
+
 QString newConnectionName() {
     static QAtomicInteger<quint64> counter;
     return QStringLiteral("uploadQueue-%1").arg(counter.fetchAndAddRelaxed(1));
+}
+
+// The device and inode the path names now; false when it names nothing.
+bool identityOf(const QString& path, quint64* device, quint64* inode) {
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
+        return false;
+    }
+    *device = static_cast<quint64>(status.st_dev);
+    *inode = static_cast<quint64>(status.st_ino);
+    return true;
 }
 
 qint64 micros(TimePoint time) {
@@ -290,9 +307,105 @@ std::optional<QString> setAside(const QString& path) {
     return target;
 }
 
+struct LedgerRow {
+    QByteArray localPath;
+    QString linkId;
+    QString albumId;
+    qint64 sizeBytes = 0;
+    qint64 modifiedMs = 0;
+    qint64 uploadedUs = 0;
+    QByteArray digest;
+};
+
+// What can still be read of a damaged file's ledger: every row up to the first SQLite cannot read.
+std::vector<LedgerRow> salvageLedger(const QString& path) {
+    std::vector<LedgerRow> rows;
+    const QString name = newConnectionName();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery ledger(db);
+            ledger.setForwardOnly(true);
+            if (ledger.exec(QStringLiteral("SELECT * FROM ledger"))) {
+                const QSqlRecord columns = ledger.record();
+                const int digest = columns.indexOf(QStringLiteral("content_digest"));
+                while (ledger.next()) {
+                    LedgerRow row;
+                    row.localPath = ledger.value(QStringLiteral("local_path")).toByteArray();
+                    row.linkId = ledger.value(QStringLiteral("link_id")).toString();
+                    row.albumId = ledger.value(QStringLiteral("album_id")).toString();
+                    row.sizeBytes = ledger.value(QStringLiteral("size")).toLongLong();
+                    row.modifiedMs = ledger.value(QStringLiteral("modified_ms")).toLongLong();
+                    row.uploadedUs = ledger.value(QStringLiteral("uploaded_us")).toLongLong();
+                    if (digest >= 0) {
+                        row.digest = ledger.value(digest).toByteArray();
+                    }
+                    if (!row.localPath.isEmpty() && !row.linkId.isEmpty()) {
+                        rows.push_back(std::move(row));
+                    }
+                }
+            }
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return rows;
+}
+
+// The salvaged rows go into the new file and its contents, in one commit.
+void adoptLedger(const QString& path, const std::vector<LedgerRow>& rows,
+                 UploadQueueDatabase::Contents* into) {
+    if (rows.empty()) {
+        return;
+    }
+    const QString name = newConnectionName();
+    bool stored = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        QString error;
+        if (db.open() && configure(db, &error) && db.transaction()) {
+            QSqlQuery insert(db);
+            insert.prepare(QStringLiteral(
+                "INSERT OR IGNORE INTO ledger (local_path, link_id, album_id, size, modified_ms, "
+                "uploaded_us, content_digest) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+            stored = true;
+            for (const LedgerRow& row : rows) {
+                insert.bindValue(0, row.localPath);
+                insert.bindValue(1, row.linkId);
+                insert.bindValue(2, row.albumId);
+                insert.bindValue(3, row.sizeBytes);
+                insert.bindValue(4, row.modifiedMs);
+                insert.bindValue(5, row.uploadedUs);
+                insert.bindValue(6, row.digest.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray))
+                                                         : QVariant(row.digest));
+                if (!insert.exec()) {
+                    stored = false;
+                    break;
+                }
+            }
+            stored = stored ? db.commit() : (db.rollback(), false);
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (!stored) {
+        qCWarning(lcDatabase, "The ledger read from the damaged queue file could not be stored anew");
+    }
+    // Kept in memory either way: this run still sends none of those versions again.
+    for (const LedgerRow& row : rows) {
+        const UploadTarget target{row.linkId,
+                                  row.albumId.isEmpty() ? std::nullopt : std::optional<QString>(row.albumId)};
+        into->ledger.record(row.localPath, target, {row.sizeBytes, row.modifiedMs});
+        into->ledger.recordContent(target, row.sizeBytes, row.digest);
+    }
+}
+
 }  // namespace
 
-UploadQueueDatabase::Contents UploadQueueDatabase::load(const QString& path, TimePoint now) {
+UploadQueueDatabase::Contents UploadQueueDatabase::load(const QString& path, TimePoint now, int attempts) {
     Contents contents;
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
         contents.problem = QStringLiteral("cannot create the folder %1").arg(QFileInfo(path).absolutePath());
@@ -300,7 +413,7 @@ UploadQueueDatabase::Contents UploadQueueDatabase::load(const QString& path, Tim
     }
     QString error;
     // A file another program holds locked a while (a backup, a second copy of the app) is waited for.
-    for (int attempt = 0; attempt < kLoadAttempts; ++attempt) {
+    for (int attempt = 0; attempt < attempts; ++attempt) {
         if (tryLoad(path, now, &contents, &error)) {
             contents.usable = true;
             return contents;
@@ -326,6 +439,7 @@ UploadQueueDatabase::Contents UploadQueueDatabase::load(const QString& path, Tim
     QString again;
     Contents fresh;
     if (tryLoad(path, now, &fresh, &again)) {
+        adoptLedger(path, salvageLedger(*contents.setAside), &fresh);
         fresh.problem = contents.problem;
         fresh.setAside = contents.setAside;
         fresh.usable = true;
@@ -334,18 +448,34 @@ UploadQueueDatabase::Contents UploadQueueDatabase::load(const QString& path, Tim
     return contents;
 }
 
-UploadQueueDatabase::UploadQueueDatabase(const QString& path)
-    : path_(path), connectionName_(newConnectionName()) {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
-    db.setDatabaseName(path);
-    if (!db.open()) {
-        lastError_ = db.lastError().text();
-        return;
-    }
-    open_ = configure(db, &lastError_) && migrate(db, &lastError_);
+UploadQueueDatabase::UploadQueueDatabase(const QString& path) : path_(path) {
+    open();
 }
 
 UploadQueueDatabase::~UploadQueueDatabase() {
+    close();
+}
+
+bool UploadQueueDatabase::open() {
+    if (!connectionName_.isEmpty()) {
+        close();
+    }
+    connectionName_ = newConnectionName();
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
+    db.setDatabaseName(path_);
+    if (!db.open()) {
+        lastError_ = db.lastError().text();
+        return false;
+    }
+    open_ = configure(db, &lastError_) && migrate(db, &lastError_);
+    if (open_ && !identityOf(path_, &device_, &inode_)) {
+        lastError_ = QStringLiteral("the file vanished as it was opened");
+        open_ = false;
+    }
+    return open_;
+}
+
+void UploadQueueDatabase::close() {
     {
         QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
         if (db.isOpen()) {
@@ -353,20 +483,69 @@ UploadQueueDatabase::~UploadQueueDatabase() {
         }
     }
     QSqlDatabase::removeDatabase(connectionName_);
+    open_ = false;
 }
 
-bool UploadQueueDatabase::save(const std::vector<const UploadQueueItem*>& items) {
-    return write(items, nullptr, nullptr, {});
+bool UploadQueueDatabase::stillOurs() const {
+    quint64 device = 0;
+    quint64 inode = 0;
+    return identityOf(path_, &device, &inode) && device == device_ && inode == inode_;
 }
 
-bool UploadQueueDatabase::saveDone(const UploadQueueItem& item, const UploadTarget& target,
-                                   const QByteArray& digest) {
-    return write({&item}, &item, &target, digest);
+bool UploadQueueDatabase::rewriteAtPath() {
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QFileInfo main(path_);
+    if (main.exists() || main.isSymLink()) {
+        // Another file took its place: it is kept beside this one, never deleted.
+        const QString aside = path_ + QStringLiteral(".replaced-") + stamp;
+        if (!QFile::rename(path_, aside)) {
+            lastError_ = QStringLiteral("another file took the queue file's place and cannot be moved");
+            return false;
+        }
+        for (const QString& suffix : {QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+            QFile::rename(path_ + suffix, aside + suffix);
+        }
+    } else {
+        // A journal left at the path belongs to the deleted file, which this connection still reads.
+        for (const QString& suffix : {QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+            QFile::remove(path_ + suffix);
+        }
+    }
+    if (!QDir().mkpath(main.absolutePath())) {
+        lastError_ = QStringLiteral("cannot create the folder %1").arg(main.absolutePath());
+        return false;
+    }
+    // Written whole under another name, then renamed: a full disk leaves no half file at the path.
+    const QString fresh = path_ + QStringLiteral(".new");
+    QFile::remove(fresh);
+    {
+        QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+        QSqlQuery vacuum(db);
+        vacuum.prepare(QStringLiteral("VACUUM INTO ?"));
+        vacuum.addBindValue(fresh);
+        if (!vacuum.exec()) {
+            lastError_ = vacuum.lastError().text();
+            QFile::remove(fresh);
+            return false;
+        }
+    }
+    if (!QFile::rename(fresh, path_)) {
+        lastError_ = QStringLiteral("cannot put the rewritten queue file in place");
+        QFile::remove(fresh);
+        return false;
+    }
+    qCWarning(lcDatabase, "The upload queue file was deleted or replaced; it was written anew at %s",
+              qPrintable(path_));
+    close();
+    return open();
 }
 
-bool UploadQueueDatabase::write(const std::vector<const UploadQueueItem*>& items, const UploadQueueItem* done,
-                                const UploadTarget* target, const QByteArray& digest) {
-    if (!open_) {
+bool UploadQueueDatabase::save(const std::vector<const UploadQueueItem*>& items,
+                               const std::vector<Arrival>& arrivals) {
+    if (!open_ && !open()) {
+        return false;
+    }
+    if (!stillOurs() && !rewriteAtPath()) {
         return false;
     }
     QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
@@ -420,21 +599,25 @@ bool UploadQueueDatabase::write(const std::vector<const UploadQueueItem*>& items
             break;
         }
     }
-    if (ok && done && target) {
+    if (ok && !arrivals.empty()) {
         QSqlQuery ledger(db);
         ledger.prepare(QStringLiteral(
             "INSERT OR REPLACE INTO ledger (local_path, link_id, album_id, size, modified_ms, uploaded_us, "
             "content_digest) VALUES (?, ?, ?, ?, ?, ?, ?)"));
-        ledger.addBindValue(done->localPath);
-        ledger.addBindValue(target->linkId);
-        ledger.addBindValue(target->albumId.value_or(QStringLiteral("")));  // empty, not NULL
-        ledger.addBindValue(done->sizeBytes);
-        ledger.addBindValue(done->modifiedMs);
-        ledger.addBindValue(micros(done->updatedAt));
-        ledger.addBindValue(digest.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(digest));
-        if (!ledger.exec()) {
-            lastError_ = ledger.lastError().text();
-            ok = false;
+        for (const Arrival& arrival : arrivals) {
+            ledger.bindValue(0, arrival.item->localPath);
+            ledger.bindValue(1, arrival.target.linkId);
+            ledger.bindValue(2, arrival.target.albumId.value_or(QStringLiteral("")));  // empty, not NULL
+            ledger.bindValue(3, arrival.item->sizeBytes);
+            ledger.bindValue(4, arrival.item->modifiedMs);
+            ledger.bindValue(5, micros(arrival.item->updatedAt));
+            ledger.bindValue(6, arrival.digest.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray))
+                                                         : QVariant(arrival.digest));
+            if (!ledger.exec()) {
+                lastError_ = ledger.lastError().text();
+                ok = false;
+                break;
+            }
         }
     }
     if (!ok) {

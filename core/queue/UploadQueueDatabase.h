@@ -38,7 +38,7 @@ public:
     // Opens or creates the file, migrates its schema, drops finished items past their time and reads
     // everything; items that were uploading come back settling (their file is looked at again). Own
     // connection: any thread.
-    static Contents load(const QString& path, TimePoint now);
+    static Contents load(const QString& path, TimePoint now, int attempts = kLoadAttempts);
 
     // Opens the connection for writes on this thread; check isOpen().
     explicit UploadQueueDatabase(const QString& path);
@@ -50,20 +50,32 @@ public:
     const QString& lastError() const { return lastError_; }
     const QString& path() const { return path_; }
 
-    // Each call is one committed transaction; false (and lastError) when it did not commit.
-    bool save(const std::vector<const UploadQueueItem*>& items);
-    // The item ended with its content at the target (sent, or found there already): the ledger keeps
-    // the version and, when known, the content's digest.
-    bool saveDone(const UploadQueueItem& item, const UploadTarget& target, const QByteArray& digest = {});
+    // An item that ended with its content at the target (sent, or found there already): the ledger
+    // keeps the version and, when known, the content's digest.
+    struct Arrival {
+        const UploadQueueItem* item = nullptr;
+        UploadTarget target;
+        QByteArray digest;
+    };
+
+    // One committed transaction; false (and lastError) when it did not commit. A file that was
+    // deleted or replaced since it was opened is first written anew from this connection, which
+    // still holds everything committed so far.
+    bool save(const std::vector<const UploadQueueItem*>& items, const std::vector<Arrival>& arrivals = {});
 
 private:
-    bool write(const std::vector<const UploadQueueItem*>& items, const UploadQueueItem* done,
-               const UploadTarget* target, const QByteArray& digest);
+    bool open();
+    void close();
+    // Whether the path still names the file this connection has open.
+    bool stillOurs() const;
+    bool rewriteAtPath();
 
     QString path_;
     QString connectionName_;
     QString lastError_;
     bool open_ = false;
+    quint64 device_ = 0;
+    quint64 inode_ = 0;
 };
 
 }  // namespace quillmora

@@ -21,7 +21,11 @@ Q_LOGGING_CATEGORY(lcQueue, "quillmora.queue")
 }  // namespace
 
 UploadQueueRepository::UploadQueueRepository(std::shared_ptr<const Clock> clock, QObject* parent)
-    : QObject(parent), clock_(std::move(clock)) {}
+    : QObject(parent), clock_(std::move(clock)), storeRetry_(new QTimer(this)) {
+    storeRetry_->setSingleShot(true);
+    storeRetry_->setInterval(kStoreRetryInterval);
+    connect(storeRetry_, &QTimer::timeout, this, &UploadQueueRepository::flushPending);
+}
 
 UploadQueueRepository::~UploadQueueRepository() {
     flushPending();
@@ -269,10 +273,13 @@ void UploadQueueRepository::refreshDue(TimePoint now) const {
 }
 
 void UploadQueueRepository::persist(const std::vector<std::size_t>& indexes, bool deferred) {
-    if (!store_) {
+    if (!store_ && !awaitingStore_) {
         return;
     }
     pending_.insert(pending_.end(), indexes.begin(), indexes.end());
+    if (!store_ || storeRetry_->isActive()) {
+        return;  // kept until there is a file that takes writes
+    }
     if (!deferred) {
         flushPending();
     } else if (!flushScheduled_) {
@@ -285,8 +292,14 @@ void UploadQueueRepository::persist(const std::vector<std::size_t>& indexes, boo
 }
 
 void UploadQueueRepository::flushPending() {
-    if (!store_ || pending_.empty()) {
-        pending_.clear();
+    if (!store_) {
+        if (!awaitingStore_) {
+            pending_.clear();
+            arrivals_.clear();
+        }
+        return;
+    }
+    if (pending_.empty() && arrivals_.empty()) {
         return;
     }
     std::sort(pending_.begin(), pending_.end());
@@ -296,20 +309,41 @@ void UploadQueueRepository::flushPending() {
     for (const std::size_t index : pending_) {
         changedItems.push_back(itemAt(index));
     }
-    pending_.clear();
     std::vector<const UploadQueueItem*> changed;
     changed.reserve(changedItems.size());
     for (const UploadQueueItem& item : changedItems) {
         changed.push_back(&item);
     }
-    if (!store_->save(changed)) {
+    std::vector<UploadQueueDatabase::Arrival> arrivals;
+    arrivals.reserve(arrivals_.size());
+    for (const Arrival& arrival : arrivals_) {
+        const auto item = std::lower_bound(pending_.begin(), pending_.end(), arrival.index);
+        if (item != pending_.end() && *item == arrival.index) {
+            arrivals.push_back({&changedItems[static_cast<std::size_t>(item - pending_.begin())],
+                                arrival.target, arrival.digest});
+        }
+    }
+    if (!store_->save(changed, arrivals)) {
+        // Everything stays pending and goes with the next attempt, once the file takes writes again.
         noteStorageFailure();
+        storeRetry_->start();
+        return;
+    }
+    pending_.clear();
+    arrivals_.clear();
+    storeRetry_->stop();
+    if (storageProblem_) {
+        qCInfo(lcQueue, "The upload queue is stored again");
+        storageProblem_.reset();
+        // Not from inside the change that wrote it: listeners see it after that change is done.
+        QMetaObject::invokeMethod(this, &UploadQueueRepository::changed, Qt::QueuedConnection);
     }
 }
 
 void UploadQueueRepository::noteStorageFailure() {
     if (!storageProblem_) {
         qCWarning(lcQueue, "The upload queue could not be stored: %s", qPrintable(store_->lastError()));
+        QMetaObject::invokeMethod(this, &UploadQueueRepository::changed, Qt::QueuedConnection);
     }
     storageProblem_ = store_->lastError();
 }
@@ -428,13 +462,11 @@ void UploadQueueRepository::finish(const QString& id, UploadStatus status,
     if (target) {
         ledger_.record(done.localPath, *target, {done.sizeBytes, done.modifiedMs});
         ledger_.recordContent(*target, done.sizeBytes, digest);
-        flushPending();
-        if (store_ && !store_->saveDone(done, *target, digest)) {
-            noteStorageFailure();
+        if (store_ || awaitingStore_) {
+            arrivals_.push_back({*found, *target, digest});
         }
-    } else {
-        persist({*found});
     }
+    persist({*found});
     Q_EMIT outcome(done, target);
     Q_EMIT changed();
 }
@@ -537,14 +569,100 @@ QStringList UploadQueueRepository::retryFailedNow() {
     return ids;
 }
 
+bool UploadQueueRepository::hasItemsWaitingForTheWay() const {
+    for (const ChunkedSet<Key>* waiting : {&waitingByRetry_, &dueByRetry_}) {
+        for (const Key& key : *waiting) {
+            const auto failure = errors_.constFind(key.second);
+            if (failure != errors_.constEnd() && Failure::passesByItself(failure->kind)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+QStringList UploadQueueRepository::retryWaitingNow() {
+    std::vector<std::size_t> touched;
+    for (const ChunkedSet<Key>* waiting : {&waitingByRetry_, &dueByRetry_}) {
+        for (const Key& key : *waiting) {
+            const auto failure = errors_.constFind(key.second);
+            if (failure != errors_.constEnd() && Failure::passesByItself(failure->kind)) {
+                touched.push_back(key.second);
+            }
+        }
+    }
+    QStringList ids;
+    const TimePoint now = clock_->now();
+    for (const std::size_t index : touched) {
+        replace(index, {.status = UploadStatus::Settling, .updatedAt = now, .clearNextRetryAt = true});
+        ids.push_back(itemAt(index).id);
+    }
+    if (!touched.empty()) {
+        persist(touched);
+        Q_EMIT changed();
+    }
+    return ids;
+}
+
+std::optional<TimePoint> UploadQueueRepository::nextRetryTime() const {
+    // Due ones first: their time has come already.
+    if (!dueByRetry_.empty()) {
+        return dueByRetry_.front().first;
+    }
+    if (!waitingByRetry_.empty()) {
+        return waitingByRetry_.front().first;
+    }
+    return std::nullopt;
+}
+
 void UploadQueueRepository::attachStore(std::unique_ptr<UploadQueueDatabase> store) {
-    flushPending();
+    if (!awaitingStore_) {
+        flushPending();
+    }
     store_ = std::move(store);
+    awaitingStore_ = false;
     storageProblem_.reset();
+    // What changed while there was no file goes into it now.
+    flushPending();
+}
+
+void UploadQueueRepository::keepChangesUntilStored() {
+    awaitingStore_ = true;
+    for (std::size_t index = 0; index < items_.size(); ++index) {
+        pending_.push_back(index);
+    }
+}
+
+void UploadQueueRepository::mergeStored(std::vector<UploadQueueItem> items, const UploadLedger& ledger) {
+    ledger_.merge(ledger);
+    const TimePoint now = clock_->now();
+    for (UploadQueueItem& item : items) {
+        if (indexOf(item.id)) {
+            continue;  // this run has it, in a newer state
+        }
+        const QByteArray localPath = item.localPath.isEmpty() ? QFile::encodeName(item.path) : item.localPath;
+        const bool replaced = !isFinished(item.status) && paths_.contains(localPath);
+        if (replaced) {
+            // This run queued a newer version of the file meanwhile.
+            item.status = UploadStatus::Superseded;
+            item.updatedAt = now;
+            item.nextRetryAt.reset();
+            item.lastError.reset();
+            item.failureKind.reset();
+            item.httpStatus.reset();
+        }
+        const std::size_t index = append(item);
+        if (replaced) {
+            persist({index}, true);
+        }
+    }
+    Q_EMIT changed();
 }
 
 void UploadQueueRepository::restore(std::vector<UploadQueueItem> items, UploadLedger ledger) {
     flushPending();
+    pending_.clear();  // their indexes name items that go now
+    arrivals_.clear();
     items_.clear();
     spelled_.clear();
     spelledIds_.clear();
@@ -573,6 +691,8 @@ void UploadQueueRepository::restore(std::vector<UploadQueueItem> items, UploadLe
 void UploadQueueRepository::adoptContents(UploadQueueRepository& other) {
     flushPending();
     other.flushPending();
+    pending_.clear();
+    arrivals_.clear();
     std::swap(items_, other.items_);
     std::swap(spelled_, other.spelled_);
     std::swap(spelledIds_, other.spelledIds_);

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -34,6 +35,7 @@ class UploadQueueRepository : public QObject {
 public:
     static constexpr int kMaxAttempts = 10;
     static constexpr int kRecentItemsLimit = 20;
+    static constexpr std::chrono::seconds kStoreRetryInterval{10};
 
     explicit UploadQueueRepository(std::shared_ptr<const Clock> clock, QObject* parent = nullptr);
     ~UploadQueueRepository() override;
@@ -65,13 +67,29 @@ public:
     void setUploadUrl(const QString& id, const QString& url);
     // The ids of the items it moved.
     QStringList retryFailedNow();
+    // Failed items waiting for their automatic retry after the network or the service was in the way
+    // go now (their attempts stay counted): the way is clear again. Answers their ids.
+    QStringList retryWaitingNow();
+    // Whether any failed item waits for such a retry.
+    bool hasItemsWaitingForTheWay() const;
+    // When the next automatic retry of any item is due; nothing when none will be retried.
+    std::optional<TimePoint> nextRetryTime() const;
     // Items still to go (settling, queued or failed) whose destination is not `target`.
     QStringList waitingNotFor(const UploadTarget& target) const;
     // They go to `destination` instead; an upload URL kept for them (for the old one) is dropped.
     void retarget(const QStringList& ids, const UploadDestination& destination);
 
-    // Writes every change through `store` from now on (nothing is written for what is already here).
+    // Writes every change through `store` from now on (nothing is written for what is already here,
+    // except what changed while the queue kept its changes for a store). A write that fails is kept
+    // with every later change and tried again every kStoreRetryInterval until the file takes it.
     void attachStore(std::unique_ptr<UploadQueueDatabase> store);
+    // The queue's file could not be opened but may be later: every change is kept until a store is
+    // attached, then written to it.
+    void keepChangesUntilStored();
+    // What a file held that this run did not: its items (an older version of a file this run queued
+    // anew is replaced) and its ledger. For a file that could be opened only after the start.
+    void mergeStored(std::vector<UploadQueueItem> items, const UploadLedger& ledger);
+    void setStoreRetryInterval(std::chrono::milliseconds interval) { storeRetry_->setInterval(interval); }
     // Replaces the contents with what a database held; emits changed().
     void restore(std::vector<UploadQueueItem> items, UploadLedger ledger);
     // Takes over the contents of `other` (built on a worker, say) in constant time; emits changed().
@@ -194,8 +212,18 @@ private:
     // The few distinct destinations the items go to (an event or two per session).
     std::vector<UploadDestination> destinations_;
     UploadLedger ledger_;
+    struct Arrival {
+        std::size_t index = 0;
+        UploadTarget target;
+        QByteArray digest;
+    };
+
     std::unique_ptr<UploadQueueDatabase> store_;
+    // Items and ledger entries changed since the last commit that went through.
     std::vector<std::size_t> pending_;
+    std::vector<Arrival> arrivals_;
+    bool awaitingStore_ = false;
+    QTimer* storeRetry_ = nullptr;
     bool flushScheduled_ = false;
     std::optional<QString> storageProblem_;
 };

@@ -3,6 +3,7 @@
 // once started; runs until killed.
 #include <QCoreApplication>
 #include <QTimer>
+#include <csignal>
 #include <cstdio>
 
 #include "app/AppController.h"
@@ -24,6 +25,9 @@ QCoro::Task<void> run(AppController* controller, AppSettings settings) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    // Tests make the data folder "full" with a file size limit: a write past it fails as on a full
+    // disk, instead of ending the process.
+    std::signal(SIGXFSZ, SIG_IGN);
     QCoreApplication application(argc, argv);
     if (argc != 4) {
         std::fprintf(stderr, "usage: queue_child <queue file> <watch folder> <service URL>\n");

@@ -1,10 +1,16 @@
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "app/AppController.h"
+#include "app/QueueStorage.h"
 #include "ports/PreferencesStoreError.h"
+#include "queue/UploadQueueRepository.h"
 #include "support/FakeCredentialStore.h"
 #include "support/FakePreferencesStore.h"
+#include "support/ManualClock.h"
 #include "support/TaskResult.h"
 
 Q_DECLARE_METATYPE(quillmora::AppSettings)
@@ -106,6 +112,54 @@ private Q_SLOTS:
         controller.reset();
         // The pending load resumes and ends without touching the dead controller (ASan watches).
         QTRY_VERIFY(task.isReady());
+    }
+
+    // A queue file that cannot be opened at start (here: written by a newer version) is left as it is;
+    // the run keeps its changes and, once the file opens, takes its ledger and writes them into it.
+    void queueFileThatOpensLaterGetsWhatChangedMeanwhile() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("queue.sqlite"));
+        auto clock = std::make_shared<ManualClock>();
+        const UploadTarget target{QStringLiteral("gala"), std::nullopt};
+        const auto setVersion = [&](int version) {
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("v"));
+                db.setDatabaseName(path);
+                QVERIFY(db.open());
+                QVERIFY(QSqlQuery(db).exec(QStringLiteral("PRAGMA user_version=%1").arg(version)));
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("v"));
+        };
+        {
+            UploadQueueRepository before(clock);
+            before.attachStore(std::make_unique<UploadQueueDatabase>(path));
+            before.enqueue(QStringLiteral("/w/old.jpg|2000|1"), QStringLiteral("/w/old.jpg"),
+                           QStringLiteral("old.jpg"), 2000, 1);
+            before.markDone(QStringLiteral("/w/old.jpg|2000|1"), target);
+        }
+        setVersion(99);
+
+        QueueStorage storage(path, clock, std::chrono::milliseconds(100));
+        UploadQueueRepository queue(clock);
+        QVERIFY(wait(storage.restoreInto(queue, [] { return false; })).ok());
+        QVERIFY(storage.problem());
+        QVERIFY(!queue.isStored());
+        queue.enqueue(QStringLiteral("/w/new.jpg|3000|1"), QStringLiteral("/w/new.jpg"),
+                      QStringLiteral("new.jpg"), 3000, 1);
+        queue.markDone(QStringLiteral("/w/new.jpg|3000|1"), target);
+
+        setVersion(UploadQueueDatabase::kSchemaVersion);
+        QTRY_VERIFY(queue.isStored());
+        QVERIFY(!storage.problem());
+        QVERIFY(queue.wasUploaded("/w/old.jpg", target, 2000, 1));
+        QCOMPARE(queue.size(), 2);
+
+        const UploadQueueDatabase::Contents contents = UploadQueueDatabase::load(path, clock->now());
+        QVERIFY(contents.usable);
+        QCOMPARE(contents.items.size(), 2u);
+        QVERIFY(contents.ledger.contains("/w/new.jpg", target, {3000, 1}));
+        QVERIFY(contents.ledger.contains("/w/old.jpg", target, {2000, 1}));
     }
 };
 

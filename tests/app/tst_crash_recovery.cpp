@@ -1,6 +1,9 @@
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
 
 #include "StandInServer.h"
@@ -61,6 +64,25 @@ class TestCrashRecovery : public QObject {
         return byName;
     }
 
+    // Ledger entries in the queue file, read as the next start would.
+    int ledgerRows() const {
+        int rows = -1;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peek"));
+            db.setDatabaseName(tree->filePath(QStringLiteral("data/queue.sqlite")));
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=2000"));
+            if (db.open()) {
+                QSqlQuery count(db);
+                if (count.exec(QStringLiteral("SELECT COUNT(*) FROM ledger")) && count.next()) {
+                    rows = count.value(0).toInt();
+                }
+                db.close();
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("peek"));
+        return rows;
+    }
+
 private Q_SLOTS:
     void init() {
         tree = std::make_unique<TempTree>();
@@ -118,6 +140,47 @@ private Q_SLOTS:
             QVERIFY2(byName.at(name).size() == 1, name.c_str());
             QCOMPARE(QString::fromStdString(byName.at(name)[0].sha256), sha256Of(path));
         }
+        second->kill();
+        second->waitForFinished(5000);
+    }
+
+    // The data folder full during a burst (the child's files may not grow): the photos still go, the
+    // queue's commits fail and are written once the folder takes writes again, so a restart after
+    // that sends none of them again.
+    void fullDataFolderDuringABurstSendsNothingTwiceAfterARestart() {
+        auto first = launch();
+        QVERIFY(first);
+        QVERIFY(waitFor(*first, "watching"));
+        QTest::qWait(600);  // the baseline pass
+
+        const auto pid = static_cast<pid_t>(first->processId());
+        rlimit unlimited{};
+        QCOMPARE(::prlimit(pid, RLIMIT_FSIZE, nullptr, &unlimited), 0);
+        rlimit full = unlimited;
+        full.rlim_cur = 1;
+        QCOMPARE(::prlimit(pid, RLIMIT_FSIZE, &full, nullptr), 0);
+        QStringList paths;
+        for (int i = 0; i < 4; ++i) {
+            paths << tree->write(QStringLiteral("watch/burst%1.jpg").arg(i), 100'000 + i, char('k' + i));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(completePuts(paths).size(), size_t(4), 20000);
+        QTest::qWait(500);
+        QCOMPARE(ledgerRows(), 0);  // nothing of the burst could be written
+
+        QCOMPARE(::prlimit(pid, RLIMIT_FSIZE, &unlimited, nullptr), 0);
+        // The queue tries again every 10 s.
+        QTRY_COMPARE_WITH_TIMEOUT(ledgerRows(), 4, 20000);
+        ::kill(pid, SIGKILL);
+        QVERIFY(first->waitForFinished(5000));
+
+        auto second = launch();
+        QVERIFY(second);
+        QVERIFY(waitFor(*second, "watching"));
+        QTest::qWait(3000);
+        for (const auto& [name, puts] : completePuts(paths)) {
+            QVERIFY2(puts.size() == 1, name.c_str());
+        }
+        QCOMPARE(service->objectCount("summer-gala-2026"), 4);
         second->kill();
         second->waitForFinished(5000);
     }

@@ -1,3 +1,7 @@
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -45,7 +49,8 @@ private Q_SLOTS:
         for (const char* suffix : {"", "-wal", "-shm"}) {
             QFile::remove(file() + QLatin1StringView(suffix));
         }
-        for (const QString& broken : QDir(dir.path()).entryList({QStringLiteral("*.broken-*")})) {
+        for (const QString& broken :
+             QDir(dir.path()).entryList({QStringLiteral("*.broken-*"), QStringLiteral("*.replaced-*")})) {
             QFile::remove(dir.filePath(broken));
         }
         clock = std::make_shared<ManualClock>();
@@ -265,6 +270,114 @@ private Q_SLOTS:
         UploadQueueDatabase::Contents restored = contents;
         queue.restore(std::move(restored.items), std::move(restored.ledger));
         QVERIFY(queue.wasUploaded("/w/sent.jpg", target, 2000, 1));
+    }
+
+    // A damaged file is set aside, and what can still be read of its ledger goes into the new one:
+    // the versions it names are not sent again, in this run or the next.
+    void damagedFileLedgerIsCarriedOver() {
+        const UploadTarget target{QStringLiteral("gala"), std::nullopt};
+        {
+            auto queue = openQueue();
+            QVERIFY(queue);
+            add(*queue, QStringLiteral("sent.jpg"), 2000, 1);
+            queue->markDone(QStringLiteral("/w/sent.jpg|2000|1"), target, QByteArray(16, '\x11'));
+            // Enough items that the file's last pages hold nothing but items.
+            for (int i = 0; i < 400; ++i) {
+                add(*queue, QStringLiteral("later-%1-%2.jpg").arg(i).arg(QString(40, QLatin1Char('x'))), 3000,
+                    1);
+            }
+        }
+        {
+            QFile damaged(file());
+            QVERIFY(damaged.open(QIODevice::ReadWrite));
+            QVERIFY(damaged.seek(damaged.size() - 8192));
+            damaged.write(QByteArray(8192, '\x5a'));
+        }
+        const UploadQueueDatabase::Contents contents = UploadQueueDatabase::load(file(), clock->now());
+        QVERIFY(contents.usable);
+        QVERIFY(contents.setAside);
+        auto queue = openQueue();
+        QVERIFY(queue);
+        QVERIFY(queue->wasUploaded("/w/sent.jpg", target, 2000, 1));
+        QVERIFY(queue->ledger().containsContent(target, 2000, QByteArray(16, '\x11')));
+    }
+
+    // A write that fails (here: the file may not grow, as on a full disk) is kept with every later
+    // change and written once the file takes writes again; the next start reads all of it.
+    void missedCommitsAreWrittenLater() {
+        const UploadTarget target{QStringLiteral("gala"), std::nullopt};
+        {
+            auto queue = openQueue();
+            QVERIFY(queue);
+            queue->setStoreRetryInterval(milliseconds(50));
+            add(*queue, QStringLiteral("a.jpg"), 2000, 1);
+            queue->markQueued(QStringLiteral("/w/a.jpg|2000|1"));
+            QVERIFY(!queue->storageProblem());
+
+            ::signal(SIGXFSZ, SIG_IGN);
+            rlimit unlimited{};
+            QCOMPARE(::getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+            rlimit full = unlimited;
+            full.rlim_cur = 1;
+            QCOMPARE(::setrlimit(RLIMIT_FSIZE, &full), 0);
+            queue->markUploading(QStringLiteral("/w/a.jpg|2000|1"));
+            queue->markDone(QStringLiteral("/w/a.jpg|2000|1"), target, QByteArray(16, '\x22'));
+            add(*queue, QStringLiteral("b.jpg"), 2000, 2);
+            queue->markQueued(QStringLiteral("/w/b.jpg|2000|2"));
+            QTest::qWait(200);
+            const bool failed = queue->storageProblem().has_value();
+            QCOMPARE(::setrlimit(RLIMIT_FSIZE, &unlimited), 0);
+            QVERIFY(failed);
+            QTRY_VERIFY(!queue->storageProblem());
+        }
+        const UploadQueueDatabase::Contents contents = UploadQueueDatabase::load(file(), clock->now());
+        QVERIFY(contents.usable);
+        QCOMPARE(contents.items.size(), 2u);
+        QVERIFY(contents.items[0].status == UploadStatus::Done);
+        QVERIFY(contents.items[1].status == UploadStatus::Queued);
+        QVERIFY(contents.ledger.contains("/w/a.jpg", target, {2000, 1}));
+        QVERIFY(contents.ledger.containsContent(target, 2000, QByteArray(16, '\x22')));
+    }
+
+    // The file deleted, or another put in its place, under the running queue: the next commit notices
+    // and writes the whole queue anew at its path; a file that took its place is kept beside it.
+    void fileDeletedOrReplacedIsWrittenAnew_data() {
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("deleted") << false;
+        QTest::newRow("replaced") << true;
+    }
+    void fileDeletedOrReplacedIsWrittenAnew() {
+        QFETCH(bool, replaced);
+        const UploadTarget target{QStringLiteral("gala"), std::nullopt};
+        {
+            auto queue = openQueue();
+            QVERIFY(queue);
+            add(*queue, QStringLiteral("sent.jpg"), 2000, 1);
+            queue->markDone(QStringLiteral("/w/sent.jpg|2000|1"), target);
+            for (const char* suffix : {"", "-wal", "-shm"}) {
+                QFile::remove(file() + QLatin1StringView(suffix));
+            }
+            if (replaced) {
+                QFile other(file());
+                QVERIFY(other.open(QIODevice::WriteOnly));
+                other.write("someone else's file");
+            }
+            add(*queue, QStringLiteral("new.jpg"), 2000, 2);
+            queue->markQueued(QStringLiteral("/w/new.jpg|2000|2"));
+            QVERIFY(!queue->storageProblem());
+        }
+        const UploadQueueDatabase::Contents contents = UploadQueueDatabase::load(file(), clock->now());
+        QVERIFY(contents.usable);
+        QVERIFY(!contents.setAside);
+        QCOMPARE(contents.items.size(), 2u);
+        QVERIFY(contents.ledger.contains("/w/sent.jpg", target, {2000, 1}));
+        const QStringList aside = QDir(dir.path()).entryList({QStringLiteral("*.replaced-*")});
+        QCOMPARE(aside.size(), replaced ? 1 : 0);
+        if (replaced) {
+            QFile kept(dir.filePath(aside.first()));
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), QByteArray("someone else's file"));
+        }
     }
 
     void unusableLocationIsReported() {

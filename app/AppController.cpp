@@ -60,6 +60,7 @@ AppController::AppController(AppControllerServices services, QObject* parent)
       storage_(services.queueDatabasePath, queueClock_),
       activityLog_(services.activityLogPath ? std::make_shared<ActivityLog>(*services.activityLogPath)
                                             : nullptr) {
+    pipeline_->setProbeInterval(services.probeInterval);
     connect(queue_, &UploadQueueRepository::changed, this, &AppController::notify);
     connect(queue_, &UploadQueueRepository::changed, this, &AppController::updateSleepInhibitor);
     if (activityLog_) {
@@ -96,6 +97,28 @@ std::optional<UploadQueueItem> AppController::latestOutcome() const {
         }
     }
     return std::nullopt;
+}
+
+std::optional<AppController::RetryWait> AppController::retryWait() const {
+    if (!isWatching_) {
+        return std::nullopt;
+    }
+    const std::optional<UploadQueueItem> latest = latestOutcome();
+    if (!latest || latest->status != UploadStatus::Failed || !latest->nextRetryAt) {
+        return std::nullopt;
+    }
+    const std::optional<Failure> failure = latest->failure();
+    if (!failure || !Failure::passesByItself(failure->kind)) {
+        return std::nullopt;
+    }
+    // The soonest try of any item: that is when uploads move again, unless the service answers first.
+    return RetryWait{failure->kind, queue_->nextRetryTime().value_or(*latest->nextRetryAt)};
+}
+
+void AppController::networkCameBack() {
+    if (isWatching_) {
+        pipeline_->wayIsClear();
+    }
 }
 
 bool AppController::latestUploadFailed() const {

@@ -64,6 +64,9 @@ struct AppControllerServices {
     std::optional<QString> activityLogPath;
     // Where what the scanner saw is kept between runs; every start takes a new baseline when absent.
     std::optional<QString> watchRecordPath;
+    // While uploads wait for the network or the service, how often the service is asked whether it
+    // answers again.
+    std::chrono::milliseconds probeInterval{UploadPipeline::kProbeInterval};
 };
 
 // The hub of the app: holds the settings and the app-wide status, owns every service and runs the
@@ -88,6 +91,15 @@ public:
     // While watching: the watch folder is not there (removed, or its drive unplugged).
     bool watchFolderGone() const { return watch_->folderGone(); }
     UploadCounters counters() const { return queue_->counters(); }
+    // While watching, the latest upload failed because the network or the service was in the way and
+    // will be tried again: waiting, not failing. What was in the way, and when the next try is due.
+    struct RetryWait {
+        FailureKind kind = FailureKind::Unreachable;
+        TimePoint nextTry;
+    };
+    std::optional<RetryWait> retryWait() const;
+    // The system reports the network back: uploads that waited for it go now.
+    void networkCameBack();
     // Bytes of the queued and uploading files (the running one whole).
     qint64 bytesLeft() const { return queue_->bytesLeft(); }
     QList<UploadQueueItem> recentItems() const { return queue_->recentItems(); }

@@ -4,7 +4,7 @@
 
 namespace quillmora {
 
-QCoro::Task<std::optional<QString>> UnavailableFolderPicker::pickFolder() {
+QCoro::Task<std::optional<QString>> UnavailableFolderPicker::pickFolder(QString, QString) {
     throw FolderPickerError("the folder dialog is not available");
     co_return std::nullopt;
 }

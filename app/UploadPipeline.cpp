@@ -84,8 +84,19 @@ UploadPipeline::UploadPipeline(UploadQueueRepository& queue, QuillmoraApiClient&
       readiness_(new ReadinessTracker(
           queue, std::move(readinessClock), std::move(readinessSleeper), [this] { return watchRoot(); },
           this)),
-      tick_(new QTimer(this)) {
+      tick_(new QTimer(this)),
+      probe_(new QTimer(this)) {
     tick_->setObjectName(QStringLiteral("processTimer"));
+    probe_->setInterval(kProbeInterval);
+    connect(probe_, &QTimer::timeout, this, [this] {
+        if (disposed_ || paused_ || !queue_.hasItemsWaitingForTheWay()) {
+            probe_->stop();
+            return;
+        }
+        if (!probing_) {
+            Detached::run(probe(), "Asking whether the service answers again");
+        }
+    });
     connect(tick_, &QTimer::timeout, this, &UploadPipeline::processDetached);
     // Items found ready join the uploads under way.
     connect(readiness_, &ReadinessTracker::roundEnded, this, [this] {
@@ -106,6 +117,7 @@ void UploadPipeline::dispose() {
     }
     disposed_ = true;
     tick_->stop();
+    probe_->stop();
     readiness_->dispose();
     wakeLoop();  // no one waits on uploads that go on unheard
 }
@@ -137,12 +149,69 @@ void UploadPipeline::setPaused(bool paused) {
     paused_ = paused;
     if (!paused_) {
         allowedWhilePaused_.clear();
+        if (queue_.hasItemsWaitingForTheWay() && !probe_->isActive()) {
+            probe_->start();
+        }
     }
 }
 
 void UploadPipeline::allowWhilePaused(const QStringList& itemIds) {
     if (paused_) {
         allowedWhilePaused_.unite(QSet<QString>(itemIds.begin(), itemIds.end()));
+    }
+}
+
+void UploadPipeline::setProbeInterval(std::chrono::milliseconds interval) {
+    probe_->setInterval(interval);
+}
+
+void UploadPipeline::afterFailure(const Failure& failure) {
+    if (Failure::passesByItself(failure.kind) && !probe_->isActive()) {
+        probe_->start();
+    }
+}
+
+QCoro::Task<void> UploadPipeline::probe() {
+    const std::optional<QString> key = settings_().apiKey;
+    if (!key || key->isEmpty()) {
+        co_return;
+    }
+    QPointer<UploadPipeline> self(this);
+    probing_ = true;
+    bool answered = true;
+    try {
+        auto asking = apiClient_.fetchEventsAndAlbums(*key);
+        co_await std::move(asking);
+    } catch (const ServiceRequestError& error) {
+        // Any answer of the service's own (a refused key, say) is a sign of life; no answer is none.
+        answered = !Failure::passesByItself(error.failure().kind);
+    } catch (const std::exception&) {
+        answered = false;
+    }
+    if (!self || disposed_) {
+        co_return;
+    }
+    probing_ = false;
+    if (!answered) {
+        wayBlocked_ = true;
+    } else if (wayBlocked_) {
+        wayIsClear();
+    } else {
+        probe_->stop();  // it answers: the failure was the upload's own, its retry keeps its time
+    }
+}
+
+void UploadPipeline::wayIsClear() {
+    wayBlocked_ = false;
+    probe_->stop();
+    if (disposed_ || paused_) {
+        return;
+    }
+    const QStringList ids = queue_.retryWaitingNow();
+    if (!ids.isEmpty()) {
+        qCInfo(lcPipeline, "The service answers again: %lld waiting uploads go now",
+               static_cast<long long>(ids.size()));
+        processDetached();
     }
 }
 
@@ -453,11 +522,15 @@ QCoro::Task<void> UploadPipeline::uploadItem(UploadQueueItem item) {
     }
     if (!failure) {
         queue_.markDone(item.id, target, sentDigest->result(item.sizeBytes));
+        if (wayBlocked_) {
+            wayIsClear();  // this one went through: so may the ones that waited
+        }
         co_return;
     }
     // The technical form goes to the log; the screens show it in the user's words.
     qCWarning(lcPipeline, "Upload of %s failed: %s", qPrintable(item.fileName), qPrintable(failure->detail));
     queue_.markFailed(item.id, *failure);
+    afterFailure(*failure);
     Q_EMIT uploadFailed(*failure);
     co_return;
 }

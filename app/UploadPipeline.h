@@ -62,6 +62,11 @@ public:
     void setPaused(bool paused);
     bool isPaused() const { return paused_; }
     void allowWhilePaused(const QStringList& itemIds);
+    // The network or the service is back: items that waited for their retry because of them go now.
+    void wayIsClear();
+    // While items wait for that, the service is asked this often whether it answers again.
+    static constexpr std::chrono::seconds kProbeInterval{5};
+    void setProbeInterval(std::chrono::milliseconds interval);
     // No new upload starts; running ones finish unheard, their outcomes still recorded.
     void dispose();
 
@@ -85,6 +90,8 @@ private:
     bool isTaken(const UploadQueueItem& item) const;
     void release(const UploadQueueItem& item);
     QCoro::Task<void> uploadItem(UploadQueueItem item);
+    QCoro::Task<void> probe();
+    void afterFailure(const Failure& failure);
     // The item's file changed: the item ends, the version now on disk (if any) takes its place.
     void supersede(const UploadQueueItem& item, const std::optional<FileIdentity>& now);
     void setProgress(const QString& itemId, qint64 sent, qint64 total);
@@ -97,6 +104,11 @@ private:
     TransferMeter* meter_;
     ReadinessTracker* readiness_;
     QTimer* tick_;
+    QTimer* probe_;
+    bool probing_ = false;
+    // A probe found the service out of reach since the way was last clear: the next sign of life clears
+    // it. (Without one, a failure was the file's own and its retry keeps its time.)
+    bool wayBlocked_ = false;
     bool isProcessing_ = false;
     bool disposed_ = false;
     bool paused_ = true;

@@ -1,13 +1,18 @@
 #pragma once
 
+#include <optional>
+
 namespace quillmora {
 
-// The options that print and exit (--help, --help-all, --version). They are answered before any GUI
-// exists, so they work without a display: from a terminal, a package check, a man page generator.
+// The command line, read before any GUI exists, so that it works without a display: --help and
+// --version print and end (a terminal, a package check, a man page generator), and an option the app
+// does not know is refused with the usage error. Qt's own options (-platform, -style, …) pass.
 class CommandLine {
 public:
-    // Prints and ends the process when argv asks for one of them; returns otherwise.
-    static void answerInfoOptions(int argc, char* argv[]);
+    static constexpr int kUsageError = 2;
+
+    // The exit code when the process should end now (after printing); nothing to go on.
+    static std::optional<int> answerBeforeGui(int argc, char* argv[]);
 };
 
 }  // namespace quillmora

@@ -1,13 +1,17 @@
 #include "host/MainWindow.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMenuBar>
+#include <QNetworkInformation>
 #include <QPixmap>
 #include <QScreen>
 #include <QSettings>
+#include <QStyle>
 #include <QSystemTrayIcon>
 #include <cstdio>
 #include <exception>
@@ -63,6 +67,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui_(std::make_uni
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
             move(screen->availableGeometry().center() - rect().center());
         }
+    } else {
+        fitToScreen();
     }
 #ifdef QUILLMORA_ICON_RESOURCE
     // The same artwork as the installed theme icon, without the theme lookup (10 ms of each start).
@@ -85,6 +91,17 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui_(std::make_uni
     app_->controller().setSleepInhibitor(
         std::make_shared<LogindSleepInhibitor>(QStringLiteral("Photos are being uploaded to the event")));
 #endif
+
+    // The network back (NetworkManager says so): uploads that waited for it go at once, not at their
+    // next scheduled try, which may be minutes away.
+    if (QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
+        connect(QNetworkInformation::instance(), &QNetworkInformation::reachabilityChanged, this,
+                [this](QNetworkInformation::Reachability reachability) {
+                    if (reachability == QNetworkInformation::Reachability::Online) {
+                        app_->controller().networkCameBack();
+                    }
+                });
+    }
 
     connect(ui_->actionSettings, &QAction::triggered, this, [this] {
         if (app_->controller().initialized() && app_->navigator().depth() == 1) {
@@ -112,6 +129,28 @@ void MainWindow::retranslate() {
 
 MainWindow::~MainWindow() = default;
 
+void MainWindow::fitToScreen() {
+    // A size saved at another scale or on a larger screen: never larger than the screen's free area,
+    // never with the title bar above it.
+    const QScreen* screen = QGuiApplication::screenAt(geometry().center());
+    if (!screen) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    if (!screen) {
+        return;
+    }
+    // The window manager's title bar sits above the client area; leave room for it.
+    const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    const QRect area = screen->availableGeometry().adjusted(0, titleBar, 0, 0);
+    QRect fitted = geometry();
+    fitted.setSize(fitted.size().boundedTo(area.size()).expandedTo(minimumSizeHint()).boundedTo(area.size()));
+    fitted.moveLeft(std::clamp(fitted.left(), area.left(), area.right() - fitted.width() + 1));
+    fitted.moveTop(std::clamp(fitted.top(), area.top(), area.bottom() - fitted.height() + 1));
+    if (fitted != geometry()) {
+        setGeometry(fitted);
+    }
+}
+
 void MainWindow::bringToFront() {
     showNormal();
     raise();
@@ -119,6 +158,10 @@ void MainWindow::bringToFront() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    if (quitting_) {
+        QMainWindow::closeEvent(event);
+        return;
+    }
     QSettings().setValue(QLatin1StringView(kGeometryKey), saveGeometry());
     // While watching, closing the window leaves the app in the tray, where there is one.
     if (app_ && app_->hideToTray()) {
@@ -146,6 +189,7 @@ void MainWindow::quit() {
     if (isVisible()) {
         QSettings().setValue(QLatin1StringView(kGeometryKey), saveGeometry());
     }
+    quitting_ = true;
     QCoreApplication::quit();
 }
 

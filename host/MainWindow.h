@@ -30,6 +30,7 @@ private:
     static constexpr const char* kGeometryKey = "window/geometry";
 
     void registerGeneratedPlugins();
+    void fitToScreen();
     void retranslate();
     // Quit from the menu (Ctrl+Q) or the tray: asks as closing does, never goes to the tray.
     void quit();
@@ -37,6 +38,9 @@ private:
     std::unique_ptr<Ui::MainWindow> ui_;
     PlatformRegistry registry_;
     class QuillmoraApp* app_ = nullptr;
+    // Set once the user chose to quit: the close that quitting sends to the window is then let through
+    // instead of hiding it to the tray (which would cancel the quit).
+    bool quitting_ = false;
 };
 
 }  // namespace quillmora

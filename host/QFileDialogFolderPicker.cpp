@@ -9,8 +9,8 @@ namespace quillmora {
 
 QFileDialogFolderPicker::QFileDialogFolderPicker(QWidget* parentWindow) : parentWindow_(parentWindow) {}
 
-QCoro::Task<std::optional<QString>> QFileDialogFolderPicker::pickFolder() {
-    QPointer<QFileDialog> dialog = new QFileDialog(parentWindow_.data());
+QCoro::Task<std::optional<QString>> QFileDialogFolderPicker::pickFolder(QString startIn, QString title) {
+    QPointer<QFileDialog> dialog = new QFileDialog(parentWindow_.data(), title, startIn);
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly, true);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);

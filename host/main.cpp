@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -15,7 +16,9 @@
 #include "ui/Theme.h"
 
 int main(int argc, char* argv[]) {
-    quillmora::CommandLine::answerInfoOptions(argc, argv);
+    if (const std::optional<int> exitCode = quillmora::CommandLine::answerBeforeGui(argc, argv)) {
+        return *exitCode;
+    }
     QApplication application(argc, argv);
     QApplication::setOrganizationName(quillmora::host::kOrganization);
     QApplication::setOrganizationDomain(quillmora::host::kOrganizationDomain);

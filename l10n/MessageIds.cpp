@@ -125,7 +125,7 @@ const char* const kMessageIds[] = {
     QT_TRID_NOOP("skippedFilesMessage"),
     //% "Upload %1 files"
     QT_TRID_NOOP("uploadSkippedButton"),
-    //% "The upload queue cannot be saved on this computer; it is kept only until the app quits."
+    //% "The upload queue cannot be saved right now; it is kept in memory and saved as soon as that works again."
     QT_TRID_NOOP("queueNotStoredMessage"),
     //% "The saved upload queue was damaged and has been put aside; a new one was started."
     QT_TRID_NOOP("queueSetAsideMessage"),
@@ -267,6 +267,42 @@ const char* const kMessageIds[] = {
     QT_TRID_NOOP("moveTargetButton"),
     //% "Do not send them"
     QT_TRID_NOOP("leaveWaitingButton"),
+    //% "Still watching"
+    QT_TRID_NOOP("trayStillWatchingTitle"),
+    //% "1 file is still waiting or uploading. It will resume at the next start."
+    QT_TRID_NOOP("quitConfirmTextOne"),
+    //% "1 file is still waiting or uploading. It will resume when you start watching again."
+    QT_TRID_NOOP("quitConfirmTextPausedOne"),
+    //% "1 file is waiting to be uploaded to the event it was found for. Where should it go?"
+    QT_TRID_NOOP("changeTargetTextOne"),
+    //% "1 file uploaded to the event."
+    QT_TRID_NOOP("notifyUploadedOneMessage"),
+    //% "Uploads every new photo and video written into a folder to an event of the QuillMora photo service. The folder, event and album are chosen in the app's setup."
+    QT_TRID_NOOP("commandLineDescription"),
+    //% "Choose the folder to watch"
+    QT_TRID_NOOP("chooseFolderDialogTitle"),
+    //% "Watching — uploads are waiting for QuillMora"
+    QT_TRID_NOOP("watchingWaitingState"),
+    //% "Can't reach QuillMora — retrying in %1"
+    QT_TRID_NOOP("retryingUnreachableLine"),
+    //% "QuillMora is having trouble — retrying in %1"
+    QT_TRID_NOOP("retryingServerLine"),
+    //% "Can't reach QuillMora — retrying now"
+    QT_TRID_NOOP("retryingUnreachableNowLine"),
+    //% "QuillMora is having trouble — retrying now"
+    QT_TRID_NOOP("retryingServerNowLine"),
+    //% "%1 s"
+    QT_TRID_NOOP("durationSeconds"),
+    //% "%1 min"
+    QT_TRID_NOOP("durationMinutes"),
+    //% "Uploads are waiting"
+    QT_TRID_NOOP("notifyStuckTitle"),
+    //% "QuillMora has not been reachable for %1 minutes. The app keeps trying."
+    QT_TRID_NOOP("notifyStuckMessage"),
+    //% "Uploads are moving again"
+    QT_TRID_NOOP("notifyFlowingTitle"),
+    //% "QuillMora answers again; the waiting files are being uploaded."
+    QT_TRID_NOOP("notifyFlowingMessage"),
 };
 // clang-format on
 

@@ -1,5 +1,6 @@
 #include "shell/QuillmoraApp.h"
 
+#include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -10,6 +11,7 @@
 #include "shell/HomeScreen.h"
 #include "shell/TrayPresence.h"
 #include "ui/Navigator.h"
+#include "ui/ReturnPressesButtons.h"
 #include "ui/TransientMessage.h"
 
 namespace quillmora {
@@ -49,6 +51,7 @@ QuillmoraApp::QuillmoraApp(const PlatformRegistry& registry, QWidget* parent,
       tray_(nullptr) {
     setObjectName(QStringLiteral("appRoot"));
     setAttribute(Qt::WA_StyledBackground);
+    qApp->installEventFilter(new ReturnPressesButtons(this));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(navigator_);
@@ -81,7 +84,11 @@ bool QuillmoraApp::hideToTray() {
     }
     if (!toldAboutTray_) {
         toldAboutTray_ = true;
-        tray_->notify(localizer_->text(MessageKey::trayStillRunningTitle),
+        // "Still uploading" only when something is: otherwise the app just goes on watching.
+        const UploadCounters counters = controller_->counters();
+        const bool uploading = counters.queued + counters.uploading > 0;
+        tray_->notify(localizer_->text(uploading ? MessageKey::trayStillRunningTitle
+                                                 : MessageKey::trayStillWatchingTitle),
                       localizer_->text(MessageKey::trayStillRunningMessage));
     }
     return true;
@@ -91,14 +98,24 @@ bool QuillmoraApp::confirmQuit() {
     if (!controller_->hasUnfinishedWork()) {
         return true;
     }
-    const UploadCounters counters = controller_->counters();
     const Localizer& l = *localizer_;
-    QMessageBox box(QMessageBox::Question, l.text(MessageKey::quitConfirmTitle),
-                    // Truthful about what the next launch does: only a start at launch resumes by itself.
-                    l.text(controller_->settings().startWatchingAtLaunch ? MessageKey::quitConfirmText
-                                                                         : MessageKey::quitConfirmTextPaused)
-                        .arg(counters.queued + counters.uploading),
+    // Truthful about what the next launch does: only a start at launch resumes by itself.
+    const bool resumesAtStart = controller_->settings().startWatchingAtLaunch;
+    const auto describe = [this, &l, resumesAtStart] {
+        const UploadCounters counters = controller_->counters();
+        const int files = counters.queued + counters.uploading;
+        if (files == 1) {
+            return l.text(resumesAtStart ? MessageKey::quitConfirmTextOne
+                                         : MessageKey::quitConfirmTextPausedOne);
+        }
+        return l.text(resumesAtStart ? MessageKey::quitConfirmText : MessageKey::quitConfirmTextPaused)
+            .arg(files);
+    };
+    QMessageBox box(QMessageBox::Question, l.text(MessageKey::quitConfirmTitle), describe(),
                     QMessageBox::NoButton, this);
+    // The count follows the uploads that end while the question is open.
+    const QMetaObject::Connection live =
+        connect(controller_, &AppController::changed, &box, [&box, describe] { box.setText(describe()); });
     box.setObjectName(QStringLiteral("quitConfirmation"));
     box.setTextFormat(Qt::PlainText);
     QPushButton* quit = box.addButton(l.text(MessageKey::quitButton), QMessageBox::AcceptRole);
@@ -107,6 +124,7 @@ bool QuillmoraApp::confirmQuit() {
     keep->setObjectName(QStringLiteral("keepRunningButton"));
     box.setDefaultButton(keep);
     box.exec();
+    disconnect(live);
     return box.clickedButton() == quit;
 }
 

@@ -50,6 +50,10 @@ TrayPresence::TrayPresence(AppController& controller, Localizer& localizer, QObj
     });
     connect(retry_, &QAction::triggered, this,
             [this] { Detached::run(controller_.retryFailedNow(), "Retrying from the tray"); });
+    stuckTimer_ = new QTimer(this);
+    stuckTimer_->setSingleShot(true);
+    stuckTimer_->setInterval(kStuckNote);
+    connect(stuckTimer_, &QTimer::timeout, this, &TrayPresence::tellWaiting);
     // A burst changes the queue hundreds of times a second: one refresh per frame is plenty.
     refreshTimer_ = new QTimer(this);
     refreshTimer_->setSingleShot(true);
@@ -170,7 +174,41 @@ void TrayPresence::tellOutcomes() {
     }
     doneAtLastNote_ = counters.done;
     sinceUploadedNote_.start();
-    notify(l.text(MessageKey::notifyUploadedTitle), l.text(MessageKey::notifyUploadedMessage).arg(uploaded));
+    notify(l.text(MessageKey::notifyUploadedTitle),
+           uploaded == 1 ? l.text(MessageKey::notifyUploadedOneMessage)
+                         : l.text(MessageKey::notifyUploadedMessage).arg(uploaded));
+}
+
+void TrayPresence::setStuckNoteAfter(std::chrono::milliseconds after) {
+    stuckTimer_->setInterval(after);
+}
+
+void TrayPresence::tellWaiting() {
+    const std::optional<AppController::RetryWait> waiting = controller_.retryWait();
+    const Localizer& l = localizer_;
+    if (waiting) {
+        if (!stuckTimer_->isActive() && !toldStuck_) {
+            if (sinceWaiting_.isValid() && sinceWaiting_.elapsed() >= stuckTimer_->interval()) {
+                toldStuck_ = true;
+                notify(l.text(MessageKey::notifyStuckTitle),
+                       l.text(MessageKey::notifyStuckMessage)
+                           .arg(std::max<qint64>(1, sinceWaiting_.elapsed() / 60'000)));
+            } else if (!sinceWaiting_.isValid()) {
+                sinceWaiting_.start();
+                stuckTimer_->start();
+            }
+        }
+        return;
+    }
+    const std::optional<UploadQueueItem> latest = controller_.latestOutcome();
+    sinceWaiting_.invalidate();
+    stuckTimer_->stop();
+    if (toldStuck_ && latest && latest->status == UploadStatus::Done) {
+        toldStuck_ = false;
+        notify(l.text(MessageKey::notifyFlowingTitle), l.text(MessageKey::notifyFlowingMessage));
+    } else if (!controller_.isWatching()) {
+        toldStuck_ = false;
+    }
 }
 
 std::optional<MessageKey> TrayPresence::blockingProblem() const {
@@ -195,6 +233,9 @@ QColor TrayPresence::stateColour() const {
     if (!controller_.isWatching()) {
         return Theme::stopped();
     }
+    if (controller_.retryWait()) {
+        return Theme::queued();
+    }
     if (controller_.latestUploadFailed() || controller_.watchFolderGone()) {
         return Theme::failed();
     }
@@ -205,9 +246,16 @@ QString TrayPresence::toolTip() const {
     const Localizer& l = localizer_;
     const bool watching = controller_.isWatching();
     const UploadCounters counters = controller_.counters();
-    const QString state = l.text(StatusTexts::watchingStateKey(
-        watching, controller_.watchFolderGone(), controller_.latestUploadFailed(), counters.uploading > 0));
+    const std::optional<AppController::RetryWait> waiting = controller_.retryWait();
+    const QString state = l.text(StatusTexts::watchingStateKey(watching, controller_.watchFolderGone(),
+                                                               controller_.latestUploadFailed() && !waiting,
+                                                               counters.uploading > 0, waiting.has_value()));
     QString tip = QStringLiteral("QuillMora Folder Uploader\n") + state;
+    if (waiting) {
+        const auto left = std::chrono::ceil<std::chrono::seconds>(waiting->nextTry - controller_.now());
+        tip +=
+            QStringLiteral("\n") + StatusTexts::retryingLine(waiting->kind, left.count(), localizer_.l10n());
+    }
     if (counters.queued + counters.uploading > 0) {
         tip += QStringLiteral(" · ") +
                l.text(MessageKey::trayQueuedLine).arg(counters.queued + counters.uploading);
@@ -217,6 +265,7 @@ QString TrayPresence::toolTip() const {
 
 void TrayPresence::refresh() {
     tellOutcomes();
+    tellWaiting();
     const Localizer& l = localizer_;
     open_->setText(l.text(MessageKey::trayOpenAction));
     toggle_->setText(l.text(controller_.isWatching() ? MessageKey::pauseButton : MessageKey::startButton));

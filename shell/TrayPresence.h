@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QObject>
 #include <QSet>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -38,6 +39,9 @@ public:
     void notify(const QString& title, const QString& text);
     // At most one "N files uploaded" per this long, so a busy event never floods the desktop.
     static constexpr qint64 kUploadedNoteGapMs = 60'000;
+    // Uploads held up by the network or the service this long are news; so is their moving again.
+    static constexpr std::chrono::minutes kStuckNote{5};
+    void setStuckNoteAfter(std::chrono::milliseconds after);
 
     QMenu* menu() const { return menu_; }
     QString toolTip() const;
@@ -53,6 +57,8 @@ private:
     void refresh();
     // What needs the user: an upload that failed for good; once a burst is through, how many went.
     void tellOutcomes();
+    // Uploads waiting for the service longer than kStuckNote, and their moving again afterwards.
+    void tellWaiting();
     // What holds every upload up until the user acts: the folder gone or unreadable, the key refused.
     std::optional<MessageKey> blockingProblem() const;
 
@@ -74,6 +80,9 @@ private:
     std::optional<MessageKey> toldProblem_;
     int doneAtLastNote_ = 0;
     QElapsedTimer sinceUploadedNote_;
+    QTimer* stuckTimer_;
+    bool toldStuck_ = false;
+    QElapsedTimer sinceWaiting_;
 };
 
 }  // namespace quillmora

@@ -16,10 +16,21 @@ QRect ElidingComboBox::textRect(const QStyleOptionComboBox& option) const {
     return style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
 }
 
-QString ElidingComboBox::shownText() const {
+QStyleOptionComboBox ElidingComboBox::labelOption() const {
     QStyleOptionComboBox option;
     initStyleOption(&option);
-    return fontMetrics().elidedText(option.currentText, Qt::ElideRight, textRect(option).width() - 4);
+    // As QComboBox draws it: with nothing chosen, the placeholder in its own colour.
+    if (currentIndex() < 0 && !placeholderText().isEmpty()) {
+        option.palette.setBrush(QPalette::ButtonText, option.palette.placeholderText());
+        option.currentText = placeholderText();
+    }
+    option.currentText =
+        fontMetrics().elidedText(option.currentText, Qt::ElideRight, textRect(option).width() - 4);
+    return option;
+}
+
+QString ElidingComboBox::shownText() const {
+    return labelOption().currentText;
 }
 
 void ElidingComboBox::paintEvent(QPaintEvent*) {
@@ -27,9 +38,7 @@ void ElidingComboBox::paintEvent(QPaintEvent*) {
     QStyleOptionComboBox option;
     initStyleOption(&option);
     painter.drawComplexControl(QStyle::CC_ComboBox, option);
-    option.currentText =
-        fontMetrics().elidedText(option.currentText, Qt::ElideRight, textRect(option).width() - 4);
-    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    painter.drawControl(QStyle::CE_ComboBoxLabel, labelOption());
 }
 
 }  // namespace quillmora

@@ -12,7 +12,7 @@ class ElidingComboBox : public QComboBox {
 public:
     explicit ElidingComboBox(QWidget* parent = nullptr);
 
-    // What the closed field shows at its present width.
+    // What the closed field shows at its present width: the current text, else the placeholder.
     QString shownText() const;
 
 protected:
@@ -20,6 +20,7 @@ protected:
 
 private:
     QRect textRect(const QStyleOptionComboBox& option) const;
+    QStyleOptionComboBox labelOption() const;
 };
 
 }  // namespace quillmora

@@ -1,6 +1,9 @@
 #include "ui/Navigator.h"
 
+#include <QApplication>
 #include <QShortcut>
+
+#include "ui/AppBar.h"
 
 namespace quillmora {
 
@@ -10,7 +13,15 @@ Navigator::Navigator(QWidget* parent) : QStackedWidget(parent) {
         auto* back = new QShortcut(keys, this);
         back->setContext(Qt::WidgetWithChildrenShortcut);
         back->setEnabled(false);
-        connect(back, &QShortcut::activated, this, &Navigator::pop);
+        connect(back, &QShortcut::activated, this, [this] {
+            // An open drop-down list belongs to the page, so its Escape arrives here: it closes the list
+            // alone.
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                popup->close();
+                return;
+            }
+            pop();
+        });
         backKeys_ << back;
     }
     // Only on pushed pages: on the first one the keys stay with its widgets (Escape closes the drawer).
@@ -21,9 +32,31 @@ Navigator::Navigator(QWidget* parent) : QStackedWidget(parent) {
     });
 }
 
+namespace {
+
+// The bar's back button comes first in the tab order but is no field of the page.
+bool isInAppBar(const QWidget* widget) {
+    for (const QWidget* up = widget; up; up = up->parentWidget()) {
+        if (qobject_cast<const AppBar*>(up)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 void Navigator::push(QWidget* page) {
     addWidget(page);
     setCurrentWidget(page);
+    // The first field in the page's tab order takes the keyboard, as in any dialog.
+    for (QWidget* next = page->nextInFocusChain(); next && next != page; next = next->nextInFocusChain()) {
+        if (page->isAncestorOf(next) && next->isEnabled() && next->isVisible() &&
+            (next->focusPolicy() & Qt::TabFocus) && !isInAppBar(next)) {
+            next->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
     page->setFocus();
 }
 

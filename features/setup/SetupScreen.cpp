@@ -395,7 +395,8 @@ QCoro::Task<void> SetupScreen::chooseFolder() {
     std::optional<QString> chosen;
     std::optional<QString> failure;
     try {
-        auto picking = picker->pickFolder();
+        auto picking = picker->pickFolder(FolderPicker::startFolder(watchFolder_),
+                                          localizer_.text(MessageKey::chooseFolderDialogTitle));
         chosen = co_await std::move(picking);
     } catch (const std::exception& error) {
         failure = QString::fromUtf8(error.what());
@@ -416,7 +417,9 @@ QCoro::Task<void> SetupScreen::chooseFolder() {
 
 AppController::WaitingChoice SetupScreen::askAboutWaitingFiles(int waiting) {
     QMessageBox box(QMessageBox::Question, localizer_.text(MessageKey::changeTargetTitle),
-                    localizer_.text(MessageKey::changeTargetText).arg(waiting), QMessageBox::NoButton, this);
+                    waiting == 1 ? localizer_.text(MessageKey::changeTargetTextOne)
+                                 : localizer_.text(MessageKey::changeTargetText).arg(waiting),
+                    QMessageBox::NoButton, this);
     box.setObjectName(QStringLiteral("changeTargetQuestion"));
     box.setTextFormat(Qt::PlainText);
     QPushButton* keep = box.addButton(localizer_.text(MessageKey::keepTargetButton), QMessageBox::AcceptRole);

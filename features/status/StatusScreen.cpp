@@ -35,10 +35,13 @@ QLabel* heading(QWidget* parent) {
     return label;
 }
 
-QCoro::Task<void> saveChosenFolder(QPointer<AppController> controller, std::shared_ptr<FolderPicker> picker) {
+QCoro::Task<void> saveChosenFolder(QPointer<AppController> controller, std::shared_ptr<FolderPicker> picker,
+                                   QString title) {
     std::optional<QString> folder;
     try {
-        folder = co_await picker->pickFolder();
+        auto picking =
+            picker->pickFolder(FolderPicker::startFolder(controller->settings().watchFolder), title);
+        folder = co_await std::move(picking);
     } catch (const std::exception&) {
         co_return;  // a failed dialog changes nothing here
     }
@@ -199,7 +202,7 @@ StatusScreen::StatusScreen(AppController& controller, Localizer& localizer,
         }
     });
     countdownTimer_ = new QTimer(this);
-    countdownTimer_->setInterval(1000);
+    countdownTimer_->setSingleShot(true);
     connect(countdownTimer_, &QTimer::timeout, this, &StatusScreen::scheduleRedraw);
     connect(setupAction_, &QPushButton::clicked, this, [this] { openSetup_(); });
     connect(keychainRetry_, &QPushButton::clicked, this,
@@ -271,9 +274,12 @@ void StatusScreen::redraw() {
     const UploadCounters counters = controller_.counters();
     const QList<UploadQueueItem> recent = controller_.recentItems();
     const std::optional<UploadQueueItem> lastOutcome = controller_.latestOutcome();
-    const bool failing = watching && lastOutcome && lastOutcome->status == UploadStatus::Failed;
+    // Waiting for the network or the service to come back is not failing: it passes by itself.
+    const std::optional<AppController::RetryWait> waiting = controller_.retryWait();
+    const bool failing = watching && lastOutcome && lastOutcome->status == UploadStatus::Failed && !waiting;
     const bool folderGone = watching && controller_.watchFolderGone();
     const QColor stateColour = failing || folderGone ? Theme::failed()
+                               : waiting             ? Theme::queued()
                                : watching            ? Theme::watching()
                                                      : Theme::stopped();
     const QString colour = QStringLiteral("color: %1;").arg(stateColour.name());
@@ -282,15 +288,20 @@ void StatusScreen::redraw() {
     watchingState_->setStyleSheet(colour);
     watchingTitle_->setText(l10n.text(MessageKey::watchingStatusTitle));
     // A pause lets the running upload finish: it says so until the upload ends.
-    watchingState_->setText(
-        l10n.text(StatusTexts::watchingStateKey(watching, folderGone, failing, counters.uploading > 0)));
+    watchingState_->setText(l10n.text(StatusTexts::watchingStateKey(
+        watching, folderGone, failing, counters.uploading > 0, waiting.has_value())));
     watchingAction_->setText(l10n.text(watching ? MessageKey::pauseButton : MessageKey::startButton));
     openFolderButton_->setText(l10n.text(MessageKey::openFolderButton));
     openFolderButton_->setVisible(controller_.settings().watchFolder.has_value() && !folderGone &&
                                   lastError != QString(controller_errors::kWatchFolderMissing));
 
     // One line that says why: a refused start, the failing upload and its next try, or the folder.
-    bool countdown = false;
+    // A countdown is redrawn the moment its shown second changes.
+    std::optional<std::chrono::milliseconds> countdown;
+    const auto untilNextSecond = [](std::chrono::nanoseconds left) {
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(left).count();
+        return std::chrono::milliseconds(ms > 0 ? ms % 1000 + 5 : 1000);
+    };
     QString detail;
     bool detailIsError = false;
     if (!watching && StatusTexts::isStartRefusal(lastError)) {
@@ -300,17 +311,21 @@ void StatusScreen::redraw() {
         detail = l10n.text(MessageKey::watchFolderMissingMessage) + QStringLiteral(" · ") +
                  StatusTexts::displayPath(controller_.settings().watchFolder.value_or(QString()));
         detailIsError = true;
+    } else if (waiting) {
+        const auto left = waiting->nextTry - controller_.now();
+        detail = StatusTexts::retryingLine(waiting->kind,
+                                           std::chrono::ceil<std::chrono::seconds>(left).count(), l10n);
+        countdown = untilNextSecond(left);
     } else if (failing) {
         const std::optional<Failure> failure = lastOutcome->failure();
         detail = failure ? StatusTexts::failureText(*failure, l10n) : QString();
         if (lastOutcome->nextRetryAt) {
-            const auto left =
-                std::chrono::ceil<std::chrono::seconds>(*lastOutcome->nextRetryAt - controller_.now());
-            const qint64 seconds = std::max<qint64>(0, left.count());
+            const auto left = *lastOutcome->nextRetryAt - controller_.now();
+            const qint64 seconds = std::max<qint64>(0, std::chrono::ceil<std::chrono::seconds>(left).count());
             detail += QStringLiteral(" · ") +
                       (seconds < 120 ? l10n.text(MessageKey::nextTryInSeconds).arg(seconds)
                                      : l10n.text(MessageKey::nextTryInMinutes).arg((seconds + 59) / 60));
-            countdown = true;
+            countdown = untilNextSecond(left);
         }
         detailIsError = true;
     } else if (const auto& folder = controller_.settings().watchFolder) {
@@ -330,9 +345,9 @@ void StatusScreen::redraw() {
     watchingDetail_->setProperty("error", detailIsError);
     watchingDetail_->style()->unpolish(watchingDetail_);
     watchingDetail_->style()->polish(watchingDetail_);
-    if (countdown && !countdownTimer_->isActive()) {
-        countdownTimer_->start();
-    } else if (!countdown) {
+    if (countdown) {
+        countdownTimer_->start(*countdown);
+    } else {
         countdownTimer_->stop();
     }
     setupTitle_->setText(l10n.text(MessageKey::setupNotCompletedTitle));
@@ -399,7 +414,9 @@ void StatusScreen::redrawProgress() {
 }
 
 void StatusScreen::chooseFolder() {
-    Detached::run(saveChosenFolder(&controller_, folderPicker_), "Choosing the watch folder");
+    Detached::run(
+        saveChosenFolder(&controller_, folderPicker_, localizer_.text(MessageKey::chooseFolderDialogTitle)),
+        "Choosing the watch folder");
 }
 
 void StatusScreen::toggleWatching() {

@@ -28,14 +28,32 @@ bool StatusTexts::isStartRefusal(const std::optional<QString>& lastError) {
                          *lastError == errors::kNoFileTypesSelected);
 }
 
-MessageKey StatusTexts::watchingStateKey(bool watching, bool folderGone, bool failing, bool uploading) {
+MessageKey StatusTexts::watchingStateKey(bool watching, bool folderGone, bool failing, bool uploading,
+                                         bool waiting) {
     if (watching) {
         if (folderGone) {
             return MessageKey::watchingFolderGoneState;
         }
+        if (waiting) {
+            return MessageKey::watchingWaitingState;
+        }
         return failing ? MessageKey::watchingFailingState : MessageKey::watchingState;
     }
     return uploading ? MessageKey::pausingState : MessageKey::pausedState;
+}
+
+QString StatusTexts::retryingLine(FailureKind kind, qint64 secondsLeft, const AppLocalizations& l10n) {
+    const bool unreachable = kind == FailureKind::Unreachable || kind == FailureKind::ConnectionBroke ||
+                             kind == FailureKind::Stalled;
+    if (secondsLeft <= 0) {
+        return l10n.text(unreachable ? MessageKey::retryingUnreachableNowLine
+                                     : MessageKey::retryingServerNowLine);
+    }
+    const QString left = secondsLeft < 120
+                             ? l10n.text(MessageKey::durationSeconds).arg(secondsLeft)
+                             : l10n.text(MessageKey::durationMinutes).arg((secondsLeft + 59) / 60);
+    return l10n.text(unreachable ? MessageKey::retryingUnreachableLine : MessageKey::retryingServerLine)
+        .arg(left);
 }
 
 bool StatusTexts::isKeyRejected(const std::optional<Failure>& failure) {

@@ -21,8 +21,12 @@ public:
     // A start that was refused for a reason the user can fix (not the access problem, which has a
     // card of its own).
     static bool isStartRefusal(const std::optional<QString>& lastError);
-    // Watching, failing while watching, pausing (an upload still runs) or paused.
-    static MessageKey watchingStateKey(bool watching, bool folderGone, bool failing, bool uploading);
+    // Watching, waiting for the service while watching, failing while watching, pausing (an upload
+    // still runs) or paused.
+    static MessageKey watchingStateKey(bool watching, bool folderGone, bool failing, bool uploading,
+                                       bool waiting = false);
+    // "Can't reach QuillMora — retrying in 25 s": what is in the way and when the next try is due.
+    static QString retryingLine(FailureKind kind, qint64 secondsLeft, const AppLocalizations& l10n);
     // The service refused the API key (the upload failed with 401).
     static bool isKeyRejected(const std::optional<Failure>& failure);
     // A folder as people read it: the home folder as "~".

@@ -236,8 +236,8 @@
         <translation>%1 Dateien hochladen</translation>
     </message>
     <message id="queueNotStoredMessage">
-        <source>The upload queue cannot be saved on this computer; it is kept only until the app quits.</source>
-        <translation>Die Upload-Warteschlange kann auf diesem Computer nicht gespeichert werden; sie bleibt nur bis zum Beenden erhalten.</translation>
+        <source>The upload queue cannot be saved right now; it is kept in memory and saved as soon as that works again.</source>
+        <translation>Die Upload-Warteschlange kann gerade nicht gespeichert werden; sie bleibt im Speicher und wird gespeichert, sobald das wieder geht.</translation>
     </message>
     <message id="queueSetAsideMessage">
         <source>The saved upload queue was damaged and has been put aside; a new one was started.</source>
@@ -361,7 +361,7 @@
     </message>
     <message id="notifyUploadedMessage">
         <source>%1 files uploaded to the event.</source>
-        <translation>%1 Dateien zum Event hochgeladen.</translation>
+        <translation>%1 Dateien in das Event hochgeladen.</translation>
     </message>
     <message id="uploadOptionsTitle">
         <source>Uploads</source>
@@ -518,6 +518,78 @@
     <message id="leaveWaitingButton">
         <source>Do not send them</source>
         <translation>Nicht senden</translation>
+    </message>
+    <message id="trayStillWatchingTitle">
+        <source>Still watching</source>
+        <translation>Beobachtet weiter</translation>
+    </message>
+    <message id="quitConfirmTextOne">
+        <source>1 file is still waiting or uploading. It will resume at the next start.</source>
+        <translation>1 Datei wartet noch oder wird hochgeladen. Sie wird beim nächsten Start fortgesetzt.</translation>
+    </message>
+    <message id="quitConfirmTextPausedOne">
+        <source>1 file is still waiting or uploading. It will resume when you start watching again.</source>
+        <translation>1 Datei wartet noch oder wird hochgeladen. Sie wird fortgesetzt, sobald Sie die Überwachung wieder starten.</translation>
+    </message>
+    <message id="changeTargetTextOne">
+        <source>1 file is waiting to be uploaded to the event it was found for. Where should it go?</source>
+        <translation>1 Datei wartet darauf, in das Event hochgeladen zu werden, für das sie gefunden wurde. Wohin soll sie?</translation>
+    </message>
+    <message id="notifyUploadedOneMessage">
+        <source>1 file uploaded to the event.</source>
+        <translation>1 Datei in das Event hochgeladen.</translation>
+    </message>
+    <message id="commandLineDescription">
+        <source>Uploads every new photo and video written into a folder to an event of the QuillMora photo service. The folder, event and album are chosen in the app's setup.</source>
+        <translation>Lädt jedes neue Foto und Video, das in einen Ordner geschrieben wird, in ein Event des Fotodienstes QuillMora hoch. Ordner, Event und Album werden in der Einrichtung der App gewählt.</translation>
+    </message>
+    <message id="chooseFolderDialogTitle">
+        <source>Choose the folder to watch</source>
+        <translation>Zu überwachenden Ordner wählen</translation>
+    </message>
+    <message id="watchingWaitingState">
+        <source>Watching — uploads are waiting for QuillMora</source>
+        <translation>Überwacht – Uploads warten auf QuillMora</translation>
+    </message>
+    <message id="retryingUnreachableLine">
+        <source>Can't reach QuillMora — retrying in %1</source>
+        <translation>QuillMora nicht erreichbar – neuer Versuch in %1</translation>
+    </message>
+    <message id="retryingServerLine">
+        <source>QuillMora is having trouble — retrying in %1</source>
+        <translation>QuillMora hat Probleme – neuer Versuch in %1</translation>
+    </message>
+    <message id="retryingUnreachableNowLine">
+        <source>Can't reach QuillMora — retrying now</source>
+        <translation>QuillMora nicht erreichbar – neuer Versuch läuft</translation>
+    </message>
+    <message id="retryingServerNowLine">
+        <source>QuillMora is having trouble — retrying now</source>
+        <translation>QuillMora hat Probleme – neuer Versuch läuft</translation>
+    </message>
+    <message id="durationSeconds">
+        <source>%1 s</source>
+        <translation>%1 s</translation>
+    </message>
+    <message id="durationMinutes">
+        <source>%1 min</source>
+        <translation>%1 min</translation>
+    </message>
+    <message id="notifyStuckTitle">
+        <source>Uploads are waiting</source>
+        <translation>Uploads warten</translation>
+    </message>
+    <message id="notifyStuckMessage">
+        <source>QuillMora has not been reachable for %1 minutes. The app keeps trying.</source>
+        <translation>QuillMora ist seit %1 Minuten nicht erreichbar. Die App versucht es weiter.</translation>
+    </message>
+    <message id="notifyFlowingTitle">
+        <source>Uploads are moving again</source>
+        <translation>Uploads laufen wieder</translation>
+    </message>
+    <message id="notifyFlowingMessage">
+        <source>QuillMora answers again; the waiting files are being uploaded.</source>
+        <translation>QuillMora antwortet wieder; die wartenden Dateien werden hochgeladen.</translation>
     </message>
 </context>
 </TS>

@@ -236,8 +236,8 @@
         <translation>Upload %1 files</translation>
     </message>
     <message id="queueNotStoredMessage">
-        <source>The upload queue cannot be saved on this computer; it is kept only until the app quits.</source>
-        <translation>The upload queue cannot be saved on this computer; it is kept only until the app quits.</translation>
+        <source>The upload queue cannot be saved right now; it is kept in memory and saved as soon as that works again.</source>
+        <translation>The upload queue cannot be saved right now; it is kept in memory and saved as soon as that works again.</translation>
     </message>
     <message id="queueSetAsideMessage">
         <source>The saved upload queue was damaged and has been put aside; a new one was started.</source>
@@ -518,6 +518,78 @@
     <message id="leaveWaitingButton">
         <source>Do not send them</source>
         <translation>Do not send them</translation>
+    </message>
+    <message id="trayStillWatchingTitle">
+        <source>Still watching</source>
+        <translation>Still watching</translation>
+    </message>
+    <message id="quitConfirmTextOne">
+        <source>1 file is still waiting or uploading. It will resume at the next start.</source>
+        <translation>1 file is still waiting or uploading. It will resume at the next start.</translation>
+    </message>
+    <message id="quitConfirmTextPausedOne">
+        <source>1 file is still waiting or uploading. It will resume when you start watching again.</source>
+        <translation>1 file is still waiting or uploading. It will resume when you start watching again.</translation>
+    </message>
+    <message id="changeTargetTextOne">
+        <source>1 file is waiting to be uploaded to the event it was found for. Where should it go?</source>
+        <translation>1 file is waiting to be uploaded to the event it was found for. Where should it go?</translation>
+    </message>
+    <message id="notifyUploadedOneMessage">
+        <source>1 file uploaded to the event.</source>
+        <translation>1 file uploaded to the event.</translation>
+    </message>
+    <message id="commandLineDescription">
+        <source>Uploads every new photo and video written into a folder to an event of the QuillMora photo service. The folder, event and album are chosen in the app's setup.</source>
+        <translation>Uploads every new photo and video written into a folder to an event of the QuillMora photo service. The folder, event and album are chosen in the app's setup.</translation>
+    </message>
+    <message id="chooseFolderDialogTitle">
+        <source>Choose the folder to watch</source>
+        <translation>Choose the folder to watch</translation>
+    </message>
+    <message id="watchingWaitingState">
+        <source>Watching — uploads are waiting for QuillMora</source>
+        <translation>Watching — uploads are waiting for QuillMora</translation>
+    </message>
+    <message id="retryingUnreachableLine">
+        <source>Can't reach QuillMora — retrying in %1</source>
+        <translation>Can't reach QuillMora — retrying in %1</translation>
+    </message>
+    <message id="retryingServerLine">
+        <source>QuillMora is having trouble — retrying in %1</source>
+        <translation>QuillMora is having trouble — retrying in %1</translation>
+    </message>
+    <message id="retryingUnreachableNowLine">
+        <source>Can't reach QuillMora — retrying now</source>
+        <translation>Can't reach QuillMora — retrying now</translation>
+    </message>
+    <message id="retryingServerNowLine">
+        <source>QuillMora is having trouble — retrying now</source>
+        <translation>QuillMora is having trouble — retrying now</translation>
+    </message>
+    <message id="durationSeconds">
+        <source>%1 s</source>
+        <translation>%1 s</translation>
+    </message>
+    <message id="durationMinutes">
+        <source>%1 min</source>
+        <translation>%1 min</translation>
+    </message>
+    <message id="notifyStuckTitle">
+        <source>Uploads are waiting</source>
+        <translation>Uploads are waiting</translation>
+    </message>
+    <message id="notifyStuckMessage">
+        <source>QuillMora has not been reachable for %1 minutes. The app keeps trying.</source>
+        <translation>QuillMora has not been reachable for %1 minutes. The app keeps trying.</translation>
+    </message>
+    <message id="notifyFlowingTitle">
+        <source>Uploads are moving again</source>
+        <translation>Uploads are moving again</translation>
+    </message>
+    <message id="notifyFlowingMessage">
+        <source>QuillMora answers again; the waiting files are being uploaded.</source>
+        <translation>QuillMora answers again; the waiting files are being uploaded.</translation>
     </message>
 </context>
 </TS>

@@ -58,6 +58,8 @@ class TestUploadPipeline : public QObject {
 
     QString watch() const { return tree->filePath(QStringLiteral("watch")); }
 
+    std::chrono::milliseconds probeInterval = UploadPipeline::kProbeInterval;
+
     AppSettings settings() const {
         AppSettings s;
         s.watchFolder = watch();
@@ -90,6 +92,7 @@ class TestUploadPipeline : public QObject {
         services.httpOptions.lowSpeedTime = lowSpeedTime;
         services.pollInterval = 100ms;
         services.processInterval = 100ms;
+        services.probeInterval = probeInterval;
         controller = std::make_unique<AppController>(services);
         QVERIFY(wait(controller->initialize()).ok());
         QVERIFY(wait(controller->saveSettings(s)).ok());
@@ -139,6 +142,7 @@ class TestUploadPipeline : public QObject {
 private Q_SLOTS:
     void init() {
         lowSpeedTime = 3s;
+        probeInterval = UploadPipeline::kProbeInterval;
         tree = std::make_unique<TempTree>();
         tree->mkdir(QStringLiteral("watch"));
         StandInServer::Options options;
@@ -667,6 +671,41 @@ private Q_SLOTS:
             QCOMPARE(sha256Of(tree->filePath(QStringLiteral("store/summer-gala-2026/party/") + name)),
                      sha256Of(path));
         }
+    }
+
+    // The service out of reach, then back: the waiting uploads go within seconds of its return, not at
+    // their scheduled retry (the queue's clock stands still here, so that never comes). Found by asking
+    // the service while they wait, or told by the system that the network is back.
+    void serviceBackSendsTheWaitingUploadsAtOnce_data() {
+        QTest::addColumn<bool>("systemSays");
+        QTest::newRow("the service answers again") << false;
+        QTest::newRow("the system reports the network back") << true;
+    }
+    void serviceBackSendsTheWaitingUploadsAtOnce() {
+        QFETCH(bool, systemSays);
+        probeInterval = systemSays ? std::chrono::milliseconds(1h) : std::chrono::milliseconds(500ms);
+        makeController(settings());
+        QVERIFY(start());
+        settle();
+        StandInRule down;
+        down.pathPrefix = "/";
+        down.status = 503;
+        down.times = -1;
+        service->addRule(down);
+        for (int i = 0; i < 3; ++i) {
+            tree->write(QStringLiteral("watch/w%1.jpg").arg(i), 4000 + i, char('p' + i));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(controller->counters().failed, 3, 10000);
+        QTest::qWait(1200);  // a probe or two find it still down
+        QCOMPARE(controller->counters().failed, 3);
+        QVERIFY(controller->retryWait());
+        service->clearRules();
+        if (systemSays) {
+            controller->networkCameBack();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(controller->counters().done, 3, 5000);
+        QCOMPARE(puts().size(), 3u);
+        QVERIFY(!controller->retryWait());
     }
 
     // The PUT's body arrived but its answer never did: the retry goes to the same URL, which replaces

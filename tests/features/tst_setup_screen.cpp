@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QtTest>
@@ -277,9 +278,8 @@ private Q_SLOTS:
             box->findChild<QPushButton*>(QStringLiteral("moveTargetButton"))->click();
         });
         QVERIFY(wait(form->saveSettings()).ok());
-        QCOMPARE(question,
-                 QStringLiteral("1 files are waiting to be uploaded to the event they were found for. "
-                                "Where should they go?"));
+        QCOMPARE(question, QStringLiteral("1 file is waiting to be uploaded to the event it was found for. "
+                                          "Where should it go?"));
         QCOMPARE(controller.queue().item(QStringLiteral("a"))->destination->target.linkId,
                  QStringLiteral("team-offsite"));
         QVERIFY(wait(form->saveSettings()).ok());  // nothing waits for another event now: no question
@@ -340,6 +340,36 @@ private Q_SLOTS:
                                      "saveSettingsButton", "saveAndStartButton"}));
         QCOMPARE(child<QLabel>(form, "apiKeyLabel") ? child<QLabel>(form, "apiKeyLabel")->buddy() : nullptr,
                  child<QLineEdit>(form, "apiKeyField"));
+    }
+
+    // Keyboard only: the new page puts the focus on its first field; Return presses a focused button;
+    // Escape on an open list closes the list and nothing more.
+    void keyboardFocusReturnAndEscape() {
+        SetupScreen* form = open(AppSettings{});
+        QWidget* window = fixture->app.get();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTRY_COMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("chooseFolderButton"));
+        fixture->picker->answer = QStringLiteral("/photos/event");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(child<QLabel>(form, "folderPath")->text(), QStringLiteral("/photos/event"));
+
+        AppSettings stored = withKey();
+        stored.linkId = QStringLiteral("summer-gala-2026");
+        form = open(stored);
+        QTRY_VERIFY(!form->loadingEvents() && !form->loadedEvents().isEmpty());
+        window = fixture->app.get();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        auto* events = child<QComboBox>(form, "eventChoice");
+        events->setFocus();
+        events->showPopup();
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QTest::qWait(100);
+        QVERIFY(form->isVisible());
+        QCOMPARE(fixture->app->navigator().depth(), 2);
     }
 
     // Alt+letter of each heading, as underlined in the language shown, moves the focus to its field.
@@ -449,7 +479,11 @@ private Q_SLOTS:
         QTRY_VERIFY(!form->loadingEvents());
         QCOMPARE(form->linkIdText(), QString());
         QVERIFY(!form->albumId());
-        QVERIFY(!child<QComboBox>(form, "eventChoice")->isEnabled());
+        auto* events = child<ElidingComboBox>(form, "eventChoice");
+        QVERIFY(!events->isEnabled());
+        // Its placeholder is what the field draws.
+        QCOMPARE(events->shownText(), QStringLiteral("Load events"));
+        Screenshots::save(fixture->app.get(), QStringLiteral("setup_no_events_en"));
     }
 
     void errorLines_data() {
@@ -548,6 +582,14 @@ private Q_SLOTS:
         QTest::mouseClick(child<QPushButton>(form, "chooseFolderButton"), Qt::LeftButton);
         QTRY_COMPARE(child<QLabel>(form, "folderPath")->text(), QStringLiteral("/photos/event"));
         QCOMPARE(child<QLabel>(form, "folderPath")->textFormat(), Qt::PlainText);  // a name is no markup
+        // The dialog says what it is for and opens at the chosen folder (the nearest one still there).
+        QCOMPARE(fixture->picker->lastTitle, QStringLiteral("Choose the folder to watch"));
+        const QTemporaryDir chosen;
+        fixture->picker->answer = chosen.filePath(QStringLiteral("gone/deeper"));
+        QTest::mouseClick(child<QPushButton>(form, "chooseFolderButton"), Qt::LeftButton);
+        QTRY_COMPARE(child<QLabel>(form, "folderPath")->text(), *fixture->picker->answer);
+        QTest::mouseClick(child<QPushButton>(form, "chooseFolderButton"), Qt::LeftButton);
+        QTRY_COMPARE(fixture->picker->lastStartIn, QDir(chosen.path()).absolutePath());
         QCOMPARE(errorLine(form), QString());
     }
 

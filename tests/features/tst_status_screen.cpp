@@ -166,7 +166,8 @@ private Q_SLOTS:
         QCOMPARE(Failure::kindFromCode(Failure::code(failure.kind)), failure.kind);
 
         // On the status screen: the latest outcome failed while watching, so its words are the detail
-        // line, before the countdown to the next try.
+        // line, before the countdown to the next try; when the network or the service was in the way,
+        // the line says it waits for them.
         for (const QString& language : {QStringLiteral("en"), QStringLiteral("de")}) {
             TempTree tree;
             tree.mkdir(QStringLiteral("watch"));
@@ -183,8 +184,12 @@ private Q_SLOTS:
             StatusScreen* screen = fixture.app->home().statusScreen();
             screen->redraw();
             const QString shown = label(screen, "watchingDetail")->text();
-            const QString expected = language == QLatin1StringView("en") ? english : german;
-            QVERIFY2(shown.startsWith(expected + QStringLiteral(" · ")), qPrintable(shown));
+            const auto l10n = AppLocalizations::lookup(QLocale(language));
+            const QString expected = Failure::passesByItself(failure.kind)
+                                         ? StatusTexts::retryingLine(failure.kind, 10, *l10n).chopped(4)
+                                     : language == QLatin1StringView("en") ? english + QStringLiteral(" · ")
+                                                                           : german + QStringLiteral(" · ");
+            QVERIFY2(shown.startsWith(expected), qPrintable(shown));
         }
     }
 
@@ -352,18 +357,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("failing");
         QTest::addColumn<QString>("nextTry");
         QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("waiting");
+        QTest::addColumn<QString>("retrying");
         QTest::newRow("en") << "en"
                             << "Watch folder does not exist."
                             << "Pausing — finishing the current upload"
                             << "Watching — uploads are failing"
-                            << "The connection broke off. · Next try in 10 s"
-                            << "Folder: ";
+                            << "The service refused the upload (HTTP 403). · Next try in 10 s"
+                            << "Folder: "
+                            << "Watching — uploads are waiting for QuillMora"
+                            << "Can't reach QuillMora — retrying in 10 s";
         QTest::newRow("de") << "de"
                             << "Überwachter Ordner existiert nicht."
                             << "Wird pausiert – der laufende Upload wird noch beendet"
                             << "Überwacht – Uploads schlagen fehl"
-                            << "Die Verbindung ist abgebrochen. · Nächster Versuch in 10 s"
-                            << "Ordner: ";
+                            << "Der Dienst hat den Upload abgelehnt (HTTP 403). · Nächster Versuch in 10 s"
+                            << "Ordner: "
+                            << "Überwacht – Uploads warten auf QuillMora"
+                            << "QuillMora nicht erreichbar – neuer Versuch in 10 s";
     }
     void watchingCardSaysWhatIsGoingOn() {
         QFETCH(QString, language);
@@ -372,6 +383,8 @@ private Q_SLOTS:
         QFETCH(QString, failing);
         QFETCH(QString, nextTry);
         QFETCH(QString, folder);
+        QFETCH(QString, waiting);
+        QFETCH(QString, retrying);
         TempTree tree;
         AppFixture fixture({language});
         fixture.store(complete(tree.filePath(QStringLiteral("watch"))));  // not made yet
@@ -399,9 +412,7 @@ private Q_SLOTS:
         QVERIFY(*wait(controller.startWatching()).value);
         queue.markFailed(
             QStringLiteral("/w/a.jpg|1|1"),
-            Failure{FailureKind::ConnectionBroke, std::nullopt,
-                    QStringLiteral("ServiceRequestError [unknown]: The connection was closed before "
-                                   "the answer came")});
+            Failure{FailureKind::Refused, 403, QStringLiteral("ServiceRequestError [bad response]")});
         screen->redraw();
         QCOMPARE(label(screen, "watchingState")->text(), failing);
         // Glyphs are graphics to a screen reader, never a private-use character to spell.
@@ -419,6 +430,21 @@ private Q_SLOTS:
         QVERIFY(label(screen, "watchingState")->styleSheet().contains(Theme::failed().name()));
         QCOMPARE(detail->text(), nextTry);
         Screenshots::save(fixture.app.get(), QStringLiteral("status_failing_") + language);
+
+        // The service out of reach: waiting, in the waiting colour, not failing; the countdown is the
+        // soonest try.
+        queue.enqueue(QStringLiteral("/w/c.jpg|1|1"), QStringLiteral("/w/c.jpg"), QStringLiteral("c.jpg"), 1,
+                      1, "/w/c.jpg");
+        queue.markUploading(QStringLiteral("/w/c.jpg|1|1"));
+        queue.markFailed(QStringLiteral("/w/c.jpg|1|1"),
+                         Failure{FailureKind::Unreachable, std::nullopt, QStringLiteral("refused")});
+        screen->redraw();
+        QCOMPARE(label(screen, "watchingState")->text(), waiting);
+        QVERIFY(label(screen, "watchingState")->styleSheet().contains(Theme::queued().name()));
+        QVERIFY2(detail->text() == retrying || detail->text() == retrying.chopped(4) + QStringLiteral("9 s"),
+                 qPrintable(detail->text()));
+        QVERIFY(!detail->property("error").toBool());
+        Screenshots::save(fixture.app.get(), QStringLiteral("status_retrying_") + language);
 
         // Once an upload goes through again: green, and where the photos come from.
         queue.enqueue(QStringLiteral("/w/b.jpg|1|1"), QStringLiteral("/w/b.jpg"), QStringLiteral("b.jpg"), 1,

@@ -77,6 +77,14 @@ version="$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/$
     || fail "--version printed '$version'"
 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/$name" --help | grep -q -- "--version" \
     || fail "--help does not list --version"
+LC_ALL=de_DE.UTF-8 LANGUAGE=de env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/$name" --help \
+    | grep -q "Fotodienstes" || fail "--help is not in German for a German desktop"
+set +e
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/$name" --no-such-option 2>"$out/usage.txt"
+status=$?
+set -e
+[ "$status" -eq 2 ] && grep -q "no-such-option" "$out/usage.txt" \
+    || fail "an unknown option ended with $status and '$(cat "$out/usage.txt")', not the usage error and 2"
 dpkg --root="$root" --force-depends --force-not-root --log=/dev/null -P $name >/dev/null || fail "dpkg -P"
 left="$(find "$root" -path "$root/var" -prune -o -type f -print | head -5)"
 [ -z "$left" ] || fail "files left after purging: $left"

@@ -13,8 +13,10 @@ public:
     bool fail = false;
     QString failureText = QStringLiteral("dialog crashed");
     int calls = 0;
+    QString lastStartIn;
+    QString lastTitle;
 
-    QCoro::Task<std::optional<QString>> pickFolder() override;
+    QCoro::Task<std::optional<QString>> pickFolder(QString startIn, QString title) override;
 };
 
 }  // namespace quillmora::test

@@ -74,6 +74,7 @@ AppController::AppController(AppControllerServices services, QObject* parent)
     connect(watch_, &WatchSession::scanFailed, this, &AppController::onScannerError);
     connect(watch_, &WatchSession::scanSucceeded, this, &AppController::onScanSucceeded);
     connect(watch_, &WatchSession::folderPresenceChanged, this, &AppController::onFolderPresenceChanged);
+    connect(watch_, &WatchSession::otherKindsChanged, this, &AppController::notify);
     connect(&pipeline_->meter(), &TransferMeter::changed, this, &AppController::uploadProgressChanged);
     connect(pipeline_, &UploadPipeline::uploadFailed, this, &AppController::onUploadFailed);
 }

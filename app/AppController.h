@@ -100,6 +100,9 @@ public:
     std::optional<RetryWait> retryWait() const;
     // The system reports the network back: uploads that waited for it go now.
     void networkCameBack();
+    // Photos and videos in the folder of kinds the app does not take, and their extensions.
+    int otherKindCount() const { return watch_->otherKindCount(); }
+    QStringList otherKindExtensions() const { return watch_->otherKindExtensions(); }
     // Bytes of the queued and uploading files (the running one whole).
     qint64 bytesLeft() const { return queue_->bytesLeft(); }
     QList<UploadQueueItem> recentItems() const { return queue_->recentItems(); }

@@ -48,6 +48,7 @@ WatchSession::WatchSession(std::chrono::milliseconds pollInterval, std::optional
     saveTimer_->setInterval(kSaveDelay);
     connect(saveTimer_, &QTimer::timeout, this, [this] { saveNow(false); });
     connect(scanner_, &PollingScanner::listingChanged, this, &WatchSession::saveSoon);
+    connect(scanner_, &PollingScanner::otherKindsChanged, this, &WatchSession::otherKindsChanged);
     wasInterrupted_ = recordPath_ && QFile::exists(markerPath(*recordPath_));
     // What a pass posted before a stop arrives after it: only a running watch passes it on.
     connect(scanner_, &PollingScanner::candidateFound, this, [this](const ScanCandidate& candidate) {
@@ -226,6 +227,16 @@ void WatchSession::onFolderPresenceChanged(bool present) {
     }
     folderGone_ = !present;
     Q_EMIT folderPresenceChanged();
+}
+
+int WatchSession::otherKindCount() const {
+    return scanner_->otherKindCount();
+}
+
+QStringList WatchSession::otherKindExtensions() const {
+    QStringList extensions(scanner_->otherKindExtensions().begin(), scanner_->otherKindExtensions().end());
+    extensions.sort();
+    return extensions;
 }
 
 }  // namespace quillmora

@@ -5,6 +5,7 @@
 #include <QLatin1StringView>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -50,6 +51,10 @@ public:
     void userQuit();
     // The last run ended while watching, without a pause or a quit by the user (crash, kill, power cut).
     bool wasInterrupted() const { return wasInterrupted_; }
+    // Photos and videos of kinds the app does not take, as the last pass found them, and their
+    // extensions in order (".HEIC", ".NEF").
+    int otherKindCount() const;
+    QStringList otherKindExtensions() const;
 
 Q_SIGNALS:
     void candidateFound(const quillmora::ScanCandidate& candidate);
@@ -57,6 +62,7 @@ Q_SIGNALS:
     void scanSucceeded();
     // The folder went away or came back (folderGone() tells which).
     void folderPresenceChanged();
+    void otherKindsChanged();
     // What the first pass found; none of it is reported as a candidate.
     void baselineRecorded(const std::shared_ptr<const std::vector<ListedFile>>& files);
 

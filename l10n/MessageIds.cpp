@@ -303,6 +303,10 @@ const char* const kMessageIds[] = {
     QT_TRID_NOOP("notifyFlowingTitle"),
     //% "QuillMora answers again; the waiting files are being uploaded."
     QT_TRID_NOOP("notifyFlowingMessage"),
+    //% "%1 files of other kinds are not uploaded: %2"
+    QT_TRID_NOOP("otherKindsMessage"),
+    //% "1 file of another kind is not uploaded: %1"
+    QT_TRID_NOOP("otherKindsOneMessage"),
 };
 // clang-format on
 

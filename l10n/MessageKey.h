@@ -151,6 +151,8 @@ enum class MessageKey {
     notifyStuckMessage,
     notifyFlowingTitle,
     notifyFlowingMessage,
+    otherKindsMessage,
+    otherKindsOneMessage,
     Count
 };
 

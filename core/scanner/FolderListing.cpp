@@ -7,9 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <strings.h>
 #include <QFile>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace quillmora {
@@ -29,6 +31,29 @@ bool hasAcceptedExtension(const char* name, std::size_t length, const QSet<QStri
     }
     const QString extension = QString::fromUtf8(dot, static_cast<qsizetype>(name + length - dot)).toLower();
     return extensions.contains(extension);
+}
+
+// Photos and videos cameras and phones write that the app does not take, as the user would expect
+// them to go: said on the status screen rather than passed over without a word. Sidecars and other
+// files are no news.
+const char* const kOtherMediaExtensions[] = {
+    ".nef", ".nrw", ".cr2", ".cr3", ".crw", ".arw",  ".srf",  ".sr2", ".raf",  ".orf",  ".rw2",  ".dng",
+    ".pef", ".srw", ".x3f", ".3fr", ".iiq", ".heic", ".heif", ".hif", ".avif", ".webp", ".tif",  ".tiff",
+    ".gif", ".bmp", ".avi", ".mkv", ".mts", ".m2ts", ".3gp",  ".wmv", ".webm", ".mpg",  ".mpeg", ".insv"};
+
+// The extension (".NEF") when the name is one of those kinds.
+std::optional<QString> otherMediaExtension(const char* name, std::size_t length) {
+    const char* dot = static_cast<const char*>(memrchr(name, '.', length));
+    if (!dot || dot == name) {
+        return std::nullopt;
+    }
+    const std::size_t size = static_cast<std::size_t>(name + length - dot);
+    for (const char* known : kOtherMediaExtensions) {
+        if (std::strlen(known) == size && strncasecmp(dot, known, size) == 0) {
+            return QString::fromLatin1(known).toUpper();
+        }
+    }
+    return std::nullopt;
 }
 
 bool endsWithTmp(const char* name, std::size_t length) {
@@ -92,8 +117,15 @@ bool listFolder(int folderFd, const std::string& folderPath, ListingState& state
             errno = 0;
             continue;
         }
-        if (type != DT_REG || !hasAcceptedExtension(name, length, state.config.extensions) ||
-            name[0] == '.' || endsWithTmp(name, length)) {
+        if (type != DT_REG || name[0] == '.' || endsWithTmp(name, length)) {
+            errno = 0;
+            continue;
+        }
+        if (!hasAcceptedExtension(name, length, state.config.extensions)) {
+            if (const std::optional<QString> other = otherMediaExtension(name, length)) {
+                ++state.result.otherKindCount;
+                state.result.otherKindExtensions.insert(*other);
+            }
             errno = 0;
             continue;
         }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -36,6 +37,10 @@ struct FolderListingResult {
     // Subfolders that could not be listed; the rest of the tree was listed all the same.
     std::vector<Failure> skippedFolders;
     std::vector<QByteArray> skippedFolderPaths;  // the same folders' paths as the file system has them
+    // Photos and videos of kinds the app does not take (camera raw, HEIC, …): how many, and their
+    // extensions in capitals (".NEF"), so the user learns why they do not go.
+    int otherKindCount = 0;
+    QSet<QString> otherKindExtensions;
 };
 
 struct FolderProbe {

@@ -292,6 +292,13 @@ QCoro::Task<void> PollingScanner::scanOnce() {
     }
 
     auto listed = std::make_shared<const std::vector<ListedFile>>(std::move(result.files));
+    post([this, count = result.otherKindCount, extensions = std::move(result.otherKindExtensions)] {
+        if (count != otherKindCount_ || extensions != otherKindExtensions_) {
+            otherKindCount_ = count;
+            otherKindExtensions_ = extensions;
+            Q_EMIT otherKindsChanged();
+        }
+    });
     if (!result.skippedFolders.empty()) {
         // One error per tick; the scan itself counts, so nothing listed goes unreported.
         post([this, failure = result.skippedFolders.front()] { Q_EMIT scanFailed(failure); });

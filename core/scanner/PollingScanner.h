@@ -40,6 +40,9 @@ public:
     int seenCount() const { return static_cast<int>(seen_.size()); }
     // What the last pass recorded (shared, not copied, until the next pass changes it).
     SeenFiles seen() const { return seen_; }
+    // Files of kinds the app does not take in the last pass, and their extensions (".NEF").
+    int otherKindCount() const { return otherKindCount_; }
+    const QSet<QString>& otherKindExtensions() const { return otherKindExtensions_; }
 
     // One pass; a call while a pass of the same run is under way does nothing.
     QCoro::Task<void> scanOnce();
@@ -49,6 +52,8 @@ public:
     void scanSoon();
 
 Q_SIGNALS:
+    // Photos and videos of kinds the app does not take, as the last pass found them (UI thread).
+    void otherKindsChanged();
     // A pass ended (also one of a stopped run); the scanner's own bookkeeping.
     void passEnded();
     void candidateFound(const quillmora::ScanCandidate& candidate);
@@ -98,6 +103,8 @@ private:
     std::optional<ScanConfig> config_;
     quint64 run_ = 0;         // changes with every start and stop
     quint64 generation_ = 0;  // one per scan, to find vanished paths
+    int otherKindCount_ = 0;
+    QSet<QString> otherKindExtensions_;
 };
 
 }  // namespace quillmora

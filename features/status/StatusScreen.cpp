@@ -148,6 +148,13 @@ StatusScreen::StatusScreen(AppController& controller, Localizer& localizer,
     whereRow->addWidget(watchingDetail_, 1);
     whereRow->addWidget(openFolderButton_);
     watchingCard_->body()->addLayout(whereRow);
+    // Photos of kinds the app does not take (camera raw, HEIC) are said, not passed over.
+    otherKindsLine_ = new QLabel(watchingCard_);
+    otherKindsLine_->setObjectName(QStringLiteral("otherKindsLine"));
+    otherKindsLine_->setProperty("hint", true);
+    otherKindsLine_->setWordWrap(true);
+    otherKindsLine_->setTextFormat(Qt::PlainText);
+    watchingCard_->body()->addWidget(otherKindsLine_);
     layout->addWidget(watchingCard_);
 
     setupCard_ = new Card(this);
@@ -349,6 +356,14 @@ void StatusScreen::redraw() {
         countdownTimer_->start(*countdown);
     } else {
         countdownTimer_->stop();
+    }
+    const int otherKinds = controller_.otherKindCount();
+    otherKindsLine_->setVisible(otherKinds > 0);
+    if (otherKinds > 0) {
+        const QString extensions = controller_.otherKindExtensions().join(QStringLiteral(", "));
+        otherKindsLine_->setText(
+            otherKinds == 1 ? l10n.text(MessageKey::otherKindsOneMessage).arg(extensions)
+                            : l10n.text(MessageKey::otherKindsMessage).arg(otherKinds).arg(extensions));
     }
     setupTitle_->setText(l10n.text(MessageKey::setupNotCompletedTitle));
     setupAction_->setText(l10n.text(MessageKey::setupTitle));

@@ -63,6 +63,7 @@ private:
     QLabel* watchingTitle_;
     QLabel* watchingState_;
     QLabel* watchingDetail_;
+    QLabel* otherKindsLine_;
     ActionButton* watchingAction_;
     ActionButton* openFolderButton_;
     // Ticks once a second while a retry countdown is shown.

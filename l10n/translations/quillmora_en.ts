@@ -591,5 +591,13 @@
         <source>QuillMora answers again; the waiting files are being uploaded.</source>
         <translation>QuillMora answers again; the waiting files are being uploaded.</translation>
     </message>
+    <message id="otherKindsMessage">
+        <source>%1 files of other kinds are not uploaded: %2</source>
+        <translation>%1 files of other kinds are not uploaded: %2</translation>
+    </message>
+    <message id="otherKindsOneMessage">
+        <source>1 file of another kind is not uploaded: %1</source>
+        <translation>1 file of another kind is not uploaded: %1</translation>
+    </message>
 </context>
 </TS>

@@ -30,7 +30,8 @@ head -c 50000 /dev/urandom >"$work/watch/already-there.jpg"
 
 export QT_QPA_PLATFORM=xcb
 # The server may still be coming up on a loaded machine: the app must not be the first to find out.
-for _ in $(seq 1 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 1 300); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+xdotool getdisplaygeometry >/dev/null 2>&1 || { echo "FAIL: the X server did not come up in 30 s"; exit 1; }
 "$app" >"$work/app.log" 2>&1 &
 app_pid=$!
 pids+=($app_pid)

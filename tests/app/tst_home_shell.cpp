@@ -458,7 +458,8 @@ private Q_SLOTS:
         QStringList low;
         const auto check = [&](const QString& where) {
             QCoreApplication::processEvents();
-            for (const QString& line : Contrast::lowContrastLabels(fixture.app.get())) {
+            for (const QString& line : Contrast::lowContrastLabels(fixture.app.get()) +
+                                           Contrast::lowContrastIndicators(fixture.app.get())) {
                 low << where + QStringLiteral(": ") + line;
             }
         };

@@ -458,6 +458,33 @@ private Q_SLOTS:
         QVERIFY(widget(screen, "openFolderButton")->isVisible());
     }
 
+    // Photos of kinds the app does not take are said on the watching card, with their extensions.
+    void otherKindsAreSaid_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("en") << "en"
+                            << "3 files of other kinds are not uploaded: .HEIC, .NEF";
+        QTest::newRow("de") << "de"
+                            << "3 Dateien anderer Art werden nicht hochgeladen: .HEIC, .NEF";
+    }
+    void otherKindsAreSaid() {
+        QFETCH(QString, language);
+        QFETCH(QString, line);
+        TempTree tree;
+        tree.write(QStringLiteral("watch/DSC_0001.NEF"), 2048);
+        tree.write(QStringLiteral("watch/DSC_0002.NEF"), 2048);
+        tree.write(QStringLiteral("watch/IMG_0003.HEIC"), 2048);
+        AppFixture fixture({language});
+        fixture.store(complete(tree.filePath(QStringLiteral("watch"))));
+        QVERIFY(fixture.startAndWait());
+        StatusScreen* screen = fixture.app->home().statusScreen();
+        QVERIFY(!label(screen, "otherKindsLine")->isVisibleTo(screen));
+        QVERIFY(*wait(fixture.app->controller().startWatching()).value);
+        QTRY_COMPARE(label(screen, "otherKindsLine")->text(), line);
+        QVERIFY(label(screen, "otherKindsLine")->isVisibleTo(screen));
+        Screenshots::save(fixture.app.get(), QStringLiteral("status_other_kinds_") + language);
+    }
+
     // Files found at Start are counted on a card with one action; names are shown as plain text.
     void skippedFilesCardAndPlainTextNames_data() {
         QTest::addColumn<QString>("language");

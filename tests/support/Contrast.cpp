@@ -1,6 +1,12 @@
 #include "support/Contrast.h"
 
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QImage>
 #include <QLabel>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QWidget>
 #include <cmath>
 
@@ -53,6 +59,48 @@ QStringList Contrast::lowContrastLabels(QWidget* root, double minimum) {
                        .arg(label->objectName(), label->text().left(40))
                        .arg(value, 0, 'f', 2)
                        .arg(text.name(), background.name());
+        }
+    }
+    return low;
+}
+
+QStringList Contrast::lowContrastIndicators(QWidget* root, double minimum) {
+    QStringList low;
+    for (QAbstractButton* button : root->findChildren<QAbstractButton*>()) {
+        const bool box = qobject_cast<QCheckBox*>(button) || qobject_cast<QRadioButton*>(button);
+        if (!box || !button->isVisibleTo(root) || button->isChecked()) {
+            continue;
+        }
+        QStyleOptionButton option;
+        option.initFrom(button);
+        const QRect indicator = button->style()->subElementRect(
+            qobject_cast<QCheckBox*>(button) ? QStyle::SE_CheckBoxIndicator : QStyle::SE_RadioButtonIndicator,
+            &option, button);
+        const QImage image = button->grab().toImage();
+        const QRect inside = indicator & image.rect();
+        if (inside.isEmpty()) {
+            continue;
+        }
+        // The surface: what the button draws left of its box, else the colour under it.
+        const QColor surface =
+            indicator.left() > 0 ? QColor(image.pixel(0, indicator.center().y())) : backgroundOf(button);
+        double best = 1;
+        QColor border;
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            for (int x = inside.left(); x <= inside.right(); ++x) {
+                const QColor pixel(image.pixel(x, y));
+                const double value = ratio(pixel, surface);
+                if (value > best) {
+                    best = value;
+                    border = pixel;
+                }
+            }
+        }
+        if (best < minimum) {
+            low << QStringLiteral("%1 box: %2 (%3 on %4)")
+                       .arg(button->objectName())
+                       .arg(best, 0, 'f', 2)
+                       .arg(border.name(), surface.name());
         }
     }
     return low;

@@ -15,6 +15,9 @@ public:
     // "name 'text': 2.61 (#ef6c00 on #eeeeee)" for each visible label below `minimum` (3:1 for a
     // symbol glyph, which is a graphic); empty when all read well.
     static QStringList lowContrastLabels(QWidget* root, double minimum = 4.5);
+    // The same for the box of each visible unchecked check box and radio button, as drawn: its border
+    // against the surface beside it, which must be 3:1 for a control's boundary.
+    static QStringList lowContrastIndicators(QWidget* root, double minimum = 3.0);
 };
 
 }  // namespace quillmora::test

@@ -158,6 +158,27 @@ private Q_SLOTS:
         }
     }
 
+    // Photos and videos of kinds the app does not take are counted with their extensions, so the user
+    // learns why they do not go; other files (sidecars, notes, hidden ones) are no news.
+    void otherKindsAreCounted() {
+        startAndSettle(config());
+        tree->write(QStringLiteral("DSC_0001.NEF"), 2048);
+        tree->write(QStringLiteral("sub/IMG_0002.heic"), 2048);
+        tree->write(QStringLiteral("DSC_0003.nef"), 2048);
+        tree->write(QStringLiteral("DSC_0001.xmp"), 2048);
+        tree->write(QStringLiteral(".hidden.heic"), 2048);
+        tree->write(QStringLiteral("ok.jpg"), 2048);
+        QSignalSpy changed(scanner.get(), &PollingScanner::otherKindsChanged);
+        scan();
+        QTRY_COMPARE(changed.count(), 1);
+        QCOMPARE(scanner->otherKindCount(), 3);
+        QCOMPARE(scanner->otherKindExtensions(),
+                 (QSet<QString>{QStringLiteral(".NEF"), QStringLiteral(".HEIC")}));
+        scan();
+        QTest::qWait(50);
+        QCOMPARE(changed.count(), 1);  // said again only when it changes
+    }
+
     void recursionCanBeTurnedOff() {
         startAndSettle(config(false));
         tree->write(QStringLiteral("sub/a.jpg"), 2048);

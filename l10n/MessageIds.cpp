@@ -307,6 +307,8 @@ const char* const kMessageIds[] = {
     QT_TRID_NOOP("otherKindsMessage"),
     //% "1 file of another kind is not uploaded: %1"
     QT_TRID_NOOP("otherKindsOneMessage"),
+    //% "The subfolder %1 cannot be read: no permission. Photos in it are not uploaded until it can be read; everything else is watched."
+    QT_TRID_NOOP("subfolderNoAccessMessage"),
 };
 // clang-format on
 

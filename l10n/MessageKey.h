@@ -153,6 +153,7 @@ enum class MessageKey {
     notifyFlowingMessage,
     otherKindsMessage,
     otherKindsOneMessage,
+    subfolderNoAccessMessage,
     Count
 };
 

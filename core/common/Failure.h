@@ -32,9 +32,15 @@ enum class FailureKind {
 // A failure as a value: its kind, the HTTP status when there was an answer, and the technical detail
 // for the tooltip and the log (never read back to find the kind).
 struct Failure {
+    Failure() = default;
+    Failure(FailureKind kind_, std::optional<int> httpStatus_, QString detail_, QString path_ = {})
+        : kind(kind_), httpStatus(httpStatus_), detail(std::move(detail_)), path(std::move(path_)) {}
+
     FailureKind kind = FailureKind::Other;
     std::optional<int> httpStatus;
     QString detail;
+    // The file or folder it is about, when one is (not stored: a restored failure has none).
+    QString path;
 
     // The kind of an answer outside 2xx.
     static FailureKind kindForStatus(int status);

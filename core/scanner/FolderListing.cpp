@@ -162,7 +162,7 @@ qint64 FolderListing::floorMillis(qint64 seconds, qint64 nanoseconds) {
 Failure FolderListing::listingFailure(const QString& path, int errorNumber) {
     const bool denied = errorNumber == EACCES || errorNumber == EPERM;
     return Failure{denied ? FailureKind::FolderUnreadable : FailureKind::FolderListingFailed, std::nullopt,
-                   listingErrorText(path, errorNumber)};
+                   listingErrorText(path, errorNumber), path};
 }
 
 QString FolderListing::listingErrorText(const QString& path, int errorNumber) {

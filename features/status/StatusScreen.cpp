@@ -270,9 +270,13 @@ void StatusScreen::redraw() {
     const bool accessProblem = StatusTexts::isPermissionError(lastError, lastFailure);
     accessCard_->setVisible(accessProblem);
     if (accessProblem) {
-        accessText_->setText(StatusTexts::localizedControllerError(lastError, lastFailure, l10n));
+        accessText_->setText(
+            StatusTexts::accessProblemText(lastError, lastFailure, controller_.settings().watchFolder, l10n));
     }
     chooseFolderButton_->setText(l10n.text(MessageKey::chooseFolderButton));
+    // Another folder is no fix for a subfolder that cannot be read.
+    chooseFolderButton_->setVisible(
+        !StatusTexts::isSubfolderProblem(lastFailure, controller_.settings().watchFolder));
 
     const bool complete = controller_.isSetupComplete();
     watchingCard_->setVisible(complete);

@@ -71,6 +71,27 @@ QString StatusTexts::displayPath(const QString& path) {
     return QDir::toNativeSeparators(path);
 }
 
+bool StatusTexts::isSubfolderProblem(const std::optional<Failure>& failure,
+                                     const std::optional<QString>& watchFolder) {
+    if (!failure || failure->kind != FailureKind::FolderUnreadable || failure->path.isEmpty() ||
+        !watchFolder) {
+        return false;
+    }
+    const QString root = QDir::cleanPath(*watchFolder);
+    const QString path = QDir::cleanPath(failure->path);
+    return path != root && path.startsWith(root + QLatin1Char('/'));
+}
+
+QString StatusTexts::accessProblemText(const std::optional<QString>& lastError,
+                                       const std::optional<Failure>& failure,
+                                       const std::optional<QString>& watchFolder,
+                                       const AppLocalizations& l10n) {
+    if (isSubfolderProblem(failure, watchFolder)) {
+        return l10n.text(MessageKey::subfolderNoAccessMessage).arg(displayPath(failure->path));
+    }
+    return localizedControllerError(lastError, failure, l10n);
+}
+
 QString StatusTexts::localizedControllerError(const std::optional<QString>& lastError,
                                               const std::optional<Failure>& failure,
                                               const AppLocalizations& l10n) {

@@ -36,6 +36,14 @@ public:
     static QString localizedControllerError(const std::optional<QString>& lastError,
                                             const std::optional<Failure>& failure,
                                             const AppLocalizations& l10n);
+    // What the access card says: a subfolder that cannot be read is named in plain words (the rest of
+    // the folder is watched, another folder is no fix); else the controller's error in the user's words.
+    static QString accessProblemText(const std::optional<QString>& lastError,
+                                     const std::optional<Failure>& failure,
+                                     const std::optional<QString>& watchFolder, const AppLocalizations& l10n);
+    // Whether the failure is about a folder below the watch folder.
+    static bool isSubfolderProblem(const std::optional<Failure>& failure,
+                                   const std::optional<QString>& watchFolder);
     // "Failed (auto retry at 09:05): File not ready (timeout)." and the like.
     static QString statusLabel(const UploadQueueItem& item, const AppLocalizations& l10n);
     static QString stateName(UploadStatus status, const AppLocalizations& l10n);

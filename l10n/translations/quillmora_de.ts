@@ -599,5 +599,9 @@
         <source>1 file of another kind is not uploaded: %1</source>
         <translation>1 Datei anderer Art wird nicht hochgeladen: %1</translation>
     </message>
+    <message id="subfolderNoAccessMessage">
+        <source>The subfolder %1 cannot be read: no permission. Photos in it are not uploaded until it can be read; everything else is watched.</source>
+        <translation>Der Unterordner %1 kann nicht gelesen werden: keine Berechtigung. Fotos darin werden erst hochgeladen, wenn er lesbar ist; alles andere wird überwacht.</translation>
+    </message>
 </context>
 </TS>

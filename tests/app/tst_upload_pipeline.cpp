@@ -1071,6 +1071,8 @@ private Q_SLOTS:
         QTRY_VERIFY(
             controller->lastError().value_or(QString()).startsWith(QStringLiteral("Scanner error: ")));
         QVERIFY(controller->isWatching());
+        // Which folder, for the screen to name in plain words.
+        QCOMPARE(controller->lastFailure()->path, tree->filePath(QStringLiteral("watch/locked")));
         ::chmod(QFile::encodeName(tree->filePath(QStringLiteral("watch/locked"))).constData(), 0755);
     }
 

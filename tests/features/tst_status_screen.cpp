@@ -193,6 +193,31 @@ private Q_SLOTS:
         }
     }
 
+    // A subfolder that cannot be read is named in plain words, with what it means; the watch folder's
+    // own access problem keeps the catalogue's text (and its "Choose folder").
+    void accessProblemInPlainWords() {
+        const std::optional<QString> watch = QStringLiteral("/photos/gala");
+        const Failure subfolder{FailureKind::FolderUnreadable, std::nullopt,
+                                QStringLiteral("Directory listing failed: /photos/gala/cam2 (errno = 13)"),
+                                QStringLiteral("/photos/gala/cam2")};
+        const QString scannerError = QStringLiteral("Scanner error: ") + subfolder.detail;
+        QCOMPARE(
+            StatusTexts::accessProblemText(scannerError, subfolder, watch, AppLocalizationsEn()),
+            QStringLiteral("The subfolder /photos/gala/cam2 cannot be read: no permission. Photos in it are "
+                           "not uploaded until it can be read; everything else is watched."));
+        QVERIFY(
+            StatusTexts::accessProblemText(scannerError, subfolder, watch, AppLocalizationsDe())
+                .startsWith(QStringLiteral("Der Unterordner /photos/gala/cam2 kann nicht gelesen werden")));
+        QVERIFY(StatusTexts::isSubfolderProblem(subfolder, watch));
+        Failure root = subfolder;
+        root.path = *watch;
+        QVERIFY(!StatusTexts::isSubfolderProblem(root, watch));
+        QVERIFY(!StatusTexts::isSubfolderProblem(subfolder, QStringLiteral("/photos/gal")));
+        QCOMPARE(StatusTexts::accessProblemText(QString(controller_errors::kWatchFolderNoAccess),
+                                                std::nullopt, watch, AppLocalizationsEn()),
+                 QStringLiteral("No access to watch folder. Please reselect the folder."));
+    }
+
     void germanStatusLabel() {
         QCOMPARE(
             StatusTexts::statusLabel(item(UploadStatus::Failed, 0, localTime(9, 5), kNotReady),

@@ -309,6 +309,8 @@ const char* const kMessageIds[] = {
     QT_TRID_NOOP("otherKindsOneMessage"),
     //% "The subfolder %1 cannot be read: no permission. Photos in it are not uploaded until it can be read; everything else is watched."
     QT_TRID_NOOP("subfolderNoAccessMessage"),
+    //% "Being written…"
+    QT_TRID_NOOP("statusBeingWritten"),
 };
 // clang-format on
 

@@ -154,6 +154,7 @@ enum class MessageKey {
     otherKindsMessage,
     otherKindsOneMessage,
     subfolderNoAccessMessage,
+    statusBeingWritten,
     Count
 };
 

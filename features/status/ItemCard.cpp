@@ -47,6 +47,7 @@ ItemCard::ItemCard(QWidget* parent)
       name_(new QLabel(this)),
       state_(new QLabel(this)),
       time_(new QLabel(this)),
+      detail_(new QLabel(this)),
       bar_(new QProgressBar(this)),
       progressLine_(new QLabel(this)) {
     setObjectName(QStringLiteral("itemCard"));
@@ -70,16 +71,22 @@ ItemCard::ItemCard(QWidget* parent)
     grid->addWidget(name_, 0, 1);
     grid->addWidget(time_, 0, 2);
     grid->addWidget(state_, 1, 1, 1, 2);
-    grid->addWidget(bar_, 2, 1, 1, 2);
-    grid->addWidget(progressLine_, 3, 1, 1, 2);
+    grid->addWidget(detail_, 2, 1, 1, 2);
+    grid->addWidget(bar_, 3, 1, 1, 2);
+    grid->addWidget(progressLine_, 4, 1, 1, 2);
     grid->setColumnStretch(1, 1);
     body()->addLayout(grid);
     bar_->hide();
     progressLine_->setObjectName(QStringLiteral("progressLine"));
+    // How large, and where it goes: event › album, as the service names them.
+    detail_->setObjectName(QStringLiteral("itemDetail"));
+    detail_->setProperty("hint", true);
+    detail_->setTextFormat(Qt::PlainText);
+    detail_->setWordWrap(true);
     progressLine_->hide();
 }
 
-void ItemCard::showItem(const UploadQueueItem& item, const AppLocalizations& l10n) {
+void ItemCard::showItem(const UploadQueueItem& item, const AppLocalizations& l10n, bool beingWritten) {
     itemId_ = item.id;
     status_ = item.status;
     const StateLook look = lookOf(item.status);
@@ -88,7 +95,20 @@ void ItemCard::showItem(const UploadQueueItem& item, const AppLocalizations& l10
     symbol_->setStyleSheet(colour);
     state_->setStyleSheet(colour);
     name_->setText(item.fileName);
-    state_->setText(StatusTexts::statusLabel(item, l10n));
+    const bool waiting = item.status == UploadStatus::Settling || item.status == UploadStatus::Queued;
+    state_->setText(beingWritten && waiting ? l10n.text(MessageKey::statusBeingWritten)
+                                            : StatusTexts::statusLabel(item, l10n));
+    QString detail = StatusTexts::dataSize(static_cast<double>(item.sizeBytes), l10n.languageCode());
+    if (item.destination) {
+        const UploadDestination& to = *item.destination;
+        detail += QStringLiteral(" · ") + to.linkTitle.value_or(to.target.linkId);
+        if (to.target.albumId) {
+            detail += QStringLiteral(" › ") + to.albumTitle.value_or(*to.target.albumId);
+        }
+    }
+    detail_->setText(detail);
+    // A screen reader hears the row as one: the file and what became of it.
+    setAccessibleName(item.fileName + QStringLiteral(": ") + state_->text() + QStringLiteral(", ") + detail);
     // The technical form of a failure, for whoever needs the detail.
     state_->setToolTip(item.lastError.value_or(QString()));
     time_->setText(StatusTexts::clockTime(item.updatedAt));

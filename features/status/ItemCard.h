@@ -20,7 +20,8 @@ class ItemCard : public Card {
 
 public:
     explicit ItemCard(QWidget* parent = nullptr);
-    void showItem(const UploadQueueItem& item, const AppLocalizations& l10n);
+    // beingWritten: older versions of the file were replaced while it waited (it is still changing).
+    void showItem(const UploadQueueItem& item, const AppLocalizations& l10n, bool beingWritten = false);
     void showProgress(const std::optional<UploadProgress>& progress, const AppLocalizations& l10n);
     const QString& itemId() const { return itemId_; }
     QString stateText() const;
@@ -32,6 +33,7 @@ private:
     QLabel* name_;
     QLabel* state_;
     QLabel* time_;
+    QLabel* detail_;
     QProgressBar* bar_;
     QLabel* progressLine_;
 };

@@ -283,7 +283,7 @@ void StatusScreen::redraw() {
     setupCard_->setVisible(!complete);
     const bool watching = controller_.isWatching();
     const UploadCounters counters = controller_.counters();
-    const QList<UploadQueueItem> recent = controller_.recentItems();
+    const QList<StatusTexts::RecentRow> recent = StatusTexts::recentRows(controller_.recentItems());
     const std::optional<UploadQueueItem> lastOutcome = controller_.latestOutcome();
     // Waiting for the network or the service to come back is not failing: it passes by itself.
     const std::optional<AppController::RetryWait> waiting = controller_.retryWait();
@@ -398,7 +398,7 @@ void StatusScreen::redraw() {
     for (int i = 0; i < itemCards_.size(); ++i) {
         ItemCard* card = itemCards_[i];
         if (i < recent.size()) {
-            card->showItem(recent[i], l10n);
+            card->showItem(recent[i].item, l10n, recent[i].beingWritten);
             card->showProgress(progress, l10n);
             card->show();
         } else {

@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QHash>
 #include <QLocale>
 #include <cmath>
 #include <iterator>
@@ -197,6 +199,24 @@ QString StatusTexts::statusLabel(const UploadQueueItem& item, const AppLocalizat
                errorSuffix;
     }
     return hasError ? state + QStringLiteral(" (") + error + QStringLiteral(")") : state;
+}
+
+QList<StatusTexts::RecentRow> StatusTexts::recentRows(const QList<UploadQueueItem>& recent) {
+    QList<RecentRow> rows;
+    QHash<QByteArray, qsizetype> rowOfPath;
+    for (const UploadQueueItem& item : recent) {
+        const QByteArray path = item.localPath.isEmpty() ? QFile::encodeName(item.path) : item.localPath;
+        const auto newer = rowOfPath.constFind(path);
+        if (item.status == UploadStatus::Superseded && newer != rowOfPath.constEnd()) {
+            rows[*newer].beingWritten = true;
+            continue;
+        }
+        if (newer == rowOfPath.constEnd()) {
+            rowOfPath.insert(path, rows.size());
+        }
+        rows.append(RecentRow{item, false});
+    }
+    return rows;
 }
 
 QString StatusTexts::clockTime(TimePoint time) {

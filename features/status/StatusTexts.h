@@ -52,6 +52,13 @@ public:
     static QString failureText(const Failure& failure, const AppLocalizations& l10n);
     // Whether the catalogue has words for the kind; the others are shown by their detail.
     static bool hasOwnWords(FailureKind kind);
+    // The recent items as rows: a version replaced by a newer one of the same file, which the list
+    // holds, folds into that newer row (one row per file while it is being written). Newest first.
+    struct RecentRow {
+        UploadQueueItem item;
+        bool beingWritten = false;  // older versions of it were replaced while it waited
+    };
+    static QList<RecentRow> recentRows(const QList<UploadQueueItem>& recent);
     // Local time as HH:MM.
     static QString clockTime(TimePoint time);
     // A size in binary units, the unit chosen so the number stays below 1000, with two, one or no

@@ -603,5 +603,9 @@
         <source>The subfolder %1 cannot be read: no permission. Photos in it are not uploaded until it can be read; everything else is watched.</source>
         <translation>Der Unterordner %1 kann nicht gelesen werden: keine Berechtigung. Fotos darin werden erst hochgeladen, wenn er lesbar ist; alles andere wird überwacht.</translation>
     </message>
+    <message id="statusBeingWritten">
+        <source>Being written…</source>
+        <translation>Wird geschrieben …</translation>
+    </message>
 </context>
 </TS>

@@ -603,5 +603,9 @@
         <source>The subfolder %1 cannot be read: no permission. Photos in it are not uploaded until it can be read; everything else is watched.</source>
         <translation>The subfolder %1 cannot be read: no permission. Photos in it are not uploaded until it can be read; everything else is watched.</translation>
     </message>
+    <message id="statusBeingWritten">
+        <source>Being written…</source>
+        <translation>Being written…</translation>
+    </message>
 </context>
 </TS>

@@ -483,6 +483,45 @@ private Q_SLOTS:
         QVERIFY(widget(screen, "openFolderButton")->isVisible());
     }
 
+    // One row per file: versions replaced while the file was being written fold into its row, which says
+    // so; each row tells the size and where the file goes.
+    void recentListFoldsVersionsAndTellsSizeAndTarget() {
+        TempTree tree;
+        tree.mkdir(QStringLiteral("watch"));
+        AppFixture fixture({QStringLiteral("en")});
+        fixture.store(complete(tree.filePath(QStringLiteral("watch"))));
+        QVERIFY(fixture.startAndWait());
+        UploadQueueRepository& queue = fixture.app->controller().queue();
+        const UploadDestination gala{UploadTarget{QStringLiteral("gala"), QStringLiteral("party")},
+                                     QStringLiteral("Summer Gala"), QStringLiteral("Party")};
+        queue.enqueue(QStringLiteral("/w/b.jpg|2048|1"), QStringLiteral("/w/b.jpg"), QStringLiteral("b.jpg"),
+                      2048, 1, "/w/b.jpg", gala);
+        queue.markUploading(QStringLiteral("/w/b.jpg|2048|1"));
+        queue.markDone(QStringLiteral("/w/b.jpg|2048|1"), gala.target);
+        for (int size : {1000, 2000, 3'500'000}) {
+            queue.enqueue(QStringLiteral("/w/a.jpg|%1|1").arg(size), QStringLiteral("/w/a.jpg"),
+                          QStringLiteral("a.jpg"), size, 1, "/w/a.jpg", gala);
+        }
+        StatusScreen* screen = fixture.app->home().statusScreen();
+        screen->redraw();
+        QList<ItemCard*> rows;
+        for (ItemCard* card : screen->findChildren<ItemCard*>()) {
+            if (card->isVisibleTo(screen)) {
+                rows << card;
+            }
+        }
+        QCOMPARE(rows.size(), 2);
+        const auto text = [](ItemCard* card, const char* name) {
+            return card->findChild<QLabel*>(QLatin1StringView(name))->text();
+        };
+        QCOMPARE(text(rows[0], "itemState"), QStringLiteral("Being written…"));
+        QCOMPARE(text(rows[0], "itemDetail"), QStringLiteral("3.34 MiB · Summer Gala › Party"));
+        QCOMPARE(text(rows[1], "itemState"), QStringLiteral("Done"));
+        QCOMPARE(text(rows[1], "itemDetail"), QStringLiteral("2.00 KiB · Summer Gala › Party"));
+        QVERIFY(rows[0]->accessibleName().startsWith(QStringLiteral("a.jpg: Being written…")));
+        Screenshots::save(fixture.app.get(), QStringLiteral("status_recent_rows_en"));
+    }
+
     // Photos of kinds the app does not take are said on the watching card, with their extensions.
     void otherKindsAreSaid_data() {
         QTest::addColumn<QString>("language");

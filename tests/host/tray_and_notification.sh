@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The real executable in an X session with a system tray (trayer) and a notification server (dunst),
 # as on a desktop: its icon sits in the tray, its menu opens from there, and a start at launch that
-# is refused (the folder is gone) reaches the notification server. Screenshots of both.
-#   tray_and_notification.sh APP SEED SHOTS
+# is refused (the folder is gone) reaches the notification server. Screenshots of both. Then, watching:
+# closing the window hides it to the tray, a second launch brings it back, and Ctrl+Q quits the app.
+#   tray_and_notification.sh APP SEED SHOTS CLOSE_WINDOW
 set -euo pipefail
-app="$1"; seed="$2"; shots="$3"
+app="$1"; seed="$2"; shots="$3"; close_window="$4"
 
 if [ "${INSIDE_XVFB:-}" != 1 ]; then
     # A display and a session bus of its own, so the notification server answers this app only.
@@ -47,7 +48,8 @@ done
 "$seed" --start-at-launch "$work/missing" demo-key summer-gala-2026 party en
 export QT_QPA_PLATFORM=xcb
 "$app" >"$work/app.log" 2>&1 &
-pids+=($!)
+app_pid=$!
+pids+=($app_pid)
 
 # The icon: the app's window that the tray embedded.
 icon=""
@@ -86,3 +88,54 @@ sleep 0.5
 import -window root "$shots/tray_menu.png"
 xdotool key Escape
 echo "PASS: icon in the tray, its menu opens, the refused start reached the notification server"
+
+# Watching now: the window closed goes to the tray, comes back, and Ctrl+Q still quits.
+kill "$app_pid"
+wait "$app_pid" 2>/dev/null || true
+mkdir -p "$work/watch"
+"$seed" --start-at-launch "$work/watch" demo-key summer-gala-2026 party en
+"$app" >"$work/app.log" 2>&1 &
+app_pid=$!
+pids+=($app_pid)
+window() { xdotool search --onlyvisible --name '^QuillMora Folder Uploader$' 2>/dev/null | head -n 1 || true; }
+wid=""
+for _ in $(seq 1 100); do
+    wid="$(window)"
+    [ -n "$wid" ] && break
+    sleep 0.1
+done
+[ -n "$wid" ] || fail "no window while watching"
+sleep 1
+"$close_window" "$wid"
+for _ in $(seq 1 50); do
+    [ -z "$(window)" ] && break
+    sleep 0.1
+done
+[ -z "$(window)" ] || fail "closing the window while watching did not hide it"
+kill -0 "$app_pid" 2>/dev/null || fail "closing the window while watching ended the app"
+for _ in $(seq 1 50); do
+    grep -q 'string "Still watching"' "$work/notify.log" && break
+    sleep 0.1
+done
+grep -q 'string "Still watching"' "$work/notify.log" || fail "no note that the app goes on watching"
+# A second launch (the menu entry clicked) brings the hidden window back and ends at once.
+"$app" >"$work/second.log" 2>&1 || fail "the second launch failed"
+wid=""
+for _ in $(seq 1 50); do
+    wid="$(window)"
+    [ -n "$wid" ] && break
+    sleep 0.1
+done
+[ -n "$wid" ] || fail "the second launch did not bring the window back"
+sleep 1
+xdotool windowactivate --sync "$wid" 2>/dev/null || xdotool windowfocus --sync "$wid"
+xdotool key ctrl+q
+for _ in $(seq 1 100); do
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.1
+done
+if kill -0 "$app_pid" 2>/dev/null; then
+    import -window root "$shots/tray_quit_failed.png"
+    fail "Ctrl+Q after the window came back from the tray did not quit"
+fi
+echo "PASS: hidden to the tray, brought back by a second launch, Ctrl+Q quit the app"

@@ -7,7 +7,7 @@ build="$root/build-bench"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLMORA_BUILD_TESTS=ON >/dev/null
 benches=("$@")
 if [ ${#benches[@]} -eq 0 ]; then
-    benches=(upload_queue queue_database polling_scanner upload status_screen pipeline content_digest)
+    benches=(upload_queue queue_database polling_scanner upload status_screen pipeline content_digest thumbnail)
 fi
 for b in "${benches[@]}"; do
     cmake --build "$build" -j "$(nproc)" --target "bench_$b" >/dev/null

@@ -28,6 +28,7 @@ public:
     static constexpr char16_t kArrowBack = 0xe5c4;
     static constexpr char16_t kFolder = 0xe2c7;
     static constexpr char16_t kDescription = 0xe873;
+    static constexpr char16_t kMovie = 0xe02c;
 
     static void load();
     static QFont font(int pixelSize);

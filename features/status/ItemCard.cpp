@@ -6,6 +6,7 @@
 
 #include "app/UploadProgress.h"
 #include "features/status/StatusTexts.h"
+#include "features/status/ThumbnailLoader.h"
 #include "l10n/AppLocalizations.h"
 #include "ui/SymbolLabel.h"
 #include "ui/Symbols.h"
@@ -43,6 +44,7 @@ StateLook lookOf(UploadStatus status) {
 
 ItemCard::ItemCard(QWidget* parent)
     : Card(parent),
+      thumb_(new SymbolLabel(this)),
       symbol_(new SymbolLabel(this)),
       name_(new QLabel(this)),
       state_(new QLabel(this)),
@@ -67,14 +69,18 @@ ItemCard::ItemCard(QWidget* parent)
     time_->setAlignment(Qt::AlignRight | Qt::AlignTop);
     bar_->setTextVisible(false);
     bar_->setRange(0, 1000);
-    grid->addWidget(symbol_, 0, 0, 2, 1, Qt::AlignTop);
-    grid->addWidget(name_, 0, 1);
-    grid->addWidget(time_, 0, 2);
-    grid->addWidget(state_, 1, 1, 1, 2);
-    grid->addWidget(detail_, 2, 1, 1, 2);
-    grid->addWidget(bar_, 3, 1, 1, 2);
-    grid->addWidget(progressLine_, 4, 1, 1, 2);
-    grid->setColumnStretch(1, 1);
+    thumb_->setObjectName(QStringLiteral("itemThumbnail"));
+    thumb_->setFixedSize(ThumbnailLoader::kSide, ThumbnailLoader::kSide);
+    thumb_->setAlignment(Qt::AlignCenter);
+    grid->addWidget(thumb_, 0, 0, 3, 1, Qt::AlignTop);
+    grid->addWidget(symbol_, 0, 1, 2, 1, Qt::AlignTop);
+    grid->addWidget(name_, 0, 2);
+    grid->addWidget(time_, 0, 3);
+    grid->addWidget(state_, 1, 2, 1, 2);
+    grid->addWidget(detail_, 2, 2, 1, 2);
+    grid->addWidget(bar_, 3, 2, 1, 2);
+    grid->addWidget(progressLine_, 4, 2, 1, 2);
+    grid->setColumnStretch(2, 1);
     body()->addLayout(grid);
     bar_->hide();
     progressLine_->setObjectName(QStringLiteral("progressLine"));
@@ -116,6 +122,17 @@ void ItemCard::showItem(const UploadQueueItem& item, const AppLocalizations& l10
         bar_->hide();
         progressLine_->hide();
     }
+}
+
+void ItemCard::showThumbnail(const QPixmap& picture, bool video) {
+    if (video) {
+        thumb_->setFont(Symbols::font(32));
+        thumb_->setText(QString(QChar(Symbols::kMovie)));
+        thumb_->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::queued().name()));
+        return;
+    }
+    thumb_->setText(QString());
+    thumb_->setPixmap(picture);
 }
 
 void ItemCard::showProgress(const std::optional<UploadProgress>& progress, const AppLocalizations& l10n) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPixmap>
 #include <QString>
 
 #include "queue/UploadQueueItem.h"
@@ -23,12 +24,15 @@ public:
     // beingWritten: older versions of the file were replaced while it waited (it is still changing).
     void showItem(const UploadQueueItem& item, const AppLocalizations& l10n, bool beingWritten = false);
     void showProgress(const std::optional<UploadProgress>& progress, const AppLocalizations& l10n);
+    // A photo's small picture (none yet: an empty square), or a film symbol for a video.
+    void showThumbnail(const QPixmap& picture, bool video);
     const QString& itemId() const { return itemId_; }
     QString stateText() const;
 
 private:
     QString itemId_;
     UploadStatus status_ = UploadStatus::Queued;
+    QLabel* thumb_;
     QLabel* symbol_;
     QLabel* name_;
     QLabel* state_;

@@ -14,8 +14,10 @@
 #include "common/Detached.h"
 #include "features/status/ItemCard.h"
 #include "features/status/StatusTexts.h"
+#include "features/status/ThumbnailLoader.h"
 #include "l10n/Localizer.h"
 #include "ports/FolderPicker.h"
+#include "queue/MediaType.h"
 #include "ui/ActionButton.h"
 #include "ui/Card.h"
 #include "ui/CounterChip.h"
@@ -208,6 +210,8 @@ StatusScreen::StatusScreen(AppController& controller, Localizer& localizer,
             QDesktopServices::openUrl(QUrl::fromLocalFile(*folder));
         }
     });
+    thumbnails_ = new ThumbnailLoader(this);
+    connect(thumbnails_, &ThumbnailLoader::ready, this, &StatusScreen::scheduleRedraw);
     countdownTimer_ = new QTimer(this);
     countdownTimer_->setSingleShot(true);
     connect(countdownTimer_, &QTimer::timeout, this, &StatusScreen::scheduleRedraw);
@@ -398,7 +402,10 @@ void StatusScreen::redraw() {
     for (int i = 0; i < itemCards_.size(); ++i) {
         ItemCard* card = itemCards_[i];
         if (i < recent.size()) {
-            card->showItem(recent[i].item, l10n, recent[i].beingWritten);
+            const UploadQueueItem& item = recent[i].item;
+            card->showItem(item, l10n, recent[i].beingWritten);
+            card->showThumbnail(thumbnails_->thumbnail(item, devicePixelRatioF()),
+                                mediaTypeForFileName(item.fileName) == MediaType::Video);
             card->showProgress(progress, l10n);
             card->show();
         } else {

@@ -144,6 +144,46 @@ private Q_SLOTS:
         second->waitForFinished(5000);
     }
 
+    // Killed five times while PUTs run, at other moments each time, then left to finish: every file
+    // arrives and the stand-in holds no more objects than files (a PUT sent again goes to its kept URL,
+    // where it replaces what an earlier one stored).
+    void killedFiveTimesDuringPutsAddsNoCopies() {
+        auto child = launch();
+        QVERIFY(child);
+        QVERIFY(waitFor(*child, "watching"));
+        QTest::qWait(600);  // the baseline pass
+        StandInRule slow;
+        slow.method = "PUT";
+        slow.pathPrefix = "/upload/";
+        slow.throttleBytesPerSecond = 400'000;
+        slow.times = -1;
+        service->addRule(slow);
+        QStringList paths;
+        for (int i = 0; i < 4; ++i) {
+            paths << tree->write(QStringLiteral("watch/round%1.jpg").arg(i), 600'000 + i, char('q' + i));
+        }
+        for (int round = 0; round < 5; ++round) {
+            if (round > 0) {
+                child = launch();
+                QVERIFY(child);
+                QVERIFY(waitFor(*child, "watching"));
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(service->requestsTo("/getuploadurl").size() > 0, 20000);
+            QTest::qWait(900 + 250 * round);  // mid-body, or just after one ended
+            ::kill(static_cast<pid_t>(child->processId()), SIGKILL);
+            QVERIFY(child->waitForFinished(5000));
+        }
+        service->clearRules();
+        child = launch();
+        QVERIFY(child);
+        QVERIFY(waitFor(*child, "watching"));
+        QTRY_COMPARE_WITH_TIMEOUT(completePuts(paths).size(), size_t(4), 60000);
+        QTest::qWait(1500);
+        QCOMPARE(service->objectCount("summer-gala-2026"), 4);
+        child->kill();
+        child->waitForFinished(5000);
+    }
+
     // The data folder full during a burst (the child's files may not grow): the photos still go, the
     // queue's commits fail and are written once the folder takes writes again, so a restart after
     // that sends none of them again.

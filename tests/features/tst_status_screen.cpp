@@ -1,6 +1,8 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QImageWriter>
 #include <QLabel>
 #include <QPushButton>
 #include <QtTest>
@@ -11,6 +13,7 @@
 #include "features/status/ItemCard.h"
 #include "features/status/StatusScreen.h"
 #include "features/status/StatusTexts.h"
+#include "features/status/ThumbnailLoader.h"
 #include "l10n/AppLocalizations.h"
 #include "l10n/Localizer.h"
 #include "queue/UploadQueueRepository.h"
@@ -21,6 +24,7 @@
 #include "support/TempTree.h"
 #include "ui/Navigator.h"
 #include "ui/SymbolLabel.h"
+#include "ui/Symbols.h"
 #include "ui/Theme.h"
 
 using namespace quillmora;
@@ -442,7 +446,7 @@ private Q_SLOTS:
         QCOMPARE(label(screen, "watchingState")->text(), failing);
         // Glyphs are graphics to a screen reader, never a private-use character to spell.
         for (QLabel* glyph : screen->findChildren<QLabel*>()) {
-            if (glyph->isVisible() && qobject_cast<SymbolLabel*>(glyph)) {
+            if (glyph->isVisible() && qobject_cast<SymbolLabel*>(glyph) && !glyph->text().isEmpty()) {
                 QAccessibleInterface* seen = QAccessible::queryAccessibleInterface(glyph);
                 QCOMPARE(seen->role(), QAccessible::Graphic);
                 QVERIFY(!seen->text(QAccessible::Name).contains(glyph->text()));
@@ -520,6 +524,51 @@ private Q_SLOTS:
         QCOMPARE(text(rows[1], "itemDetail"), QStringLiteral("2.00 KiB · Summer Gala › Party"));
         QVERIFY(rows[0]->accessibleName().startsWith(QStringLiteral("a.jpg: Being written…")));
         Screenshots::save(fixture.app.get(), QStringLiteral("status_recent_rows_en"));
+    }
+
+    // A photo's row shows its picture, turned as the camera said (Exif orientation) and cropped square,
+    // once a worker has decoded it; a video's row its symbol.
+    void photoRowsShowTheirPictureTurnedAsShot() {
+        TempTree tree;
+        tree.mkdir(QStringLiteral("watch"));
+        QImage shot(200, 100, QImage::Format_RGB32);
+        shot.fill(Qt::blue);
+        for (int y = 0; y < 100; ++y) {
+            for (int x = 0; x < 100; ++x) {
+                shot.setPixel(x, y, qRgb(255, 0, 0));  // the left half red
+            }
+        }
+        const QString path = tree.filePath(QStringLiteral("watch/turned.jpg"));
+        QImageWriter writer(path, "jpeg");
+        writer.setTransformation(QImageIOHandler::TransformationRotate90);  // the camera was held upright
+        QVERIFY(writer.write(shot));
+        const QImage thumb = ThumbnailLoader::decode(path, 48);
+        QCOMPARE(thumb.size(), QSize(48, 48));
+        QVERIFY(qRed(thumb.pixel(24, 4)) > 200 && qBlue(thumb.pixel(24, 4)) < 60);    // red on top
+        QVERIFY(qBlue(thumb.pixel(24, 43)) > 200 && qRed(thumb.pixel(24, 43)) < 60);  // blue below
+        QVERIFY(ThumbnailLoader::decode(tree.filePath(QStringLiteral("watch/none.jpg")), 48).isNull());
+
+        AppFixture fixture({QStringLiteral("en")});
+        fixture.store(complete(tree.filePath(QStringLiteral("watch"))));
+        QVERIFY(fixture.startAndWait());
+        UploadQueueRepository& queue = fixture.app->controller().queue();
+        queue.enqueue(QStringLiteral("photo"), path, QStringLiteral("turned.jpg"), QFileInfo(path).size(), 1);
+        queue.enqueue(QStringLiteral("video"), tree.filePath(QStringLiteral("watch/clip.mp4")),
+                      QStringLiteral("clip.mp4"), 5000, 1);
+        StatusScreen* screen = fixture.app->home().statusScreen();
+        screen->redraw();
+        const auto thumbOf = [screen](const QString& id) -> QLabel* {
+            for (ItemCard* card : screen->findChildren<ItemCard*>()) {
+                if (card->isVisibleTo(screen) && card->itemId() == id) {
+                    return card->findChild<QLabel*>(QStringLiteral("itemThumbnail"));
+                }
+            }
+            return nullptr;
+        };
+        QTRY_VERIFY(thumbOf(QStringLiteral("photo")) && !thumbOf(QStringLiteral("photo"))->pixmap().isNull());
+        QCOMPARE(thumbOf(QStringLiteral("photo"))->pixmap().deviceIndependentSize().toSize(), QSize(48, 48));
+        QCOMPARE(thumbOf(QStringLiteral("video"))->text(), QString(QChar(Symbols::kMovie)));
+        Screenshots::save(fixture.app.get(), QStringLiteral("status_thumbnails_en"));
     }
 
     // Photos of kinds the app does not take are said on the watching card, with their extensions.

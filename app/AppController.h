@@ -106,6 +106,7 @@ public:
     // Bytes of the queued and uploading files (the running one whole).
     qint64 bytesLeft() const { return queue_->bytesLeft(); }
     QList<UploadQueueItem> recentItems() const { return queue_->recentItems(); }
+    QList<UploadQueueItem> recentProblems() const { return queue_->recentFailedItems(); }
     bool hasFailedUploads() const { return queue_->hasFailedItems(); }
     // The latest finished upload (done or failed): whether uploads are going through right now.
     std::optional<UploadQueueItem> latestOutcome() const;

@@ -311,6 +311,10 @@ const char* const kMessageIds[] = {
     QT_TRID_NOOP("subfolderNoAccessMessage"),
     //% "Being written…"
     QT_TRID_NOOP("statusBeingWritten"),
+    //% "Problems only"
+    QT_TRID_NOOP("problemsOnlyButton"),
+    //% "No problems"
+    QT_TRID_NOOP("noProblemsMessage"),
 };
 // clang-format on
 

@@ -155,6 +155,8 @@ enum class MessageKey {
     otherKindsOneMessage,
     subfolderNoAccessMessage,
     statusBeingWritten,
+    problemsOnlyButton,
+    noProblemsMessage,
     Count
 };
 

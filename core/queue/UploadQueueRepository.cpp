@@ -790,6 +790,20 @@ QList<UploadQueueItem> UploadQueueRepository::recentItems() const {
     return recent;
 }
 
+QList<UploadQueueItem> UploadQueueRepository::recentFailedItems() const {
+    QList<UploadQueueItem> failed;
+    if (counters_.failed == 0) {
+        return failed;
+    }
+    allByUpdated_.forEachBackwards([&](const Key& key) {
+        if (items_[key.second].status == UploadStatus::Failed) {
+            failed.append(itemAt(key.second));
+        }
+        return failed.size() < std::min(kRecentItemsLimit, counters_.failed);
+    });
+    return failed;
+}
+
 QList<UploadQueueItem> UploadQueueRepository::settlingItems(int limit) const {
     QList<UploadQueueItem> items;
     items.reserve(std::min(limit, settlingCount()));

@@ -114,6 +114,8 @@ public:
     // The first `count` queued items in queue order (what comes after the running upload).
     QList<UploadQueueItem> nextQueuedItems(int count) const;
     QList<UploadQueueItem> recentItems() const;
+    // The most recently changed failed items, newest first (at most kRecentItemsLimit).
+    QList<UploadQueueItem> recentFailedItems() const;
     // The first `limit` items waiting for their file to stop changing, oldest first.
     QList<UploadQueueItem> settlingItems(int limit) const;
     int settlingCount() const { return static_cast<int>(settling_.size()); }

@@ -13,6 +13,7 @@
 
 #ifdef Q_OS_LINUX
 #include <sys/inotify.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 #endif
 
@@ -65,9 +66,58 @@ FolderChangeWatcher::~FolderChangeWatcher() {
     stop();
 }
 
+bool FolderChangeWatcher::isLocalFileSystem(const QString& path) {
+#ifdef Q_OS_LINUX
+    struct statfs status {};
+    if (::statfs(QFile::encodeName(path).constData(), &status) != 0) {
+        return false;
+    }
+    // Network and user-space file systems: changes made elsewhere never reach this kernel's inotify.
+    switch (static_cast<unsigned long>(status.f_type)) {
+        case 0x6969UL:      // NFS
+        case 0x517BUL:      // SMB
+        case 0xFF534D42UL:  // CIFS
+        case 0xFE534D42UL:  // SMB2
+        case 0x65735546UL:  // FUSE (sshfs, rclone, gvfs, …)
+        case 0x73757245UL:  // Coda
+        case 0x5346414FUL:  // AFS
+        case 0x6B414653UL:  // kAFS
+        case 0x01021997UL:  // 9P
+        case 0x00C36400UL:  // Ceph
+        case 0x47504653UL:  // GPFS
+        case 0x013111A8UL:  // IBRIX
+        case 0x0BD00BD0UL:  // Lustre
+        case 0x7461636FUL:  // OCFS2
+        case 0x564C4D57UL:  // vmhgfs
+        case 0x786F4256UL:  // vboxsf
+            return false;
+        default:
+            return true;
+    }
+#else
+    Q_UNUSED(path);
+    return false;  // QFileSystemWatcher alone does not see below the folder
+#endif
+}
+
+void FolderChangeWatcher::setHealth(bool local, bool rootWatched, bool refused, bool overflowed) {
+    const bool before = seesEverything();
+    local_ = local;
+    rootWatched_ = rootWatched;
+    refused_ = refused;
+    overflowed_ = overflowed;
+    if (seesEverything() != before) {
+        qCInfo(lcScanner, "Folder changes are %s",
+               seesEverything() ? "seen as they happen: a safety pass replaces the quick poll"
+                                : "not all seen: the folder is polled again");
+        Q_EMIT seeingChanged();
+    }
+}
+
 void FolderChangeWatcher::watch(const QString& folder, bool recursive) {
     stop();
     recursive_ = recursive;
+    root_ = folder;
 #ifdef Q_OS_LINUX
     fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd_ < 0) {
@@ -87,6 +137,9 @@ void FolderChangeWatcher::watch(const QString& folder, bool recursive) {
 
 void FolderChangeWatcher::stop() {
     ++run_;
+    rootWd_ = -1;
+    lostFolder_ = false;
+    setHealth(false, false, false, false);
     delete notifier_;
     notifier_ = nullptr;
     delete fallback_;
@@ -126,7 +179,11 @@ void FolderChangeWatcher::addTree(const QString& folder) {
 void FolderChangeWatcher::adopt(const QHash<int, QString>& added, bool refused) {
     for (auto it = added.begin(); it != added.end(); ++it) {
         folders_.insert(it.key(), it.value());
+        if (it.value() == root_ && rootWd_ < 0) {
+            rootWd_ = it.key();
+        }
     }
+    setHealth(isLocalFileSystem(root_), rootWd_ >= 0, refused_ || refused, overflowed_);
     if (refused && !refusalLogged_) {
         refusalLogged_ = true;
         qCInfo(lcScanner,
@@ -149,8 +206,18 @@ void FolderChangeWatcher::readEvents() {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
             offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
             any = true;
+            if (event->mask & IN_Q_OVERFLOW) {
+                // Events were lost: from now on the poll is the only truth.
+                setHealth(local_, rootWatched_, refused_, true);
+                continue;
+            }
             if (event->mask & IN_IGNORED) {
                 folders_.remove(event->wd);
+                if (event->wd == rootWd_) {
+                    rootWd_ = -1;
+                    lostFolder_ = true;  // the folder itself went away: polling finds it when it is back
+                    setHealth(local_, false, refused_, overflowed_);
+                }
                 continue;
             }
             const bool newFolder = (event->mask & IN_ISDIR) && (event->mask & (IN_CREATE | IN_MOVED_TO));

@@ -50,6 +50,7 @@ PollingScanner::PollingScanner(QObject* parent) : QObject(parent) {
     qRegisterMetaType<ScanCandidate>();
     changes_ = new FolderChangeWatcher(this);
     connect(changes_, &FolderChangeWatcher::changed, this, &PollingScanner::scanSoon);
+    connect(changes_, &FolderChangeWatcher::seeingChanged, this, &PollingScanner::applyPollInterval);
     wakeTimer_ = new QTimer(this);
     wakeTimer_->setSingleShot(true);
     connect(wakeTimer_, &QTimer::timeout, this, &PollingScanner::scanSoon);
@@ -89,6 +90,7 @@ void PollingScanner::start(const ScanConfig& config, std::optional<SeenFiles> kn
     }
     folderPresent_ = true;
     timer_ = new QTimer(this);
+    timer_->setObjectName(QStringLiteral("pollTimer"));
     timer_->setInterval(config.pollInterval);
     connect(timer_, &QTimer::timeout, this, &PollingScanner::tick);
     timer_->start();
@@ -96,6 +98,20 @@ void PollingScanner::start(const ScanConfig& config, std::optional<SeenFiles> kn
         changes_->watch(config.folderPath, config.recursive);
     }
     tick();
+}
+
+void PollingScanner::applyPollInterval() {
+    if (!timer_ || !config_) {
+        return;
+    }
+    // Where every change is reported, a pass runs on each report and the timer is only the safety net.
+    const std::chrono::milliseconds interval =
+        config_->wakeOnChanges && changes_->seesEverything()
+            ? std::max(config_->pollInterval, config_->safetyPassInterval)
+            : config_->pollInterval;
+    if (timer_->intervalAsDuration() != interval) {
+        timer_->setInterval(interval);
+    }
 }
 
 void PollingScanner::scanSoon() {
@@ -231,6 +247,12 @@ QCoro::Task<void> PollingScanner::scanOnce() {
         finish();
         co_return;
     }
+    post([this, run] {
+        // The watch folder went away and is back: its changes are watched again.
+        if (run_ == run && config_ && config_->wakeOnChanges && changes_->lostFolder()) {
+            changes_->watch(config_->folderPath, config_->recursive);
+        }
+    });
     if (result.error) {
         // A listing that broke off records nothing: what it saw is compared again at the next pass,
         // so no file is ever marked seen without being reported.

@@ -78,6 +78,8 @@ private:
     // At quit: a pass still waiting for its listing would never resume and keep its memory; let it end.
     void drainOnQuit();
     void tick();
+    // The quick poll, or the safety pass while the change watcher sees every change.
+    void applyPollInterval();
     // A free-standing coroutine, not a lambda: g++ 12 frees lambda coroutine state too early.
     static QCoro::Task<void> scanDetached(QPointer<PollingScanner> self);
 

@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QStyle>
 #include <QTimer>
 #include <QUrl>
@@ -192,7 +193,16 @@ StatusScreen::StatusScreen(AppController& controller, Localizer& localizer,
     layout->addWidget(retryRow_);
 
     lastUploadsTitle_ = heading(this);
-    layout->addWidget(lastUploadsTitle_);
+    // The list's filter: only what went wrong, for a look back over a long event.
+    problemsOnly_ = new QPushButton(this);
+    problemsOnly_->setObjectName(QStringLiteral("problemsOnlyButton"));
+    problemsOnly_->setCheckable(true);
+    problemsOnly_->setProperty("filterButton", true);
+    connect(problemsOnly_, &QPushButton::toggled, this, &StatusScreen::scheduleRedraw);
+    auto* listHeader = new QHBoxLayout();
+    listHeader->addWidget(lastUploadsTitle_, 1);
+    listHeader->addWidget(problemsOnly_);
+    layout->addLayout(listHeader);
     emptyCard_ = new Card(this);
     emptyCard_->setObjectName(QStringLiteral("noUploadsCard"));
     emptyText_ = new QLabel(emptyCard_);
@@ -287,7 +297,9 @@ void StatusScreen::redraw() {
     setupCard_->setVisible(!complete);
     const bool watching = controller_.isWatching();
     const UploadCounters counters = controller_.counters();
-    const QList<StatusTexts::RecentRow> recent = StatusTexts::recentRows(controller_.recentItems());
+    const bool problemsOnly = problemsOnly_->isChecked();
+    const QList<StatusTexts::RecentRow> recent =
+        StatusTexts::recentRows(problemsOnly ? controller_.recentProblems() : controller_.recentItems());
     const std::optional<UploadQueueItem> lastOutcome = controller_.latestOutcome();
     // Waiting for the network or the service to come back is not failing: it passes by itself.
     const std::optional<AppController::RetryWait> waiting = controller_.retryWait();
@@ -391,7 +403,9 @@ void StatusScreen::redraw() {
 
     lastUploadsTitle_->setText(l10n.text(MessageKey::lastUploadsTitle));
     emptyCard_->setVisible(recent.isEmpty());
-    emptyText_->setText(l10n.text(MessageKey::noUploadsYetMessage));
+    emptyText_->setText(
+        l10n.text(problemsOnly ? MessageKey::noProblemsMessage : MessageKey::noUploadsYetMessage));
+    problemsOnly_->setText(l10n.text(MessageKey::problemsOnlyButton));
     const std::optional<UploadProgress> progress = controller_.currentUpload();
     // Cards are made as the list first needs them and reused from then on.
     while (itemCards_.size() < recent.size()) {

@@ -79,6 +79,7 @@ private:
     QLabel* lastUploadsTitle_;
     QVBoxLayout* itemsLayout_;
     QList<ItemCard*> itemCards_;
+    class QPushButton* problemsOnly_;
     class ThumbnailLoader* thumbnails_;
     Card* emptyCard_;
     QLabel* emptyText_;

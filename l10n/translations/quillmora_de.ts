@@ -607,5 +607,13 @@
         <source>Being written…</source>
         <translation>Wird geschrieben …</translation>
     </message>
+    <message id="problemsOnlyButton">
+        <source>Problems only</source>
+        <translation>Nur Probleme</translation>
+    </message>
+    <message id="noProblemsMessage">
+        <source>No problems</source>
+        <translation>Keine Probleme</translation>
+    </message>
 </context>
 </TS>

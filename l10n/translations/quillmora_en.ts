@@ -607,5 +607,13 @@
         <source>Being written…</source>
         <translation>Being written…</translation>
     </message>
+    <message id="problemsOnlyButton">
+        <source>Problems only</source>
+        <translation>Problems only</translation>
+    </message>
+    <message id="noProblemsMessage">
+        <source>No problems</source>
+        <translation>No problems</translation>
+    </message>
 </context>
 </TS>

@@ -524,6 +524,33 @@ private Q_SLOTS:
         QCOMPARE(text(rows[1], "itemDetail"), QStringLiteral("2.00 KiB · Summer Gala › Party"));
         QVERIFY(rows[0]->accessibleName().startsWith(QStringLiteral("a.jpg: Being written…")));
         Screenshots::save(fixture.app.get(), QStringLiteral("status_recent_rows_en"));
+
+        // "Problems only" leaves the failed rows.
+        queue.enqueue(QStringLiteral("/w/c.jpg|4096|1"), QStringLiteral("/w/c.jpg"), QStringLiteral("c.jpg"),
+                      4096, 1, "/w/c.jpg", gala);
+        queue.markUploading(QStringLiteral("/w/c.jpg|4096|1"));
+        queue.markFailed(QStringLiteral("/w/c.jpg|4096|1"),
+                         Failure{FailureKind::Refused, 403, QStringLiteral("no")});
+        auto* filter = screen->findChild<QPushButton*>(QStringLiteral("problemsOnlyButton"));
+        QCOMPARE(filter->text(), QStringLiteral("Problems only"));
+        const auto shown = [screen] {
+            QStringList ids;
+            for (ItemCard* card : screen->findChildren<ItemCard*>()) {
+                if (card->isVisibleTo(screen)) {
+                    ids << card->itemId();
+                }
+            }
+            return ids;
+        };
+        screen->redraw();
+        QCOMPARE(shown().size(), 3);
+        filter->click();
+        screen->redraw();
+        QCOMPARE(shown(), QStringList{QStringLiteral("/w/c.jpg|4096|1")});
+        Screenshots::save(fixture.app.get(), QStringLiteral("status_problems_only_en"));
+        filter->click();
+        screen->redraw();
+        QCOMPARE(shown().size(), 3);
     }
 
     // A photo's row shows its picture, turned as the camera said (Exif orientation) and cropped square,

@@ -123,6 +123,34 @@ private Q_SLOTS:
         QCOMPARE(foundNames().size(), 3);
     }
 
+    // Where the system reports every change (a local file system, every folder watched), the quick poll
+    // slows to a safety pass and passes run on the reports; the watch folder removed, the quick poll is
+    // back until the folder returns and is watched again.
+    void reportedChangesReplaceTheQuickPoll() {
+        ScanConfig c = config();
+        c.wakeOnChanges = true;
+        c.pollInterval = 200ms;
+        c.safetyPassInterval = 1h;
+        QVERIFY(FolderChangeWatcher::isLocalFileSystem(tree->path()));
+        startAndSettle(c);
+        auto* watcher = scanner->findChild<FolderChangeWatcher*>();
+        QTRY_VERIFY(watcher->seesEverything());
+        auto* timer = scanner->findChild<QTimer*>(QStringLiteral("pollTimer"));
+        QVERIFY(timer);
+        QTRY_COMPARE(timer->intervalAsDuration(), std::chrono::milliseconds(1h));
+        tree->write(QStringLiteral("reported.jpg"), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(foundNames(), QStringList{"reported.jpg"}, 5000);
+
+        QVERIFY(QDir(tree->path()).removeRecursively());
+        QTRY_VERIFY(!watcher->seesEverything());
+        QTRY_COMPARE(timer->intervalAsDuration(), std::chrono::milliseconds(200ms));
+        QVERIFY(QDir().mkpath(tree->path()));
+        QTRY_VERIFY_WITH_TIMEOUT(watcher->seesEverything(), 5000);
+        QTRY_COMPARE(timer->intervalAsDuration(), std::chrono::milliseconds(1h));
+        tree->write(QStringLiteral("after.jpg"), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(foundNames().size(), 2, 5000);
+    }
+
     void filters_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("size");

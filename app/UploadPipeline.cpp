@@ -98,6 +98,7 @@ UploadPipeline::UploadPipeline(UploadQueueRepository& queue, QuillmoraApiClient&
         }
     });
     connect(tick_, &QTimer::timeout, this, &UploadPipeline::processDetached);
+    connect(&queue_, &UploadQueueRepository::changed, this, &UploadPipeline::updateTicking);
     // Items found ready join the uploads under way.
     connect(readiness_, &ReadinessTracker::roundEnded, this, [this] {
         if (isProcessing_) {
@@ -216,11 +217,26 @@ void UploadPipeline::wayIsClear() {
 }
 
 void UploadPipeline::startTicking(std::chrono::milliseconds interval) {
-    tick_->start(interval);
+    ticking_ = true;
+    tick_->setInterval(interval);
+    processDetached();  // what was queued before the start goes now, not at the first tick
+    updateTicking();
 }
 
 void UploadPipeline::stopTicking() {
+    ticking_ = false;
     tick_->stop();
+}
+
+void UploadPipeline::updateTicking() {
+    // New files, files found ready and ended uploads wake the loop themselves; only a retry coming due
+    // needs the clock. With none pending the app does not wake at all.
+    const bool needed = ticking_ && !disposed_ && queue_.nextRetryTime().has_value();
+    if (needed && !tick_->isActive()) {
+        tick_->start();
+    } else if (!needed && tick_->isActive()) {
+        tick_->stop();
+    }
 }
 
 void UploadPipeline::processDetached() {

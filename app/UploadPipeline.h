@@ -52,7 +52,7 @@ public:
     QCoro::Task<void> process();
     // The same for a timer tick or a new file: nobody awaits it.
     void processDetached();
-    // Processes at every interval (while watching: due retries, what a pass missed) until stopped.
+    // Processes now, and then at every interval while a failed item waits for its retry, until stopped.
     void startTicking(std::chrono::milliseconds interval);
     void stopTicking();
     // The queue order and upload speed cap of these settings.
@@ -91,6 +91,7 @@ private:
     void release(const UploadQueueItem& item);
     QCoro::Task<void> uploadItem(UploadQueueItem item);
     QCoro::Task<void> probe();
+    void updateTicking();
     void afterFailure(const Failure& failure);
     // The item's file changed: the item ends, the version now on disk (if any) takes its place.
     void supersede(const UploadQueueItem& item, const std::optional<FileIdentity>& now);
@@ -105,6 +106,7 @@ private:
     ReadinessTracker* readiness_;
     QTimer* tick_;
     QTimer* probe_;
+    bool ticking_ = false;
     bool probing_ = false;
     // A probe found the service out of reach since the way was last clear: the next sign of life clears
     // it. (Without one, a failure was the file's own and its retry keeps its time.)

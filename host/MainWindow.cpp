@@ -89,7 +89,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui_(std::make_uni
     tray.setNotifier(std::make_shared<FreedesktopNotifier>(QStringLiteral("QuillMora Folder Uploader"),
                                                            QGuiApplication::desktopFileName()));
     app_->controller().setSleepInhibitor(
-        std::make_shared<LogindSleepInhibitor>(QStringLiteral("Photos are being uploaded to the event")));
+        std::make_shared<LogindSleepInhibitor>(app_->localizer().text(MessageKey::sleepInhibitReason)));
 #endif
 
     // The network back (NetworkManager says so): uploads that waited for it go at once, not at their

@@ -315,6 +315,8 @@ const char* const kMessageIds[] = {
     QT_TRID_NOOP("problemsOnlyButton"),
     //% "No problems"
     QT_TRID_NOOP("noProblemsMessage"),
+    //% "Photos are being uploaded to the event"
+    QT_TRID_NOOP("sleepInhibitReason"),
 };
 // clang-format on
 

@@ -157,6 +157,7 @@ enum class MessageKey {
     statusBeingWritten,
     problemsOnlyButton,
     noProblemsMessage,
+    sleepInhibitReason,
     Count
 };
 

@@ -615,5 +615,9 @@
         <source>No problems</source>
         <translation>Keine Probleme</translation>
     </message>
+    <message id="sleepInhibitReason">
+        <source>Photos are being uploaded to the event</source>
+        <translation>Fotos werden in das Event hochgeladen</translation>
+    </message>
 </context>
 </TS>

@@ -615,5 +615,9 @@
         <source>No problems</source>
         <translation>No problems</translation>
     </message>
+    <message id="sleepInhibitReason">
+        <source>Photos are being uploaded to the event</source>
+        <translation>Photos are being uploaded to the event</translation>
+    </message>
 </context>
 </TS>

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# What watching costs while nothing happens: the real executable (Release) watching a folder of N files
+# on this machine's local file system, started at launch, measured over 60 s once its first pass is
+# done: CPU seconds (utime + stime from /proc/PID/stat), wake-ups (context switches of all its threads,
+# /proc/PID/task/*/status), and its own memory (private dirty, smaps_rollup). Beside it, in the same run,
+# the floor the issue names: a bare loop of readdir + fstatat over the same tree every 2 s (find -printf).
+#   bench/idle_watch.sh [FILES] [BUILD_DIR]
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+files="${1:-100000}"
+build="${2:-$root/build-bench}"
+if [ "${INSIDE_SESSION:-}" != 1 ]; then
+    "$root/scripts/install-deps.sh"
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLMORA_BUILD_TESTS=ON >/dev/null
+    cmake --build "$build" --target QuillMora_Folder_Uploader seed_settings >/dev/null
+    export HOME="$(mktemp -d)" XDG_RUNTIME_DIR="$(mktemp -d)"
+    chmod 700 "$XDG_RUNTIME_DIR"
+    INSIDE_SESSION=1 exec dbus-run-session -- sh -c \
+        'printf %s pw | gnome-keyring-daemon --unlock --components=secrets >/dev/null; exec "$0" "$@"' \
+        "$0" "$files" "$build"
+fi
+
+work="$(mktemp -d)"
+trap 'kill "$app" 2>/dev/null || true; rm -rf "$work"' EXIT
+mkdir -p "$work/watch"
+# N photos of 1.5 KiB in folders of 1,000, as a card of a long event has them.
+python3 - "$work/watch" "$files" <<'PY'
+import os, sys
+root, n = sys.argv[1], int(sys.argv[2])
+body = b"\xff\xd8" + b"\0" * 1500 + b"\xff\xd9"
+for i in range(n):
+    folder = os.path.join(root, "day%03d" % (i // 1000))
+    if i % 1000 == 0:
+        os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "IMG_%06d.jpg" % i), "wb") as f:
+        f.write(body)
+PY
+"$build/tests/acceptance/seed_settings" --start-at-launch "$work/watch" demo-key summer-gala-2026 party en
+cpu() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+switches() { cat /proc/"$1"/task/*/status | awk '/ctxt_switches/ {s += $2} END {print s}'; }
+tick="$(getconf CLK_TCK)"
+
+QT_QPA_PLATFORM=offscreen "$build/bin/quillmora-folder-uploader" >"$work/app.log" 2>&1 &
+app=$!
+sleep 20  # the first pass over the tree and the record written
+c0="$(cpu "$app")" w0="$(switches "$app")"
+sleep 60
+c1="$(cpu "$app")" w1="$(switches "$app")"
+dirty="$(awk '/^Private_Dirty/ {print $2}' "/proc/$app/smaps_rollup")"
+echo "app watching $files files, 60 s idle (load $(cut -d' ' -f1-3 /proc/loadavg)):" \
+     "$(echo "scale=2; ($c1 - $c0) / $tick" | bc) CPU-s, $(( (w1 - w0) / 60 )) wake-ups/s," \
+     "private dirty $dirty KiB"
+grep -q "seen as they happen" "$work/app.log" && echo "(its change watcher saw every change: safety pass every 30 s)" \
+    || echo "(the folder was polled every 2 s)"
+kill "$app"
+
+# The floor: readdir + fstatat of every entry every 2 s, for 60 s (find's own CPU time).
+TIMEFORMAT='%U %S'
+{ time (for _ in $(seq 30); do find "$work/watch" -printf '%s %T@\n' >/dev/null; sleep 2; done); } 2>"$work/floor.time"
+read -r user sys <"$work/floor.time"
+echo "floor (find every 2 s) over 60 s: $(echo "$user + $sys" | bc) CPU-s"

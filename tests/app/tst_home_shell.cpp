@@ -3,11 +3,13 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -272,6 +274,56 @@ private Q_SLOTS:
         }
         QCOMPARE(fixture.app->hideToTray(), toTray);
         QCOMPARE(fixture.app->hideToTray(), toTray);  // said once, decided every time
+    }
+
+    // The quit question counts the files still to go as they go ("1 file", not "1 files"), says when
+    // they resume, and Keep running keeps the app.
+    void quitQuestionCountsLive_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("two");
+        QTest::addColumn<QString>("one");
+        QTest::newRow("en")
+            << "en"
+            << "2 files are still waiting or uploading. They will resume when you start watching "
+               "again."
+            << "1 file is still waiting or uploading. It will resume when you start watching again.";
+        QTest::newRow("de")
+            << "de"
+            << "2 Dateien warten noch oder werden hochgeladen. Sie werden fortgesetzt, sobald Sie "
+               "die Überwachung wieder starten."
+            << "1 Datei wartet noch oder wird hochgeladen. Sie wird fortgesetzt, sobald Sie die "
+               "Überwachung wieder starten.";
+    }
+    void quitQuestionCountsLive() {
+        QFETCH(QString, language);
+        QFETCH(QString, two);
+        QFETCH(QString, one);
+        TempTree tree;
+        AppFixture fixture({language});
+        fixture.store(readyToWatch(tree));
+        QVERIFY(fixture.startAndWait());
+        UploadQueueRepository& queue = fixture.app->controller().queue();
+        for (const char* name : {"a", "b"}) {
+            const QString path = QStringLiteral("/w/%1.jpg").arg(QLatin1StringView(name));
+            queue.enqueue(path + QStringLiteral("|1|1"), path,
+                          QString::fromLatin1(name) + QStringLiteral(".jpg"), 1, 1, {}, std::nullopt,
+                          UploadStatus::Queued);
+        }
+        QString before;
+        QString after;
+        QTimer::singleShot(0, this, [&] {
+            QTRY_VERIFY(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            before = box->text();
+            queue.markUploading(QStringLiteral("/w/a.jpg|1|1"));
+            queue.markDone(QStringLiteral("/w/a.jpg|1|1"));
+            after = box->text();
+            Screenshots::save(box, QStringLiteral("quit_question_") + language);
+            box->findChild<QPushButton*>(QStringLiteral("keepRunningButton"))->click();
+        });
+        QVERIFY(!fixture.app->confirmQuit());
+        QCOMPARE(before, two);
+        QCOMPARE(after, one);
     }
 
     void failedLoadOffersARetry() {

@@ -8,7 +8,7 @@ app="$1"; standin="$2"; seed="$3"; close_window="$4"; port="$5"; shots="$6"
 
 if [ "${INSIDE_XVFB:-}" != 1 ]; then
     # A starting display of its own: xvfb-run -a races when two tests start at once on the same number.
-    INSIDE_XVFB=1 exec xvfb-run -a -n 110 -s "-screen 0 1280x800x24" "$0" "$@"
+    INSIDE_XVFB=1 exec xvfb-run -a -n 110 -s "-screen 0 1280x800x24 -noreset" "$0" "$@"
 fi
 
 work="$(mktemp -d)"

@@ -16,6 +16,8 @@ geometry() {
 # One start of the app: $1 is what to do with its window before closing it.
 run() {
     export QT_QPA_PLATFORM=xcb
+    # The server may still be coming up on a loaded machine: the app must not be the first to find out.
+    for _ in $(seq 1 300); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
     "$app" &
     pid=$!
     wid=""
@@ -78,5 +80,6 @@ if [ "${INSIDE_XVFB:-}" = 1 ]; then
     echo "PASS: window centred, closed, process quit; size and place kept across starts; no library it does not need"
     exit 0
 fi
-# A starting display of its own: xvfb-run -a races when two tests start at once on the same number.
-INSIDE_XVFB=1 exec xvfb-run -a -n 130 -s "-screen 0 1280x800x24" "$0" "$@"
+# A starting display of its own: xvfb-run -a races when two tests start at once on the same number. No
+# reset when the last client leaves: the second start would otherwise meet a server starting over.
+INSIDE_XVFB=1 exec xvfb-run -a -n 130 -s "-screen 0 1280x800x24 -noreset" "$0" "$@"

@@ -9,7 +9,7 @@ app="$1"; seed="$2"; shots="$3"; close_window="$4"
 
 if [ "${INSIDE_XVFB:-}" != 1 ]; then
     # A display and a session bus of its own, so the notification server answers this app only.
-    INSIDE_XVFB=1 exec xvfb-run -a -n 170 -s "-screen 0 1280x800x24" dbus-run-session -- "$0" "$@"
+    INSIDE_XVFB=1 exec xvfb-run -a -n 170 -s "-screen 0 1280x800x24 -noreset" dbus-run-session -- "$0" "$@"
 fi
 
 work="$(mktemp -d)"

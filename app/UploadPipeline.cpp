@@ -250,20 +250,31 @@ QCoro::Task<void> UploadPipeline::process() {
     }
     if (isProcessing_) {
         addLanes();
+        // Whoever awaits a pass ("Retry failed", "Upload N files") awaits the one under way, which now
+        // takes their items too; it ends (or is cancelled with the pipeline) when nothing is left.
+        QFuture<void> ended = ended_->future();
+        co_await ended;
         co_return;
     }
     isProcessing_ = true;
+    ended_.emplace();
+    ended_->start();
     QPointer<UploadPipeline> self(this);
+    const auto finish = [this] {
+        isProcessing_ = false;
+        ended_->finish();
+        ended_.reset();
+    };
     try {
         co_await processPendingUploads();
     } catch (...) {
         if (self) {
-            isProcessing_ = false;
+            finish();
         }
         throw;
     }
     if (self) {
-        isProcessing_ = false;
+        finish();
     }
 }
 

@@ -119,6 +119,8 @@ private:
     QSet<QString> takenIds_;
     QSet<QByteArray> takenPaths_;
     std::optional<QPromise<void>> change_;
+    // Finished when the pass under way ends.
+    std::optional<QPromise<void>> ended_;
 };
 
 }  // namespace quillmora

@@ -31,7 +31,7 @@ RestoredQueue loadQueue(QString path, std::shared_ptr<const Clock> clock, QThrea
     restored.setAside = contents.setAside;
     restored.usable = contents.usable;
     restored.queue = std::make_shared<UploadQueueRepository>(clock);
-    restored.queue->restore(std::move(contents.items), std::move(contents.ledger));
+    restored.queue->restore(std::move(contents.items), std::move(contents.ledger), contents.unloaded);
     restored.queue->moveToThread(home);
     return restored;
 }
@@ -103,7 +103,7 @@ QCoro::Task<void> QueueStorage::retryOpening(UploadQueueRepository& queue, std::
                qPrintable(path));
         problem_.reset();
         setAside_ = contents.setAside.has_value();
-        queue.mergeStored(std::move(contents.items), contents.ledger);
+        queue.mergeStored(std::move(contents.items), contents.unloaded, contents.ledger);
         queue.attachStore(std::move(store));
         co_return;
     }

@@ -449,13 +449,13 @@ QCoro::Task<void> UploadPipeline::uploadItem(UploadQueueItem item) {
     // A copy under another name (a card imported twice) or the same photo touched: its content went
     // already. Read for its digest only when something of its size went there.
     if (target && opened.file && !settings.uploadCopiesAgain &&
-        queue_.ledger().hasContentOfSize(*target, item.sizeBytes)) {
+        queue_.hasContentOfSize(*target, item.sizeBytes)) {
         auto hashing = QtConcurrent::run(&ContentDigest::ofFile, opened.file);
         const QByteArray digest = co_await hashing;
         if (!self || disposed_) {
             co_return;
         }
-        if (queue_.ledger().containsContent(*target, item.sizeBytes, digest)) {
+        if (queue_.containsContent(*target, item.sizeBytes, digest)) {
             queue_.markAlreadyUploaded(item.id, *target, digest);
             co_return;
         }

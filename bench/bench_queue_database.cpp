@@ -111,7 +111,7 @@ int restoreMode(const QString& file) {
     UploadQueueDatabase::Contents contents = UploadQueueDatabase::load(file, clock->now());
     const auto read = steady_clock::now();
     UploadQueueRepository built(clock);
-    built.restore(std::move(contents.items), std::move(contents.ledger));
+    built.restore(std::move(contents.items), std::move(contents.ledger), contents.unloaded);
     const auto indexed = steady_clock::now();
     // What the UI thread does: take the contents over and open the write connection.
     UploadQueueRepository queue(clock);
@@ -121,9 +121,11 @@ int restoreMode(const QString& file) {
     const auto uiEnd = steady_clock::now();
     const long after = rssKiB();
     std::printf(
-        "restore %d items: read %.1f ms + index %.1f ms on the worker; UI thread %.2f ms "
+        "restore %d items (%s held): read %.1f ms + index %.1f ms on the worker; UI thread %.2f ms "
         "(swap + open); RSS +%.1f MiB (%ld B/item)\n",
-        queue.size(), duration<double, std::milli>(read - start).count(),
+        queue.counters().queued + queue.counters().uploading + queue.counters().done +
+            queue.counters().failed + queue.counters().alreadyUploaded,
+        qPrintable(QString::number(queue.size())), duration<double, std::milli>(read - start).count(),
         duration<double, std::milli>(indexed - read).count(),
         duration<double, std::milli>(uiEnd - uiStart).count(), (after - before) / 1024.0,
         (after - before) * 1024 / std::max(1, queue.size()));

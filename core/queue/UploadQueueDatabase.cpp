@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
+#include <QtConcurrent>
 #include <utility>
 
 #include <sys/stat.h>
@@ -64,6 +65,24 @@ bool configure(QSqlDatabase& db, QString* error) {
     return run(db, QStringLiteral("PRAGMA busy_timeout=5000"), error) &&
            run(db, QStringLiteral("PRAGMA journal_mode=WAL"), error) &&
            run(db, QStringLiteral("PRAGMA synchronous=NORMAL"), error);
+}
+
+// On a worker, with a connection of its own: copies what it can of the journal into the file and
+// syncs it, beside the writer and any reader.
+void checkpoint(const QString& path) {
+    const QString name = newConnectionName();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        QString error;
+        if (!db.open() || !configure(db, &error) ||
+            !run(db, QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"), &error)) {
+            qCWarning(lcDatabase, "The queue file's journal could not be copied into it: %s",
+                      qPrintable(error.isEmpty() ? db.lastError().text() : error));
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
 }
 
 bool migrate(QSqlDatabase& db, QString* error) {
@@ -139,6 +158,14 @@ bool migrate(QSqlDatabase& db, QString* error) {
     if (ok && current < 5) {
         ok = run(db, QStringLiteral("ALTER TABLE ledger ADD COLUMN content_digest BLOB"), error);
     }
+    if (ok && current < 6) {
+        // The ledger is asked by content instead of being read whole at start.
+        ok =
+            run(db,
+                QStringLiteral("CREATE INDEX IF NOT EXISTS ledger_content ON ledger(link_id, album_id, size) "
+                               "WHERE content_digest IS NOT NULL"),
+                error);
+    }
     ok = ok &&
          run(db, QStringLiteral("PRAGMA user_version=%1").arg(UploadQueueDatabase::kSchemaVersion), error);
     if (!ok) {
@@ -152,10 +179,57 @@ bool migrate(QSqlDatabase& db, QString* error) {
     return true;
 }
 
+// The columns itemOf reads, in its order.
+const QString kItemColumns = QStringLiteral(
+    "seq, id, path, local_path, file_name, size, modified_ms, status, attempts, created_us, updated_us, "
+    "next_retry_us, last_error, failure_kind, http_status, link_id, link_title, album_id, album_title, "
+    "upload_url");
+
+// The item of the current row of a query of kItemColumns; nothing for a state this version does not know.
+std::optional<UploadQueueItem> itemOf(const QSqlQuery& row) {
+    const int status = row.value(7).toInt();
+    if (status < 0 || status > static_cast<int>(UploadStatus::AlreadyUploaded)) {
+        return std::nullopt;
+    }
+    UploadQueueItem item;
+    item.id = row.value(1).toString();
+    item.path = row.value(2).toString();
+    item.localPath = row.value(3).toByteArray();
+    item.fileName = row.value(4).toString();
+    item.sizeBytes = row.value(5).toLongLong();
+    item.modifiedMs = row.value(6).toLongLong();
+    item.status = static_cast<UploadStatus>(status);
+    item.attempts = row.value(8).toInt();
+    item.createdAt = timeOf(row.value(9));
+    item.updatedAt = timeOf(row.value(10));
+    if (!row.value(11).isNull()) {
+        item.nextRetryAt = timeOf(row.value(11));
+    }
+    if (!row.value(12).isNull()) {
+        item.lastError = row.value(12).toString();
+    }
+    if (!row.value(13).isNull()) {
+        item.failureKind = Failure::kindFromCode(row.value(13).toString());
+    }
+    if (!row.value(14).isNull()) {
+        item.httpStatus = row.value(14).toInt();
+    }
+    if (!row.value(15).isNull()) {
+        const auto text = [&](int column) {
+            return row.value(column).isNull() ? std::nullopt
+                                              : std::optional<QString>(row.value(column).toString());
+        };
+        item.destination =
+            UploadDestination{UploadTarget{row.value(15).toString(), text(17)}, text(16), text(18)};
+    }
+    item.uploadUrl = row.value(19).toString();
+    return item;
+}
+
 bool readAll(QSqlDatabase& db, TimePoint now, UploadQueueDatabase::Contents* contents, QString* error) {
     const qint64 keepAfter = micros(now - UploadQueueDatabase::kFinishedItemsKept);
     QSqlQuery prune(db);
-    prune.prepare(QStringLiteral("DELETE FROM items WHERE status IN (2, 4) AND updated_us < ?"));
+    prune.prepare(QStringLiteral("DELETE FROM items WHERE status IN (2, 4, 6) AND updated_us < ?"));
     prune.addBindValue(keepAfter);
     if (!prune.exec()) {
         *error = prune.lastError().text();
@@ -170,82 +244,47 @@ bool readAll(QSqlDatabase& db, TimePoint now, UploadQueueDatabase::Contents* con
         return false;
     }
 
+    // Everything still to go, and the newest finished items for the recent list; the other finished
+    // ones are only counted.
     QSqlQuery items(db);
     items.setForwardOnly(true);
-    if (!items.exec(QStringLiteral(
-            "SELECT id, path, local_path, file_name, size, modified_ms, status, attempts, "
-            "created_us, updated_us, next_retry_us, last_error, failure_kind, http_status, "
-            "link_id, link_title, album_id, album_title, upload_url FROM items ORDER BY seq"))) {
+    if (!items.exec(QStringLiteral("SELECT %1 FROM items WHERE status NOT IN (2, 4, 6) UNION ALL "
+                                   "SELECT * FROM (SELECT %1 FROM items WHERE status IN (2, 4, 6) "
+                                   "ORDER BY updated_us DESC LIMIT %2) ORDER BY seq")
+                        .arg(kItemColumns)
+                        .arg(UploadQueueDatabase::kFinishedItemsLoaded))) {
         *error = items.lastError().text();
         return false;
     }
+    int finishedLoaded[7] = {};
     while (items.next()) {
-        UploadQueueItem item;
-        item.id = items.value(0).toString();
-        item.path = items.value(1).toString();
-        item.localPath = items.value(2).toByteArray();
-        item.fileName = items.value(3).toString();
-        item.sizeBytes = items.value(4).toLongLong();
-        item.modifiedMs = items.value(5).toLongLong();
-        const int status = items.value(6).toInt();
-        if (status < 0 || status > static_cast<int>(UploadStatus::AlreadyUploaded)) {
+        std::optional<UploadQueueItem> item = itemOf(items);
+        if (!item) {
             continue;  // a state this version does not know: leave the row alone
         }
-        item.status = static_cast<UploadStatus>(status);
-        item.attempts = items.value(7).toInt();
-        item.createdAt = timeOf(items.value(8));
-        item.updatedAt = timeOf(items.value(9));
-        if (!items.value(10).isNull()) {
-            item.nextRetryAt = timeOf(items.value(10));
-        }
-        if (!items.value(11).isNull()) {
-            item.lastError = items.value(11).toString();
-        }
-        if (!items.value(12).isNull()) {
-            item.failureKind = Failure::kindFromCode(items.value(12).toString());
-        }
-        if (!items.value(13).isNull()) {
-            item.httpStatus = items.value(13).toInt();
-        }
-        if (!items.value(14).isNull()) {
-            const auto text = [&](int column) {
-                return items.value(column).isNull() ? std::nullopt
-                                                    : std::optional<QString>(items.value(column).toString());
-            };
-            item.destination =
-                UploadDestination{UploadTarget{items.value(14).toString(), text(16)}, text(15), text(17)};
-        }
-        item.uploadUrl = items.value(18).toString();
-        if (item.status == UploadStatus::Uploading) {
+        ++finishedLoaded[static_cast<int>(item->status)];
+        if (item->status == UploadStatus::Uploading) {
             // The app ended mid-upload: the item goes again, as a fresh upload of a file that may have
             // changed since.
-            item.status = UploadStatus::Settling;
+            item->status = UploadStatus::Settling;
         }
-        contents->items.push_back(std::move(item));
+        contents->items.push_back(std::move(*item));
     }
     if (items.lastError().isValid()) {
         *error = items.lastError().text();
         return false;
     }
-
-    QSqlQuery ledger(db);
-    ledger.setForwardOnly(true);
-    if (!ledger.exec(QStringLiteral(
-            "SELECT local_path, link_id, album_id, size, modified_ms, content_digest FROM ledger"))) {
-        *error = ledger.lastError().text();
+    QSqlQuery counts(db);
+    if (!counts.exec(
+            QStringLiteral("SELECT status, COUNT(*) FROM items WHERE status IN (2, 6) GROUP BY status"))) {
+        *error = counts.lastError().text();
         return false;
     }
-    while (ledger.next()) {
-        const QString album = ledger.value(2).toString();
-        const UploadTarget target{ledger.value(1).toString(),
-                                  album.isEmpty() ? std::nullopt : std::optional<QString>(album)};
-        contents->ledger.record(ledger.value(0).toByteArray(), target,
-                                {ledger.value(3).toLongLong(), ledger.value(4).toLongLong()});
-        contents->ledger.recordContent(target, ledger.value(3).toLongLong(), ledger.value(5).toByteArray());
-    }
-    if (ledger.lastError().isValid()) {
-        *error = ledger.lastError().text();
-        return false;
+    while (counts.next()) {
+        const int status = counts.value(0).toInt();
+        const int unloaded = counts.value(1).toInt() - finishedLoaded[status];
+        (status == static_cast<int>(UploadStatus::Done) ? contents->unloaded.done
+                                                        : contents->unloaded.alreadyUploaded) = unloaded;
     }
     return true;
 }
@@ -391,10 +430,11 @@ void adoptLedger(const QString& path, const std::vector<LedgerRow>& rows,
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
-    if (!stored) {
-        qCWarning(lcDatabase, "The ledger read from the damaged queue file could not be stored anew");
+    if (stored) {
+        return;
     }
-    // Kept in memory either way: this run still sends none of those versions again.
+    qCWarning(lcDatabase, "The ledger read from the damaged queue file could not be stored anew");
+    // Kept in memory then: this run still sends none of those versions again.
     for (const LedgerRow& row : rows) {
         const UploadTarget target{row.linkId,
                                   row.albumId.isEmpty() ? std::nullopt : std::optional<QString>(row.albumId)};
@@ -453,7 +493,15 @@ UploadQueueDatabase::UploadQueueDatabase(const QString& path) : path_(path) {
 }
 
 UploadQueueDatabase::~UploadQueueDatabase() {
+    checkpoint_.waitForFinished();
     close();
+}
+
+void UploadQueueDatabase::checkpointWhenDue() {
+    if (!checkpoint_.isFinished() || QFileInfo(path_ + QStringLiteral("-wal")).size() < kCheckpointBytes) {
+        return;
+    }
+    checkpoint_ = QtConcurrent::run(&checkpoint, path_);
 }
 
 bool UploadQueueDatabase::open() {
@@ -467,7 +515,9 @@ bool UploadQueueDatabase::open() {
         lastError_ = db.lastError().text();
         return false;
     }
-    open_ = configure(db, &lastError_) && migrate(db, &lastError_);
+    // Checkpoints are left to checkpointWhenDue: run by SQLite they would sync inside a commit.
+    open_ = configure(db, &lastError_) && migrate(db, &lastError_) &&
+            run(db, QStringLiteral("PRAGMA wal_autocheckpoint=0"), &lastError_);
     if (open_ && !identityOf(path_, &device_, &inode_)) {
         lastError_ = QStringLiteral("the file vanished as it was opened");
         open_ = false;
@@ -476,6 +526,7 @@ bool UploadQueueDatabase::open() {
 }
 
 void UploadQueueDatabase::close() {
+    statements_.clear();  // before their connection goes
     {
         QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
         if (db.isOpen()) {
@@ -553,8 +604,7 @@ bool UploadQueueDatabase::save(const std::vector<const UploadQueueItem*>& items,
         lastError_ = db.lastError().text();
         return false;
     }
-    QSqlQuery upsert(db);
-    upsert.prepare(QStringLiteral(
+    QSqlQuery& upsert = prepared(QStringLiteral(
         "INSERT INTO items (id, path, local_path, file_name, size, modified_ms, status, attempts, "
         "created_us, "
         "updated_us, next_retry_us, last_error, failure_kind, http_status, link_id, link_title, album_id, "
@@ -600,8 +650,7 @@ bool UploadQueueDatabase::save(const std::vector<const UploadQueueItem*>& items,
         }
     }
     if (ok && !arrivals.empty()) {
-        QSqlQuery ledger(db);
-        ledger.prepare(QStringLiteral(
+        QSqlQuery& ledger = prepared(QStringLiteral(
             "INSERT OR REPLACE INTO ledger (local_path, link_id, album_id, size, modified_ms, uploaded_us, "
             "content_digest) VALUES (?, ?, ?, ?, ?, ?, ?)"));
         for (const Arrival& arrival : arrivals) {
@@ -629,7 +678,83 @@ bool UploadQueueDatabase::save(const std::vector<const UploadQueueItem*>& items,
         db.rollback();
         return false;
     }
+    checkpointWhenDue();
     return true;
+}
+
+QSqlQuery& UploadQueueDatabase::prepared(const QString& sql) const {
+    std::unique_ptr<QSqlQuery>& statement = statements_[sql];
+    if (!statement) {
+        statement = std::make_unique<QSqlQuery>(QSqlDatabase::database(connectionName_, false));
+        statement->prepare(sql);
+    }
+    return *statement;
+}
+
+bool UploadQueueDatabase::read(QSqlQuery& query) const {
+    if (!query.exec()) {
+        qCWarning(lcDatabase, "The queue file could not be read: %s", qPrintable(query.lastError().text()));
+        return false;
+    }
+    return true;
+}
+
+std::optional<UploadQueueItem> UploadQueueDatabase::findItem(const QString& id) const {
+    QSqlQuery& query = prepared(QStringLiteral("SELECT %1 FROM items WHERE id = ?").arg(kItemColumns));
+    query.bindValue(0, id);
+    std::optional<UploadQueueItem> item = read(query) && query.next() ? itemOf(query) : std::nullopt;
+    query.finish();
+    return item;
+}
+
+bool UploadQueueDatabase::holdsItem(const QString& id) const {
+    QSqlQuery& query = prepared(QStringLiteral("SELECT 1 FROM items WHERE id = ?"));
+    query.bindValue(0, id);
+    const bool held = read(query) && query.next();
+    query.finish();
+    return held;
+}
+
+bool UploadQueueDatabase::ledgerHas(const QByteArray& localPath, const UploadTarget& target, qint64 sizeBytes,
+                                    qint64 modifiedMs) const {
+    QSqlQuery& query = prepared(QStringLiteral(
+        "SELECT size, modified_ms FROM ledger WHERE local_path = ? AND link_id = ? AND album_id = ?"));
+    query.bindValue(0, localPath);
+    query.bindValue(1, target.linkId);
+    query.bindValue(2, target.albumId.value_or(QStringLiteral("")));
+    const bool has = read(query) && query.next() && query.value(0).toLongLong() == sizeBytes &&
+                     query.value(1).toLongLong() == modifiedMs;
+    query.finish();
+    return has;
+}
+
+bool UploadQueueDatabase::hasContentOfSize(const UploadTarget& target, qint64 sizeBytes) const {
+    QSqlQuery& query =
+        prepared(QStringLiteral("SELECT 1 FROM ledger WHERE link_id = ? AND album_id = ? AND size = ? "
+                                "AND content_digest IS NOT NULL LIMIT 1"));
+    query.bindValue(0, target.linkId);
+    query.bindValue(1, target.albumId.value_or(QStringLiteral("")));
+    query.bindValue(2, sizeBytes);
+    const bool has = read(query) && query.next();
+    query.finish();
+    return has;
+}
+
+bool UploadQueueDatabase::containsContent(const UploadTarget& target, qint64 sizeBytes,
+                                          const QByteArray& digest) const {
+    if (digest.isEmpty()) {
+        return false;
+    }
+    QSqlQuery& query =
+        prepared(QStringLiteral("SELECT 1 FROM ledger WHERE link_id = ? AND album_id = ? AND size = ? "
+                                "AND content_digest = ? LIMIT 1"));
+    query.bindValue(0, target.linkId);
+    query.bindValue(1, target.albumId.value_or(QStringLiteral("")));
+    query.bindValue(2, sizeBytes);
+    query.bindValue(3, digest);
+    const bool has = read(query) && query.next();
+    query.finish();
+    return has;
 }
 
 }  // namespace quillmora

@@ -1,10 +1,15 @@
 #pragma once
 
+#include <QFuture>
+#include <QSqlQuery>
 #include <QString>
+#include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "common/Clock.h"
+#include "queue/UploadCounters.h"
 #include "queue/UploadLedger.h"
 #include "queue/UploadQueueItem.h"
 #include "queue/UploadTarget.h"
@@ -12,21 +17,33 @@
 namespace quillmora {
 
 // The upload queue's record on disk: one SQLite file (WAL journal) with the queue's items and the
-// ledger of uploaded file versions. The repository keeps its in-memory indexes and writes every change
-// through this before the pipeline moves on; at start the indexes are rebuilt from what load() reads.
-// One connection per object, used on the thread that made it.
+// ledger of uploaded file versions. The repository keeps the items still under way in memory and
+// writes every change through this before the pipeline moves on; finished items and the ledger are
+// asked of the file when needed. One connection per object, used on the thread that made it.
 class UploadQueueDatabase {
 public:
-    static constexpr int kSchemaVersion = 5;
+    static constexpr int kSchemaVersion = 6;
     // Loads of a file that is not damaged but cannot be read (each waits up to 5 s for a lock).
     static constexpr int kLoadAttempts = 3;
     // Finished items (done, replaced) are kept this long across restarts, then dropped at a start.
     static constexpr std::chrono::hours kFinishedItemsKept{24 * 14};
     // The ledger keeps the newest entries up to this many.
     static constexpr int kLedgerLimit = 200'000;
+    // The journal is copied into the file (a checkpoint, which syncs it) on a worker once it is this
+    // big: commits on the writing thread never wait for the disk.
+    static constexpr qint64 kCheckpointBytes = 4 * 1024 * 1024;
+
+    // Finished items (done, replaced, found there already) loaded with the rest: the newest, which the
+    // recent list shows. The others stay in the file, counted in `unloaded`.
+    static constexpr int kFinishedItemsLoaded = 20;
 
     struct Contents {
-        std::vector<UploadQueueItem> items;  // in the order they were enqueued
+        // Every item still to go or failed, and the newest finished ones; in the order they were enqueued.
+        std::vector<UploadQueueItem> items;
+        // Finished items of the file that were not loaded, by state (done, already uploaded).
+        UploadCounters unloaded;
+        // Only ledger entries that could not be written to the file (from a damaged one): the file's own
+        // ledger is asked through ledgerHas and its kin.
         UploadLedger ledger;
         // Set when the file could not be used: it was renamed to `setAside` (never deleted) and a
         // new one was made, or, with usable false, not even that worked.
@@ -36,8 +53,8 @@ public:
     };
 
     // Opens or creates the file, migrates its schema, drops finished items past their time and reads
-    // everything; items that were uploading come back settling (their file is looked at again). Own
-    // connection: any thread.
+    // the items still under way; items that were uploading come back settling (their file is looked at
+    // again). Own connection: any thread.
     static Contents load(const QString& path, TimePoint now, int attempts = kLoadAttempts);
 
     // Opens the connection for writes on this thread; check isOpen().
@@ -63,12 +80,28 @@ public:
     // still holds everything committed so far.
     bool save(const std::vector<const UploadQueueItem*>& items, const std::vector<Arrival>& arrivals = {});
 
+    // Point reads on this connection (an index each), for what is no longer held in memory. A read that
+    // fails answers as if nothing were there, and is logged.
+    std::optional<UploadQueueItem> findItem(const QString& id) const;
+    bool holdsItem(const QString& id) const;
+    bool ledgerHas(const QByteArray& localPath, const UploadTarget& target, qint64 sizeBytes,
+                   qint64 modifiedMs) const;
+    // Whether content of this size (with a known digest) went to the target: only then is a file worth
+    // reading for its digest.
+    bool hasContentOfSize(const UploadTarget& target, qint64 sizeBytes) const;
+    bool containsContent(const UploadTarget& target, qint64 sizeBytes, const QByteArray& digest) const;
+
 private:
     bool open();
     void close();
     // Whether the path still names the file this connection has open.
     bool stillOurs() const;
     bool rewriteAtPath();
+    void checkpointWhenDue();
+    // The statement of `sql`, prepared once per connection: preparing costs more than the read itself.
+    QSqlQuery& prepared(const QString& sql) const;
+    // Runs a point read; false (logged) when SQLite could not.
+    bool read(QSqlQuery& query) const;
 
     QString path_;
     QString connectionName_;
@@ -76,6 +109,8 @@ private:
     bool open_ = false;
     quint64 device_ = 0;
     quint64 inode_ = 0;
+    mutable std::map<QString, std::unique_ptr<QSqlQuery>> statements_;
+    QFuture<void> checkpoint_;
 };
 
 }  // namespace quillmora

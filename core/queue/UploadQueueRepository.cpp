@@ -56,8 +56,8 @@ bool UploadQueueRepository::isRetryable(const Stored& item) {
 }
 
 UploadQueueItem UploadQueueRepository::itemAt(std::size_t index) const {
-    const Stored& stored = items_[index];
-    const QByteArray localPath = paths_.pathOf(static_cast<quint32>(index)).toByteArray();
+    const Stored& stored = at(index);
+    const QByteArray& localPath = stored.localPath;
     UploadQueueItem item;
     if (stored.spelledOut) {
         const Spelled& spelled = spelled_[index];
@@ -106,20 +106,20 @@ std::optional<std::size_t> UploadQueueRepository::indexOf(const QString& id) con
     if (!sizeOk || !timeOk) {
         return std::nullopt;
     }
-    for (quint32 index = paths_.newestOf(QFile::encodeName(id.left(first))); index != PathTable::kNone;
-         index = paths_.olderOf(index)) {
-        const Stored& stored = items_[index];
+    const auto [begin, end] = paths_.equal_range(QFile::encodeName(id.left(first)));
+    for (auto index = begin; index != end; ++index) {
+        const Stored& stored = at(*index);
         if (!stored.spelledOut && stored.sizeBytes == sizeBytes && stored.modifiedMs == modifiedMs) {
-            return index;
+            return *index;
         }
     }
     return std::nullopt;
 }
 
 void UploadQueueRepository::addToIndexes(std::size_t index) {
-    const Stored& item = items_[index];
-    // New times usually belong at the end, where the set appends in constant time.
-    allByUpdated_.insert({item.updatedAt, index});
+    const Stored& item = at(index);
+    // New times usually belong at the end.
+    allByUpdated_.insert(allByUpdated_.end(), {item.updatedAt, index});
     switch (item.status) {
         case UploadStatus::Queued:
             ++counters_.queued;
@@ -153,7 +153,7 @@ void UploadQueueRepository::addToIndexes(std::size_t index) {
 }
 
 void UploadQueueRepository::removeFromIndexes(std::size_t index) {
-    const Stored& item = items_[index];
+    const Stored& item = at(index);
     allByUpdated_.erase({item.updatedAt, index});
     switch (item.status) {
         case UploadStatus::Queued:
@@ -192,9 +192,10 @@ void UploadQueueRepository::removeFromIndexes(std::size_t index) {
 }
 
 std::size_t UploadQueueRepository::append(const UploadQueueItem& item) {
-    const std::size_t index = items_.size();
+    const std::size_t index = nextIndex_++;
     const QByteArray localPath = item.localPath.isEmpty() ? QFile::encodeName(item.path) : item.localPath;
     Stored stored;
+    stored.localPath = localPath;
     stored.sizeBytes = item.sizeBytes;
     stored.modifiedMs = item.modifiedMs;
     stored.createdAt = item.createdAt;
@@ -227,15 +228,15 @@ std::size_t UploadQueueRepository::append(const UploadQueueItem& item) {
         spelled_.insert(index, Spelled{item.id, item.path, item.fileName});
         spelledIds_.insert(item.id, index);
     }
-    items_.push_back(stored);
-    paths_.append(localPath);
+    items_.emplace_hint(items_.end(), index, std::move(stored));
+    paths_.insert(localPath, index);
     addToIndexes(index);
     return index;
 }
 
 void UploadQueueRepository::replace(std::size_t index, const UploadQueueItemChanges& changes) {
     removeFromIndexes(index);
-    Stored& item = items_[index];
+    Stored& item = at(index);
     item.status = changes.status;
     item.updatedAt = changes.updatedAt;
     if (changes.attempts) {
@@ -258,16 +259,16 @@ void UploadQueueRepository::replace(std::size_t index, const UploadQueueItemChan
 }
 
 void UploadQueueRepository::refreshDue(TimePoint now) const {
-    while (!waitingByRetry_.empty() && waitingByRetry_.front().first <= now) {
-        const Key key = waitingByRetry_.front();
-        waitingByRetry_.popFront();
+    while (!waitingByRetry_.empty() && waitingByRetry_.begin()->first <= now) {
+        const Key key = *waitingByRetry_.begin();
+        waitingByRetry_.erase(waitingByRetry_.begin());
         dueByRetry_.insert(key);
-        dueByUpdated_.insert({items_[key.second].updatedAt, key.second});
+        dueByUpdated_.insert({at(key.second).updatedAt, key.second});
     }
-    while (!dueByRetry_.empty() && dueByRetry_.back().first > now) {
-        const Key key = dueByRetry_.back();
-        dueByRetry_.popBack();
-        dueByUpdated_.erase({items_[key.second].updatedAt, key.second});
+    while (!dueByRetry_.empty() && std::prev(dueByRetry_.end())->first > now) {
+        const Key key = *std::prev(dueByRetry_.end());
+        dueByRetry_.erase(std::prev(dueByRetry_.end()));
+        dueByUpdated_.erase({at(key.second).updatedAt, key.second});
         waitingByRetry_.insert(key);
     }
 }
@@ -329,14 +330,44 @@ void UploadQueueRepository::flushPending() {
         storeRetry_->start();
         return;
     }
+    releaseStored();
     pending_.clear();
     arrivals_.clear();
+    ledger_ = UploadLedger();  // all of it is in the file now
     storeRetry_->stop();
     if (storageProblem_) {
         qCInfo(lcQueue, "The upload queue is stored again");
         storageProblem_.reset();
         // Not from inside the change that wrote it: listeners see it after that change is done.
         QMetaObject::invokeMethod(this, &UploadQueueRepository::changed, Qt::QueuedConnection);
+    }
+}
+
+void UploadQueueRepository::releaseStored() {
+    for (const std::size_t index : pending_) {
+        const auto found = items_.find(index);
+        if (found == items_.end() || !isFinished(found->second.status)) {
+            continue;
+        }
+        const Key key{found->second.updatedAt, index};
+        const auto newer = std::find_if(recentFinished_.begin(), recentFinished_.end(),
+                                        [&](const auto& recent) { return recent.first < key; });
+        if (newer - recentFinished_.begin() < kRecentItemsLimit) {
+            recentFinished_.insert(newer, {key, itemAt(index)});
+            if (recentFinished_.size() > static_cast<std::size_t>(kRecentItemsLimit)) {
+                recentFinished_.pop_back();
+            }
+        }
+        // Counters keep counting it: it is still done (or replaced), only no longer held here.
+        allByUpdated_.erase(key);
+        paths_.remove(found->second.localPath, index);
+        if (found->second.spelledOut) {
+            spelledIds_.remove(spelled_.value(index).id);
+            spelled_.remove(index);
+        }
+        errors_.remove(index);
+        uploadUrls_.remove(index);
+        items_.erase(found);
     }
 }
 
@@ -354,7 +385,7 @@ void UploadQueueRepository::enqueue(const QString& id, const QString& path, cons
                                     UploadStatus initial) {
     const TimePoint now = clock_->now();
     if (const std::optional<std::size_t> found = indexOf(id)) {
-        const Stored& old = items_[*found];
+        const Stored& old = at(*found);
         if (old.status != UploadStatus::Failed || old.hasRetry() || old.attempts >= kMaxAttempts) {
             return;
         }
@@ -380,11 +411,16 @@ void UploadQueueRepository::enqueue(const QString& id, const QString& path, cons
     item.attempts = 0;
     item.createdAt = now;
     item.updatedAt = now;
+    if (store_ && store_->holdsItem(id)) {
+        return;  // finished, and no longer held in memory
+    }
     std::vector<std::size_t> touched;
-    // Older versions of this file that have not started uploading will never be sent.
-    for (quint32 index = paths_.newestOf(item.localPath); index != PathTable::kNone;
-         index = paths_.olderOf(index)) {
-        const UploadStatus status = items_[index].status;
+    // Older versions of this file that have not started uploading will never be sent; finished ones
+    // may have left memory, but those are not touched anyway.
+    const auto [begin, end] = paths_.equal_range(item.localPath);
+    std::vector<std::size_t> versions(begin, end);
+    for (const std::size_t index : versions) {
+        const UploadStatus status = at(index).status;
         if (status == UploadStatus::Settling || status == UploadStatus::Queued ||
             status == UploadStatus::Failed) {
             replace(index, {.status = UploadStatus::Superseded,
@@ -401,7 +437,7 @@ void UploadQueueRepository::enqueue(const QString& id, const QString& path, cons
 
 void UploadQueueRepository::markQueued(const QString& id) {
     const std::optional<std::size_t> found = indexOf(id);
-    if (!found || items_[*found].status != UploadStatus::Settling) {
+    if (!found || at(*found).status != UploadStatus::Settling) {
         return;
     }
     replace(*found, {.status = UploadStatus::Queued, .updatedAt = clock_->now()});
@@ -433,7 +469,7 @@ void UploadQueueRepository::markUploading(const QString& id) {
     }
     replace(*found, {.status = UploadStatus::Uploading,
                      .updatedAt = clock_->now(),
-                     .attempts = items_[*found].attempts + 1,
+                     .attempts = at(*found).attempts + 1,
                      .clearNextRetryAt = true,
                      .clearLastError = true});
     persist({*found});
@@ -478,7 +514,7 @@ void UploadQueueRepository::markFailed(const QString& id, const Failure& failure
     }
     const TimePoint now = clock_->now();
     std::optional<TimePoint> retryAt;
-    if (const auto delay = retryDelay(items_[*found].attempts); delay && retry) {
+    if (const auto delay = retryDelay(at(*found).attempts); delay && retry) {
         retryAt = now + *delay;
     }
     replace(*found, {.status = UploadStatus::Failed,
@@ -506,7 +542,7 @@ void UploadQueueRepository::markSuperseded(const QString& id) {
 
 void UploadQueueRepository::setUploadUrl(const QString& id, const QString& url) {
     const std::optional<std::size_t> found = indexOf(id);
-    if (!found || isFinished(items_[*found].status)) {
+    if (!found || isFinished(at(*found).status)) {
         return;
     }
     uploadUrls_.insert(*found, url);
@@ -515,8 +551,7 @@ void UploadQueueRepository::setUploadUrl(const QString& id, const QString& url) 
 
 QStringList UploadQueueRepository::waitingNotFor(const UploadTarget& target) const {
     QStringList ids;
-    for (std::size_t index = 0; index < items_.size(); ++index) {
-        const Stored& stored = items_[index];
+    for (const auto& [index, stored] : items_) {
         const bool waiting = stored.status == UploadStatus::Settling ||
                              stored.status == UploadStatus::Queued || stored.status == UploadStatus::Failed;
         if (waiting && stored.destination > 0 && destinations_[stored.destination - 1].target != target) {
@@ -535,10 +570,10 @@ void UploadQueueRepository::retarget(const QStringList& ids, const UploadDestina
     std::vector<std::size_t> touched;
     for (const QString& id : ids) {
         const std::optional<std::size_t> found = indexOf(id);
-        if (!found || isFinished(items_[*found].status) || items_[*found].status == UploadStatus::Uploading) {
+        if (!found || isFinished(at(*found).status) || at(*found).status == UploadStatus::Uploading) {
             continue;
         }
-        items_[*found].destination = number;
+        at(*found).destination = number;
         uploadUrls_.remove(*found);
         touched.push_back(*found);
     }
@@ -551,10 +586,13 @@ void UploadQueueRepository::retarget(const QStringList& ids, const UploadDestina
 QStringList UploadQueueRepository::retryFailedNow() {
     std::vector<std::size_t> touched;
     QStringList ids;
-    for (std::size_t index = 0; index < items_.size(); ++index) {
-        if (items_[index].status != UploadStatus::Failed) {
-            continue;
+    std::vector<std::size_t> failed;
+    for (const auto& [index, stored] : items_) {
+        if (stored.status == UploadStatus::Failed) {
+            failed.push_back(index);
         }
+    }
+    for (const std::size_t index : failed) {
         replace(index, {.status = UploadStatus::Settling,
                         .updatedAt = clock_->now(),
                         .attempts = 0,
@@ -570,7 +608,7 @@ QStringList UploadQueueRepository::retryFailedNow() {
 }
 
 bool UploadQueueRepository::hasItemsWaitingForTheWay() const {
-    for (const ChunkedSet<Key>* waiting : {&waitingByRetry_, &dueByRetry_}) {
+    for (const std::set<Key>* waiting : {&waitingByRetry_, &dueByRetry_}) {
         for (const Key& key : *waiting) {
             const auto failure = errors_.constFind(key.second);
             if (failure != errors_.constEnd() && Failure::passesByItself(failure->kind)) {
@@ -583,7 +621,7 @@ bool UploadQueueRepository::hasItemsWaitingForTheWay() const {
 
 QStringList UploadQueueRepository::retryWaitingNow() {
     std::vector<std::size_t> touched;
-    for (const ChunkedSet<Key>* waiting : {&waitingByRetry_, &dueByRetry_}) {
+    for (const std::set<Key>* waiting : {&waitingByRetry_, &dueByRetry_}) {
         for (const Key& key : *waiting) {
             const auto failure = errors_.constFind(key.second);
             if (failure != errors_.constEnd() && Failure::passesByItself(failure->kind)) {
@@ -607,10 +645,10 @@ QStringList UploadQueueRepository::retryWaitingNow() {
 std::optional<TimePoint> UploadQueueRepository::nextRetryTime() const {
     // Due ones first: their time has come already.
     if (!dueByRetry_.empty()) {
-        return dueByRetry_.front().first;
+        return dueByRetry_.begin()->first;
     }
     if (!waitingByRetry_.empty()) {
-        return waitingByRetry_.front().first;
+        return waitingByRetry_.begin()->first;
     }
     return std::nullopt;
 }
@@ -628,13 +666,16 @@ void UploadQueueRepository::attachStore(std::unique_ptr<UploadQueueDatabase> sto
 
 void UploadQueueRepository::keepChangesUntilStored() {
     awaitingStore_ = true;
-    for (std::size_t index = 0; index < items_.size(); ++index) {
-        pending_.push_back(index);
+    for (const auto& entry : items_) {
+        pending_.push_back(entry.first);
     }
 }
 
-void UploadQueueRepository::mergeStored(std::vector<UploadQueueItem> items, const UploadLedger& ledger) {
-    ledger_.merge(ledger);
+void UploadQueueRepository::mergeStored(std::vector<UploadQueueItem> items, const UploadCounters& unloaded,
+                                        const UploadLedger& ledger) {
+    keptLedger_.merge(ledger);
+    counters_.done += unloaded.done;
+    counters_.alreadyUploaded += unloaded.alreadyUploaded;
     const TimePoint now = clock_->now();
     for (UploadQueueItem& item : items) {
         if (indexOf(item.id)) {
@@ -659,11 +700,14 @@ void UploadQueueRepository::mergeStored(std::vector<UploadQueueItem> items, cons
     Q_EMIT changed();
 }
 
-void UploadQueueRepository::restore(std::vector<UploadQueueItem> items, UploadLedger ledger) {
+void UploadQueueRepository::restore(std::vector<UploadQueueItem> items, UploadLedger ledger,
+                                    const UploadCounters& unloaded) {
     flushPending();
     pending_.clear();  // their indexes name items that go now
     arrivals_.clear();
     items_.clear();
+    recentFinished_.clear();
+    ledger_ = UploadLedger();
     spelled_.clear();
     spelledIds_.clear();
     errors_.clear();
@@ -679,12 +723,14 @@ void UploadQueueRepository::restore(std::vector<UploadQueueItem> items, UploadLe
     waitingByRetry_.clear();
     dueByRetry_.clear();
     dueByUpdated_.clear();
-    paths_.reserve(static_cast<quint32>(items.size()));
+    paths_.reserve(static_cast<qsizetype>(items.size()));
     for (UploadQueueItem& item : items) {
         append(item);
         item = UploadQueueItem();  // the loaded copy goes as soon as it is kept
     }
-    ledger_ = std::move(ledger);
+    counters_.done += unloaded.done;
+    counters_.alreadyUploaded += unloaded.alreadyUploaded;
+    keptLedger_ = std::move(ledger);
     Q_EMIT changed();
 }
 
@@ -694,6 +740,9 @@ void UploadQueueRepository::adoptContents(UploadQueueRepository& other) {
     pending_.clear();
     arrivals_.clear();
     std::swap(items_, other.items_);
+    std::swap(nextIndex_, other.nextIndex_);
+    std::swap(recentFinished_, other.recentFinished_);
+    std::swap(keptLedger_, other.keptLedger_);
     std::swap(spelled_, other.spelled_);
     std::swap(spelledIds_, other.spelledIds_);
     std::swap(errors_, other.errors_);
@@ -715,10 +764,24 @@ void UploadQueueRepository::adoptContents(UploadQueueRepository& other) {
 
 bool UploadQueueRepository::wasUploaded(const QByteArray& localPath, const UploadTarget& target,
                                         qint64 sizeBytes, qint64 modifiedMs) const {
-    return ledger_.contains(localPath, target, {sizeBytes, modifiedMs});
+    return ledger_.contains(localPath, target, {sizeBytes, modifiedMs}) ||
+           keptLedger_.contains(localPath, target, {sizeBytes, modifiedMs}) ||
+           (store_ && store_->ledgerHas(localPath, target, sizeBytes, modifiedMs));
 }
 
-ChunkedSet<UploadQueueRepository::Key>& UploadQueueRepository::queuedOf(const Stored& item) {
+bool UploadQueueRepository::hasContentOfSize(const UploadTarget& target, qint64 sizeBytes) const {
+    return ledger_.hasContentOfSize(target, sizeBytes) || keptLedger_.hasContentOfSize(target, sizeBytes) ||
+           (store_ && store_->hasContentOfSize(target, sizeBytes));
+}
+
+bool UploadQueueRepository::containsContent(const UploadTarget& target, qint64 sizeBytes,
+                                            const QByteArray& digest) const {
+    return ledger_.containsContent(target, sizeBytes, digest) ||
+           keptLedger_.containsContent(target, sizeBytes, digest) ||
+           (store_ && store_->containsContent(target, sizeBytes, digest));
+}
+
+std::set<UploadQueueRepository::Key>& UploadQueueRepository::queuedOf(const Stored& item) {
     return item.video ? queuedVideos_ : queuedPhotos_;
 }
 
@@ -781,12 +844,19 @@ std::optional<UploadQueueItem> UploadQueueRepository::nextProcessableItem(const 
 }
 
 QList<UploadQueueItem> UploadQueueRepository::recentItems() const {
+    // The items held and the finished ones that left, merged newest first.
     QList<UploadQueueItem> recent;
     recent.reserve(kRecentItemsLimit);
-    allByUpdated_.forEachBackwards([&](const Key& key) {
-        recent.append(itemAt(key.second));
-        return recent.size() < kRecentItemsLimit;
-    });
+    auto held = allByUpdated_.rbegin();
+    auto left = recentFinished_.begin();
+    while (recent.size() < kRecentItemsLimit &&
+           (held != allByUpdated_.rend() || left != recentFinished_.end())) {
+        if (left == recentFinished_.end() || (held != allByUpdated_.rend() && left->first < *held)) {
+            recent.append(itemAt((held++)->second));
+        } else {
+            recent.append((left++)->second);
+        }
+    }
     return recent;
 }
 
@@ -795,12 +865,12 @@ QList<UploadQueueItem> UploadQueueRepository::recentFailedItems() const {
     if (counters_.failed == 0) {
         return failed;
     }
-    allByUpdated_.forEachBackwards([&](const Key& key) {
-        if (items_[key.second].status == UploadStatus::Failed) {
-            failed.append(itemAt(key.second));
+    const int wanted = std::min(kRecentItemsLimit, counters_.failed);
+    for (auto key = allByUpdated_.rbegin(); key != allByUpdated_.rend() && failed.size() < wanted; ++key) {
+        if (at(key->second).status == UploadStatus::Failed) {
+            failed.append(itemAt(key->second));
         }
-        return failed.size() < std::min(kRecentItemsLimit, counters_.failed);
-    });
+    }
     return failed;
 }
 
@@ -814,11 +884,15 @@ QList<UploadQueueItem> UploadQueueRepository::settlingItems(int limit) const {
 }
 
 std::optional<UploadQueueItem> UploadQueueRepository::item(const QString& id) const {
-    const std::optional<std::size_t> found = indexOf(id);
-    if (!found) {
-        return std::nullopt;
+    if (const std::optional<std::size_t> found = indexOf(id)) {
+        return itemAt(*found);
     }
-    return itemAt(*found);
+    for (const auto& recent : recentFinished_) {
+        if (recent.second.id == id) {
+            return recent.second;
+        }
+    }
+    return store_ ? store_->findItem(id) : std::nullopt;
 }
 
 }  // namespace quillmora

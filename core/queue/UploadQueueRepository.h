@@ -2,21 +2,21 @@
 
 #include <QHash>
 #include <QList>
+#include <QMultiHash>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <utility>
 #include <vector>
 
-#include "common/ChunkedSet.h"
 #include "common/Clock.h"
-#include "queue/PathTable.h"
 #include "queue/UploadCounters.h"
 #include "queue/UploadLedger.h"
 #include "queue/UploadQueueDatabase.h"
@@ -25,10 +25,12 @@
 
 namespace quillmora {
 
-// The in-memory upload queue: one item per file signature, the rules that move items between states,
-// the retry schedule, and the queries of the pipeline and the status screen. Indexed so that every
-// query costs O(log n) or less, whatever the number of items an event produces. UI thread only;
-// changed() is emitted synchronously after every change.
+// The upload queue: one item per file signature, the rules that move items between states, the retry
+// schedule, and the queries of the pipeline and the status screen. Items still to go (and failed ones)
+// are held in memory, indexed so that every query costs O(log n); once a store holds them, finished
+// items leave memory (the newest few stay for the recent list) and, with the ledger, are asked of the
+// store. Without a store everything stays in memory. UI thread only; changed() is emitted
+// synchronously after every change.
 class UploadQueueRepository : public QObject {
     Q_OBJECT
 
@@ -87,11 +89,15 @@ public:
     // attached, then written to it.
     void keepChangesUntilStored();
     // What a file held that this run did not: its items (an older version of a file this run queued
-    // anew is replaced) and its ledger. For a file that could be opened only after the start.
-    void mergeStored(std::vector<UploadQueueItem> items, const UploadLedger& ledger);
+    // anew is replaced), the count of its finished items not loaded, and ledger entries it could not
+    // keep. For a file that could be opened only after the start; a store for it is attached next.
+    void mergeStored(std::vector<UploadQueueItem> items, const UploadCounters& unloaded,
+                     const UploadLedger& ledger);
     void setStoreRetryInterval(std::chrono::milliseconds interval) { storeRetry_->setInterval(interval); }
-    // Replaces the contents with what a database held; emits changed().
-    void restore(std::vector<UploadQueueItem> items, UploadLedger ledger);
+    // Replaces the contents with what a database held: its items, the count of its finished items
+    // left in the file, and ledger entries the file could not keep; emits changed().
+    void restore(std::vector<UploadQueueItem> items, UploadLedger ledger,
+                 const UploadCounters& unloaded = {});
     // Takes over the contents of `other` (built on a worker, say) in constant time; emits changed().
     void adoptContents(UploadQueueRepository& other);
     // Why changes are not being stored, when a write failed; the queue goes on in memory.
@@ -100,8 +106,9 @@ public:
 
     bool wasUploaded(const QByteArray& localPath, const UploadTarget& target, qint64 sizeBytes,
                      qint64 modifiedMs) const;
-    bool holdsPath(const QByteArray& localPath) const { return paths_.contains(localPath); }
-    const UploadLedger& ledger() const { return ledger_; }
+    // Whether content of this size went to the target: only then is a file worth reading for its digest.
+    bool hasContentOfSize(const UploadTarget& target, qint64 sizeBytes) const;
+    bool containsContent(const UploadTarget& target, qint64 sizeBytes, const QByteArray& digest) const;
 
     // Queued photos go before queued videos; off: queue order alone.
     void setPhotosFirst(bool photosFirst);
@@ -124,6 +131,7 @@ public:
     qint64 bytesLeft() const { return bytesLeft_; }
     bool hasFailedItems() const { return counters_.failed > 0; }
 
+    // The items held in memory.
     int size() const { return static_cast<int>(items_.size()); }
     std::optional<UploadQueueItem> item(const QString& id) const;
 
@@ -139,10 +147,11 @@ Q_SIGNALS:
 private:
     using Key = std::pair<TimePoint, std::size_t>;
 
-    // An item as kept: a queue of an event holds one per photo, so only what cannot be derived is
-    // stored. The id, path and file name follow from the path's bytes (in paths_), size and time; an
-    // item whose texts do not (a name that is not UTF-8, say) has them spelled out in spelled_.
+    // An item as kept: only what cannot be derived. The id, path and file name follow from the path's
+    // bytes, size and time; an item whose texts do not (a name that is not UTF-8, say) has them spelled
+    // out in spelled_.
     struct Stored {
+        QByteArray localPath;
         qint64 sizeBytes = 0;
         qint64 modifiedMs = 0;
         TimePoint createdAt;
@@ -167,7 +176,7 @@ private:
     // The item as the rest of the app sees it.
     UploadQueueItem itemAt(std::size_t index) const;
     std::optional<std::size_t> indexOf(const QString& id) const;
-    ChunkedSet<Key>& queuedOf(const Stored& item);
+    std::set<Key>& queuedOf(const Stored& item);
     // Queued items in the order they go, until `visit` answers false.
     void forEachQueued(const std::function<bool(std::size_t)>& visit) const;
     void addToIndexes(std::size_t index);
@@ -176,19 +185,24 @@ private:
     std::size_t append(const UploadQueueItem& item);
     // Moves an item to another state; what names the file never changes.
     void replace(std::size_t index, const UploadQueueItemChanges& changes);
+    Stored& at(std::size_t index) { return items_.find(index)->second; }
+    const Stored& at(std::size_t index) const { return items_.find(index)->second; }
     void refreshDue(TimePoint now) const;
     // Writes these items in one commit; on failure notes the problem and goes on in memory. Deferred
     // (new items): with every other deferred write at the end of this turn of the event loop, or with
     // the next write that is not, whichever comes first, so a burst of new files costs one commit.
     void persist(const std::vector<std::size_t>& indexes, bool deferred = false);
     void flushPending();
+    // Finished items the store now holds leave memory; the newest stay in recentFinished_.
+    void releaseStored();
     void noteStorageFailure();
     void finish(const QString& id, UploadStatus status, const std::optional<UploadTarget>& target,
                 const QByteArray& digest);
 
     std::shared_ptr<const Clock> clock_;
-    // In insertion order; a deque grows without copying and without room to spare.
-    std::deque<Stored> items_;
+    // By number, in insertion order; numbers are never reused.
+    std::map<std::size_t, Stored> items_;
+    std::size_t nextIndex_ = 0;
     QHash<std::size_t, Spelled> spelled_;
     // The last error of the items that have one (failed ones), by index.
     QHash<std::size_t, Failure> errors_;
@@ -198,22 +212,27 @@ private:
     UploadCounters counters_;
     qint64 bytesLeft_ = 0;
     // Queued items by time of arrival, photos and videos apart (for photos first).
-    ChunkedSet<Key> queuedPhotos_;
-    ChunkedSet<Key> queuedVideos_;
+    std::set<Key> queuedPhotos_;
+    std::set<Key> queuedVideos_;
     bool photosFirst_ = false;
-    ChunkedSet<Key> allByUpdated_;
+    std::set<Key> allByUpdated_;
     // Failed items that will be retried, split at the last "now" asked: waiting (retry time still
     // ahead) or due. The split moves forward lazily and back when the wall clock steps back.
-    mutable ChunkedSet<Key> waitingByRetry_;
-    mutable ChunkedSet<Key> dueByRetry_;
-    mutable ChunkedSet<Key> dueByUpdated_;
-    // The path of every item, and every item of a path (versions of one file); most paths have one.
-    PathTable paths_;
+    mutable std::set<Key> waitingByRetry_;
+    mutable std::set<Key> dueByRetry_;
+    mutable std::set<Key> dueByUpdated_;
+    // The items of each path held (versions of one file); most paths have one.
+    QMultiHash<QByteArray, std::size_t> paths_;
+    // The newest finished items that left memory, newest first, with their keys in allByUpdated_'s order.
+    std::deque<std::pair<Key, UploadQueueItem>> recentFinished_;
     // Settling items by index; the readiness check looks at all of them at once.
     std::set<std::size_t> settling_;
     // The few distinct destinations the items go to (an event or two per session).
     std::vector<UploadDestination> destinations_;
+    // This run's arrivals until a store has committed them (all of them while there is none).
     UploadLedger ledger_;
+    // Entries read from a damaged file that its new one could not take: kept for the run.
+    UploadLedger keptLedger_;
     struct Arrival {
         std::size_t index = 0;
         UploadTarget target;

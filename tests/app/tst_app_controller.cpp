@@ -153,13 +153,14 @@ private Q_SLOTS:
         QTRY_VERIFY(queue.isStored());
         QVERIFY(!storage.problem());
         QVERIFY(queue.wasUploaded("/w/old.jpg", target, 2000, 1));
-        QCOMPARE(queue.size(), 2);
+        QCOMPARE(queue.counters().done, 2);
 
         const UploadQueueDatabase::Contents contents = UploadQueueDatabase::load(path, clock->now());
         QVERIFY(contents.usable);
         QCOMPARE(contents.items.size(), 2u);
-        QVERIFY(contents.ledger.contains("/w/new.jpg", target, {3000, 1}));
-        QVERIFY(contents.ledger.contains("/w/old.jpg", target, {2000, 1}));
+        const UploadQueueDatabase stored(path);
+        QVERIFY(stored.ledgerHas("/w/new.jpg", target, 3000, 1));
+        QVERIFY(stored.ledgerHas("/w/old.jpg", target, 2000, 1));
     }
 };
 

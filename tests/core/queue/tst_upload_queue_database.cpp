@@ -33,7 +33,7 @@ class TestUploadQueueDatabase : public QObject {
         if (!contents.usable) {
             return nullptr;
         }
-        queue->restore(std::move(contents.items), std::move(contents.ledger));
+        queue->restore(std::move(contents.items), std::move(contents.ledger), contents.unloaded);
         queue->attachStore(std::make_unique<UploadQueueDatabase>(file()));
         return queue;
     }
@@ -170,6 +170,49 @@ private Q_SLOTS:
         QCOMPARE(b->lastError, QStringLiteral("ServiceRequestError [unknown]: x"));
     }
 
+    // Finished items leave memory once the file holds them, and the queue still knows them: the same
+    // file reported again is not queued, the recent list, the counters, the item and the ledger still
+    // answer, and a restart loads only the newest of them.
+    void finishedItemsAreAskedOfTheFile() {
+        const UploadTarget target{QStringLiteral("gala"), std::nullopt};
+        const auto id = [](int i) { return QStringLiteral("/w/p%1.jpg|2000|1").arg(i); };
+        {
+            auto queue = openQueue();
+            QVERIFY(queue);
+            for (int i = 0; i < 30; ++i) {
+                add(*queue, QStringLiteral("p%1.jpg").arg(i), 2000, 1);
+                clock->advance(std::chrono::seconds(1));
+                queue->markUploading(id(i));
+                queue->markDone(id(i), target, QByteArray(16, static_cast<char>(i + 1)));
+            }
+            add(*queue, QStringLiteral("waiting.jpg"), 2000, 1);
+            QCOMPARE(queue->size(), 1);
+            QCOMPARE(queue->counters().done, 30);
+            const QList<UploadQueueItem> recent = queue->recentItems();
+            QCOMPARE(recent.size(), UploadQueueRepository::kRecentItemsLimit);
+            QCOMPARE(recent[0].fileName, QStringLiteral("waiting.jpg"));
+            QCOMPARE(recent[1].id, id(29));
+            QCOMPARE(recent.last().id, id(11));
+            const std::optional<UploadQueueItem> first = queue->item(id(0));
+            QVERIFY(first && first->status == UploadStatus::Done);
+            add(*queue, QStringLiteral("p0.jpg"), 2000, 1);
+            QCOMPARE(queue->size(), 1);
+            QCOMPARE(queue->counters().queued, 1);
+            QVERIFY(queue->wasUploaded("/w/p0.jpg", target, 2000, 1));
+            QVERIFY(!queue->wasUploaded("/w/p0.jpg", target, 2000, 2));
+            QVERIFY(queue->hasContentOfSize(target, 2000));
+            QVERIFY(queue->containsContent(target, 2000, QByteArray(16, '\x01')));
+            QVERIFY(!queue->containsContent(target, 2000, QByteArray(16, '\x7f')));
+        }
+        auto queue = openQueue();
+        QVERIFY(queue);
+        QCOMPARE(queue->size(), 1 + UploadQueueDatabase::kFinishedItemsLoaded);
+        QCOMPARE(queue->counters().done, 30);
+        QCOMPARE(queue->counters().queued, 1);
+        QCOMPARE(queue->recentItems()[1].id, id(29));
+        QVERIFY(queue->wasUploaded("/w/p0.jpg", target, 2000, 1));
+    }
+
     void finishedItemsAreDroppedAfterTwoWeeks() {
         {
             auto queue = openQueue();
@@ -269,7 +312,35 @@ private Q_SLOTS:
         UploadQueueRepository queue(clock);
         UploadQueueDatabase::Contents restored = contents;
         queue.restore(std::move(restored.items), std::move(restored.ledger));
+        queue.attachStore(std::make_unique<UploadQueueDatabase>(file()));
         QVERIFY(queue.wasUploaded("/w/sent.jpg", target, 2000, 1));
+    }
+
+    // The journal is copied into the file by a worker as it grows, not by a commit: it stays bounded
+    // while commits go on, and nothing is lost.
+    void journalIsCheckpointedAsItGrows() {
+        UploadQueueDatabase store(file());
+        QVERIFY(store.isOpen());
+        qint64 largestJournal = 0;
+        int written = 0;
+        for (int batch = 0; batch < 40; ++batch) {
+            std::vector<UploadQueueItem> items(500);
+            std::vector<const UploadQueueItem*> pointers;
+            for (UploadQueueItem& item : items) {
+                item.path = QStringLiteral("/w/%1-%2.jpg").arg(written++).arg(QString(300, QLatin1Char('x')));
+                item.id = item.path + QStringLiteral("|1|1");
+                item.fileName = item.path.mid(3);
+                item.localPath = item.path.toUtf8();
+                pointers.push_back(&item);
+            }
+            QVERIFY2(store.save(pointers), qPrintable(store.lastError()));
+            QTest::qWait(20);  // the worker's turn
+            largestJournal = std::max(largestJournal, QFileInfo(file() + QStringLiteral("-wal")).size());
+        }
+        QVERIFY2(largestJournal < 3 * UploadQueueDatabase::kCheckpointBytes,
+                 qPrintable(QString::number(largestJournal)));
+        QVERIFY(QFileInfo(file()).size() > 2 * UploadQueueDatabase::kCheckpointBytes);
+        QCOMPARE(UploadQueueDatabase::load(file(), clock->now()).items.size(), std::size_t(written));
     }
 
     // A damaged file is set aside, and what can still be read of its ledger goes into the new one:
@@ -299,7 +370,7 @@ private Q_SLOTS:
         auto queue = openQueue();
         QVERIFY(queue);
         QVERIFY(queue->wasUploaded("/w/sent.jpg", target, 2000, 1));
-        QVERIFY(queue->ledger().containsContent(target, 2000, QByteArray(16, '\x11')));
+        QVERIFY(queue->containsContent(target, 2000, QByteArray(16, '\x11')));
     }
 
     // A write that fails (here: the file may not grow, as on a full disk) is kept with every later
@@ -335,8 +406,9 @@ private Q_SLOTS:
         QCOMPARE(contents.items.size(), 2u);
         QVERIFY(contents.items[0].status == UploadStatus::Done);
         QVERIFY(contents.items[1].status == UploadStatus::Queued);
-        QVERIFY(contents.ledger.contains("/w/a.jpg", target, {2000, 1}));
-        QVERIFY(contents.ledger.containsContent(target, 2000, QByteArray(16, '\x22')));
+        const UploadQueueDatabase stored(file());
+        QVERIFY(stored.ledgerHas("/w/a.jpg", target, 2000, 1));
+        QVERIFY(stored.containsContent(target, 2000, QByteArray(16, '\x22')));
     }
 
     // The file deleted, or another put in its place, under the running queue: the next commit notices
@@ -370,7 +442,7 @@ private Q_SLOTS:
         QVERIFY(contents.usable);
         QVERIFY(!contents.setAside);
         QCOMPARE(contents.items.size(), 2u);
-        QVERIFY(contents.ledger.contains("/w/sent.jpg", target, {2000, 1}));
+        QVERIFY(UploadQueueDatabase(file()).ledgerHas("/w/sent.jpg", target, 2000, 1));
         const QStringList aside = QDir(dir.path()).entryList({QStringLiteral("*.replaced-*")});
         QCOMPARE(aside.size(), replaced ? 1 : 0);
         if (replaced) {

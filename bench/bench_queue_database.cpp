@@ -5,6 +5,7 @@
 // them (longest hold); the memory of the restored queue (private dirty and RSS of a fresh process); the
 // file size with 100,000 ledger entries; and commits with synchronous=NORMAL against FULL.
 #include <malloc.h>
+#include <time.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -85,23 +86,49 @@ void fill(UploadQueueRepository& queue, std::vector<double>& enqueueUs, std::vec
 }
 
 // Longest gap between 1 ms ticks of the event loop while `work` runs: how long the UI thread was held.
+// Beside it the thread's own CPU time in that gap: a gap with little CPU was the thread waiting (the
+// disk, or the other core's work), not the queue's code running.
 class HoldProbe {
 public:
     HoldProbe() {
         timer_.setInterval(1);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
-            longest_ = std::max(longest_, clock_.nsecsElapsed() / 1e6);
+            const double gap = clock_.nsecsElapsed() / 1e6;
+            const double cpu = threadCpuMs();
+            if (gap > longest_) {
+                longest_ = gap;
+                longestCpu_ = cpu - lastCpu_;
+            }
+            gaps_.push_back(gap);
+            lastCpu_ = cpu;
             clock_.restart();
         });
+        lastCpu_ = threadCpuMs();
         clock_.start();
         timer_.start();
     }
     double longestMs() const { return longest_; }
+    // The UI thread's CPU time within the longest gap.
+    double longestCpuMs() const { return longestCpu_; }
+    double p99Ms() const {
+        std::vector<double> sorted = gaps_;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted.empty() ? 0 : sorted[sorted.size() * 99 / 100];
+    }
 
 private:
+    static double threadCpuMs() {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+    }
+
     QTimer timer_;
     QElapsedTimer clock_;
     double longest_ = 0;
+    double longestCpu_ = 0;
+    double lastCpu_ = 0;
+    std::vector<double> gaps_;
 };
 
 int restoreMode(const QString& file) {
@@ -154,9 +181,10 @@ int appRestoreMode(const QString& file) {
     malloc_trim(0);
     const long dirtyAfter = bench::privateDirtyKiB();
     std::printf(
-        "app restore of %d items: longest UI-thread hold %.2f ms; private dirty +%.1f MiB (%ld B/item); "
-        "load %s\n",
-        queue.size(), probe.longestMs(), (dirtyAfter - dirtyBefore) / 1024.0,
+        "app restore of %d items: longest UI-thread hold %.2f ms (its CPU time %.2f ms); private dirty +%.1f "
+        "MiB "
+        "(%ld B/item); load %s\n",
+        queue.size(), probe.longestMs(), probe.longestCpuMs(), (dirtyAfter - dirtyBefore) / 1024.0,
         (dirtyAfter - dirtyBefore) * 1024 / std::max(1, queue.size()), qPrintable(bench::loadAverage()));
     return 0;
 }
@@ -189,9 +217,12 @@ void queueingHold(const QString& file) {
     };
     deliver(0);
     loop.exec();
-    std::printf("%d new files queued, 128 a turn: %.1f s in all, longest UI-thread hold %.2f ms; load %s\n",
-                kItems, duration<double>(steady_clock::now() - start).count(), probe.longestMs(),
-                qPrintable(bench::loadAverage()));
+    std::printf(
+        "%d new files queued, 128 a turn: %.1f s in all, longest UI-thread hold %.2f ms (its CPU time %.2f "
+        "ms), "
+        "p99 of the loop's gaps %.2f ms; load %s\n",
+        kItems, duration<double>(steady_clock::now() - start).count(), probe.longestMs(),
+        probe.longestCpuMs(), probe.p99Ms(), qPrintable(bench::loadAverage()));
 }
 
 void nextDue(UploadQueueRepository& queue) {

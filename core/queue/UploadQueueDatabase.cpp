@@ -489,6 +489,9 @@ UploadQueueDatabase::Contents UploadQueueDatabase::load(const QString& path, Tim
 }
 
 UploadQueueDatabase::UploadQueueDatabase(const QString& path) : path_(path) {
+    quiet_.setSingleShot(true);
+    quiet_.setInterval(kQuietBeforeCheckpoint);
+    QObject::connect(&quiet_, &QTimer::timeout, [this] { checkpointWhenDue(); });
     open();
 }
 
@@ -678,7 +681,11 @@ bool UploadQueueDatabase::save(const std::vector<const UploadQueueItem*>& items,
         db.rollback();
         return false;
     }
-    checkpointWhenDue();
+    if (QFileInfo(path_ + QStringLiteral("-wal")).size() >= kCheckpointAtOnceBytes) {
+        checkpointWhenDue();
+    } else {
+        quiet_.start();
+    }
     return true;
 }
 

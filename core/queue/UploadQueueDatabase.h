@@ -3,6 +3,7 @@
 #include <QFuture>
 #include <QSqlQuery>
 #include <QString>
+#include <QTimer>
 #include <map>
 #include <memory>
 #include <optional>
@@ -29,9 +30,12 @@ public:
     static constexpr std::chrono::hours kFinishedItemsKept{24 * 14};
     // The ledger keeps the newest entries up to this many.
     static constexpr int kLedgerLimit = 200'000;
-    // The journal is copied into the file (a checkpoint, which syncs it) on a worker once it is this
-    // big: commits on the writing thread never wait for the disk.
+    // The journal is copied into the file (a checkpoint, which syncs it) on a worker, so commits on
+    // the writing thread never wait for the disk: once it is this big and no commit came for a while
+    // (a sync in the midst of a burst of commits stalls their writes too), or at once when it is huge.
     static constexpr qint64 kCheckpointBytes = 4 * 1024 * 1024;
+    static constexpr std::chrono::milliseconds kQuietBeforeCheckpoint{500};
+    static constexpr qint64 kCheckpointAtOnceBytes = 64 * 1024 * 1024;
 
     // Finished items (done, replaced, found there already) loaded with the rest: the newest, which the
     // recent list shows. The others stay in the file, counted in `unloaded`.
@@ -111,6 +115,7 @@ private:
     quint64 inode_ = 0;
     mutable std::map<QString, std::unique_ptr<QSqlQuery>> statements_;
     QFuture<void> checkpoint_;
+    QTimer quiet_;
 };
 
 }  // namespace quillmora

@@ -107,10 +107,10 @@ std::optional<std::size_t> UploadQueueRepository::indexOf(const QString& id) con
         return std::nullopt;
     }
     const auto [begin, end] = paths_.equal_range(QFile::encodeName(id.left(first)));
-    for (auto index = begin; index != end; ++index) {
-        const Stored& stored = at(*index);
+    for (auto entry = begin; entry != end; ++entry) {
+        const Stored& stored = at(entry->second);
         if (!stored.spelledOut && stored.sizeBytes == sizeBytes && stored.modifiedMs == modifiedMs) {
-            return *index;
+            return entry->second;
         }
     }
     return std::nullopt;
@@ -229,7 +229,7 @@ std::size_t UploadQueueRepository::append(const UploadQueueItem& item) {
         spelledIds_.insert(item.id, index);
     }
     items_.emplace_hint(items_.end(), index, std::move(stored));
-    paths_.insert(localPath, index);
+    paths_.emplace(localPath, index);
     addToIndexes(index);
     return index;
 }
@@ -360,7 +360,8 @@ void UploadQueueRepository::releaseStored() {
         }
         // Counters keep counting it: it is still done (or replaced), only no longer held here.
         allByUpdated_.erase(key);
-        paths_.remove(found->second.localPath, index);
+        const auto [begin, end] = paths_.equal_range(found->second.localPath);
+        paths_.erase(std::find_if(begin, end, [&](const auto& entry) { return entry.second == index; }));
         if (found->second.spelledOut) {
             spelledIds_.remove(spelled_.value(index).id);
             spelled_.remove(index);
@@ -418,7 +419,8 @@ void UploadQueueRepository::enqueue(const QString& id, const QString& path, cons
     // Older versions of this file that have not started uploading will never be sent; finished ones
     // may have left memory, but those are not touched anyway.
     const auto [begin, end] = paths_.equal_range(item.localPath);
-    std::vector<std::size_t> versions(begin, end);
+    std::vector<std::size_t> versions;
+    std::transform(begin, end, std::back_inserter(versions), [](const auto& entry) { return entry.second; });
     for (const std::size_t index : versions) {
         const UploadStatus status = at(index).status;
         if (status == UploadStatus::Settling || status == UploadStatus::Queued ||
@@ -723,7 +725,6 @@ void UploadQueueRepository::restore(std::vector<UploadQueueItem> items, UploadLe
     waitingByRetry_.clear();
     dueByRetry_.clear();
     dueByUpdated_.clear();
-    paths_.reserve(static_cast<qsizetype>(items.size()));
     for (UploadQueueItem& item : items) {
         append(item);
         item = UploadQueueItem();  // the loaded copy goes as soon as it is kept

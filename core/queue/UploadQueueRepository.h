@@ -2,7 +2,6 @@
 
 #include <QHash>
 #include <QList>
-#include <QMultiHash>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -221,8 +220,9 @@ private:
     mutable std::set<Key> waitingByRetry_;
     mutable std::set<Key> dueByRetry_;
     mutable std::set<Key> dueByUpdated_;
-    // The items of each path held (versions of one file); most paths have one.
-    QMultiHash<QByteArray, std::size_t> paths_;
+    // The items of each path held (versions of one file); most paths have one. A tree: growing never
+    // rehashes everything at once, which held the window for milliseconds at a time.
+    std::multimap<QByteArray, std::size_t> paths_;
     // The newest finished items that left memory, newest first, with their keys in allByUpdated_'s order.
     std::deque<std::pair<Key, UploadQueueItem>> recentFinished_;
     // Settling items by index; the readiness check looks at all of them at once.

@@ -316,8 +316,8 @@ private Q_SLOTS:
         QVERIFY(queue.wasUploaded("/w/sent.jpg", target, 2000, 1));
     }
 
-    // The journal is copied into the file by a worker as it grows, not by a commit: it stays bounded
-    // while commits go on, and nothing is lost.
+    // The journal is copied into the file by a worker when commits pause, not by a commit: it stays
+    // bounded while commits come and go, and nothing is lost.
     void journalIsCheckpointedAsItGrows() {
         UploadQueueDatabase store(file());
         QVERIFY(store.isOpen());
@@ -334,7 +334,9 @@ private Q_SLOTS:
                 pointers.push_back(&item);
             }
             QVERIFY2(store.save(pointers), qPrintable(store.lastError()));
-            QTest::qWait(20);  // the worker's turn
+            if (batch % 5 == 4) {
+                QTest::qWait(UploadQueueDatabase::kQuietBeforeCheckpoint.count() + 200);  // a pause
+            }
             largestJournal = std::max(largestJournal, QFileInfo(file() + QStringLiteral("-wal")).size());
         }
         QVERIFY2(largestJournal < 3 * UploadQueueDatabase::kCheckpointBytes,

@@ -91,40 +91,10 @@ bool AppController::isSetupComplete() const {
     return hasText(settings_.watchFolder) && hasText(settings_.apiKey) && hasText(settings_.linkId);
 }
 
-std::optional<UploadQueueItem> AppController::latestOutcome() const {
-    for (const UploadQueueItem& item : queue_->recentItems()) {
-        if (item.status == UploadStatus::Done || item.status == UploadStatus::Failed) {
-            return item;
-        }
-    }
-    return std::nullopt;
-}
-
-std::optional<AppController::RetryWait> AppController::retryWait() const {
-    if (!isWatching_) {
-        return std::nullopt;
-    }
-    const std::optional<UploadQueueItem> latest = latestOutcome();
-    if (!latest || latest->status != UploadStatus::Failed || !latest->nextRetryAt) {
-        return std::nullopt;
-    }
-    const std::optional<Failure> failure = latest->failure();
-    if (!failure || !Failure::passesByItself(failure->kind)) {
-        return std::nullopt;
-    }
-    // The soonest try of any item: that is when uploads move again, unless the service answers first.
-    return RetryWait{failure->kind, queue_->nextRetryTime().value_or(*latest->nextRetryAt)};
-}
-
 void AppController::networkCameBack() {
     if (isWatching_) {
         pipeline_->wayIsClear();
     }
-}
-
-bool AppController::latestUploadFailed() const {
-    const std::optional<UploadQueueItem> latest = latestOutcome();
-    return latest && latest->status == UploadStatus::Failed;
 }
 
 std::optional<QString> AppController::queueStorageProblem() const {
@@ -182,7 +152,7 @@ QCoro::Task<void> AppController::saveSettings(AppSettings settings) {
 }
 
 void AppController::log(const QString& line) {
-    if (activityLog_) {
+    if (activityLog_ && !line.isEmpty()) {
         activityLog_->record(line, settings_.apiKey.value_or(QString()));
     }
 }
@@ -249,44 +219,6 @@ void AppController::onCandidateFound(const ScanCandidate& candidate) {
     queue_->enqueue(candidate.signature, candidate.path, candidate.fileName, candidate.sizeBytes,
                     candidate.modifiedMs, candidate.localPath, destination());
     pipeline_->processDetached();
-}
-
-std::optional<UploadDestination> AppController::destination() const {
-    if (isEmpty(settings_.linkId)) {
-        return std::nullopt;
-    }
-    const bool album = !isEmpty(settings_.albumId);
-    return UploadDestination{UploadTarget{*settings_.linkId, album ? settings_.albumId : std::nullopt},
-                             settings_.linkTitle, album ? settings_.albumTitle : std::nullopt};
-}
-
-int AppController::waitingForOtherTarget(const AppSettings& next) const {
-    if (isEmpty(next.linkId)) {
-        return 0;
-    }
-    const bool album = !isEmpty(next.albumId);
-    return static_cast<int>(
-        queue_->waitingNotFor(UploadTarget{*next.linkId, album ? next.albumId : std::nullopt}).size());
-}
-
-void AppController::settleWaiting(WaitingChoice choice) {
-    const std::optional<UploadDestination> now = destination();
-    if (!now || choice == WaitingChoice::KeepTheirTarget) {
-        return;
-    }
-    const QStringList ids = queue_->waitingNotFor(now->target);
-    if (choice == WaitingChoice::MoveToNewTarget) {
-        queue_->retarget(ids, *now);
-        log(QStringLiteral("%1 waiting files moved to event %2").arg(ids.size()).arg(now->target.linkId));
-        return;
-    }
-    for (const QString& id : ids) {
-        queue_->markFailed(id,
-                           Failure{FailureKind::LeftBehind, std::nullopt,
-                                   QStringLiteral("Not sent: the event was changed while it waited.")},
-                           false);
-    }
-    log(QStringLiteral("%1 waiting files left unsent after the event was changed").arg(ids.size()));
 }
 
 void AppController::onScannerError(const Failure& failure) {

@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "app/ActivityLog.h"
+#include "app/QueueOutlook.h"
 #include "app/QueueStorage.h"
 #include "app/SkippedFiles.h"
 #include "app/SleepLock.h"
+#include "app/TargetSwitch.h"
 #include "app/TransferMeter.h"
 #include "app/UploadPipeline.h"
 #include "app/UploadProgress.h"
@@ -93,11 +95,10 @@ public:
     UploadCounters counters() const { return queue_->counters(); }
     // While watching, the latest upload failed because the network or the service was in the way and
     // will be tried again: waiting, not failing. What was in the way, and when the next try is due.
-    struct RetryWait {
-        FailureKind kind = FailureKind::Unreachable;
-        TimePoint nextTry;
-    };
-    std::optional<RetryWait> retryWait() const;
+    using RetryWait = QueueOutlook::RetryWait;
+    std::optional<RetryWait> retryWait() const {
+        return isWatching_ ? QueueOutlook::retryWait(*queue_) : std::nullopt;
+    }
     // The system reports the network back: uploads that waited for it go now.
     void networkCameBack();
     // Photos and videos in the folder of kinds the app does not take, and their extensions.
@@ -109,8 +110,11 @@ public:
     QList<UploadQueueItem> recentProblems() const { return queue_->recentFailedItems(); }
     bool hasFailedUploads() const { return queue_->hasFailedItems(); }
     // The latest finished upload (done or failed): whether uploads are going through right now.
-    std::optional<UploadQueueItem> latestOutcome() const;
-    bool latestUploadFailed() const;
+    std::optional<UploadQueueItem> latestOutcome() const { return QueueOutlook::latestOutcome(*queue_); }
+    bool latestUploadFailed() const {
+        const std::optional<UploadQueueItem> latest = latestOutcome();
+        return latest && latest->status == UploadStatus::Failed;
+    }
     std::optional<UploadProgress> currentUpload() const { return pipeline_->meter().current(); }
     // The queue's "now", against which retry times are set.
     TimePoint now() const { return queueClock_->now(); }
@@ -141,11 +145,12 @@ public:
     QCoro::Task<void> saveSettings(AppSettings settings);
 
     // Files still to go to another event or album than `next` names (queued before a switch).
-    int waitingForOtherTarget(const AppSettings& next) const;
-    // What becomes of them once the switch is saved: they keep their event, move to the new one, or are
-    // not sent (failed as left behind, where "Retry failed" can still send them where they were going).
-    enum class WaitingChoice { KeepTheirTarget, MoveToNewTarget, Leave };
-    void settleWaiting(WaitingChoice choice);
+    int waitingForOtherTarget(const AppSettings& next) const {
+        return TargetSwitch::waitingForOtherTarget(*queue_, next);
+    }
+    // What becomes of them once the switch is saved.
+    using WaitingChoice = TargetSwitch::WaitingChoice;
+    void settleWaiting(WaitingChoice choice) { log(TargetSwitch::settle(*queue_, destination(), choice)); }
 
     QCoro::Task<bool> startWatching();
     QCoro::Task<void> pauseWatching();
@@ -176,7 +181,7 @@ private:
     // Scanner and processing ticks stopped; a running upload loop goes on.
     void stopWatchingServices();
     // Where files queued now go: the event and album of the settings.
-    std::optional<UploadDestination> destination() const;
+    std::optional<UploadDestination> destination() const { return TargetSwitch::destinationOf(settings_); }
     void onCandidateFound(const ScanCandidate& candidate);
     void onScannerError(const Failure& failure);
     void onScanSucceeded();

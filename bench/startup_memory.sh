@@ -11,6 +11,8 @@ if [ "${INSIDE_XVFB:-}" != 1 ]; then
     "$root/scripts/install-deps.sh"
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
     cmake --build "$build" --target QuillMora_Folder_Uploader minimal_window first_frame >/dev/null
+    # Pages of a file just written count as dirty in a process that maps it until they reach the disk.
+    sync
     export HOME="$(mktemp -d)" XDG_RUNTIME_DIR="$(mktemp -d)"
     chmod 700 "$XDG_RUNTIME_DIR"
     INSIDE_XVFB=1 exec dbus-run-session -- sh -c \

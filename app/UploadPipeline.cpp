@@ -348,6 +348,10 @@ void UploadPipeline::addLanes() {
         ++lanes_;
         Detached::run(runLane(std::move(*next)), "An upload loop");
     }
+    if (lanes_ > 0) {
+        // Every lane busy, and maybe a file just found ready: its URL comes while they work.
+        Detached::run(prefetchUploadUrl(), "Asking for the next upload URL");
+    }
     readiness_->wake();
 }
 
@@ -431,17 +435,7 @@ QCoro::Task<void> UploadPipeline::uploadItem(UploadQueueItem item) {
     }
 
     const AppSettings settings = settings_();  // the key as it is now
-    std::optional<UploadTarget> target;
-    if (item.destination) {
-        target = item.destination->target;  // where it was going when it was queued
-    } else if (!isEmpty(settings.linkId)) {
-        target =
-            UploadTarget{*settings.linkId,
-                         settings.albumId && !settings.albumId->isEmpty() ? settings.albumId : std::nullopt};
-    }
-    if (isEmpty(settings.apiKey) || (target && target->linkId.isEmpty())) {
-        target.reset();
-    }
+    const std::optional<UploadTarget> target = targetOf(item, settings);
     if (target && queue_.wasUploaded(item.localPath, *target, item.sizeBytes, item.modifiedMs)) {
         queue_.markDone(item.id);  // this very version is on the event already
         co_return;
@@ -500,6 +494,7 @@ QCoro::Task<void> UploadPipeline::uploadItem(UploadQueueItem item) {
                     queue_.setUploadUrl(item.id, url.toString(QUrl::FullyEncoded));
                 }
                 bool refused = false;
+                Detached::run(prefetchUploadUrl(), "Asking for the next upload URL");
                 try {
                     auto putting =
                         apiClient_.uploadOpenedFileTo(opened.file, item.path, url, progress, sentDigest);
@@ -560,6 +555,56 @@ QCoro::Task<void> UploadPipeline::uploadItem(UploadQueueItem item) {
     afterFailure(*failure);
     Q_EMIT uploadFailed(*failure);
     co_return;
+}
+
+std::optional<UploadTarget> UploadPipeline::targetOf(const UploadQueueItem& item,
+                                                     const AppSettings& settings) {
+    std::optional<UploadTarget> target;
+    if (item.destination) {
+        target = item.destination->target;  // where it was going when it was queued
+    } else if (!isEmpty(settings.linkId)) {
+        target =
+            UploadTarget{*settings.linkId,
+                         settings.albumId && !settings.albumId->isEmpty() ? settings.albumId : std::nullopt};
+    }
+    if (isEmpty(settings.apiKey) || (target && target->linkId.isEmpty())) {
+        return std::nullopt;
+    }
+    return target;
+}
+
+QCoro::Task<void> UploadPipeline::prefetchUploadUrl() {
+    if (prefetching_ || paused_ || wayBlocked_ || disposed_) {
+        co_return;
+    }
+    const std::optional<UploadQueueItem> next =
+        queue_.nextQueuedItem([this](const UploadQueueItem& item) { return isTaken(item); });
+    const AppSettings settings = settings_();
+    const std::optional<UploadTarget> target = next ? targetOf(*next, settings) : std::nullopt;
+    if (!target || !next->uploadUrl.isEmpty()) {
+        co_return;
+    }
+    QPointer<UploadPipeline> self(this);
+    prefetching_ = true;
+    QUrl url;
+    try {
+        auto asking = apiClient_.getUploadUrl(*settings.apiKey, target->linkId, target->albumId,
+                                              next->fileName, next->modifiedMs);
+        const UploadUrlResponse answer = co_await std::move(asking);
+        url = answer.uploadUrl;
+    } catch (...) {
+        // Its own turn asks again, and says what went wrong if it goes wrong again.
+    }
+    if (!self) {
+        co_return;
+    }
+    prefetching_ = false;
+    // Kept only for the item as it was asked for: still waiting, without a URL, going to that target.
+    const std::optional<UploadQueueItem> now = queue_.item(next->id);
+    if (!url.isEmpty() && now && now->status == UploadStatus::Queued && now->uploadUrl.isEmpty() &&
+        targetOf(*now, settings_()) == target) {
+        queue_.setUploadUrl(next->id, url.toString(QUrl::FullyEncoded));
+    }
 }
 
 QByteArray UploadPipeline::watchRoot() const {

@@ -90,6 +90,12 @@ private:
     bool isTaken(const UploadQueueItem& item) const;
     void release(const UploadQueueItem& item);
     QCoro::Task<void> uploadItem(UploadQueueItem item);
+    // Where the item goes: where it was going when it was queued, else the settings' event and album;
+    // none without a key or an event.
+    static std::optional<UploadTarget> targetOf(const UploadQueueItem& item, const AppSettings& settings);
+    // While a PUT runs, the upload URL of the next queued item is asked for, so that its turn does not
+    // wait for that round trip; one at a time.
+    QCoro::Task<void> prefetchUploadUrl();
     QCoro::Task<void> probe();
     void updateTicking();
     void afterFailure(const Failure& failure);
@@ -114,6 +120,7 @@ private:
     bool isProcessing_ = false;
     bool disposed_ = false;
     bool paused_ = true;
+    bool prefetching_ = false;
     QSet<QString> allowedWhilePaused_;
     int lanes_ = 0;  // uploads running side by side, each with what follows it
     QSet<QString> takenIds_;

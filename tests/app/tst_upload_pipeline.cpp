@@ -453,6 +453,28 @@ private Q_SLOTS:
         QVERIFY(!controller->currentUpload());
     }
 
+    // While a PUT runs, the next photo's upload URL is asked for, so its PUT follows at once; one URL
+    // per photo all the same.
+    void nextUploadUrlIsAskedWhileAPutRuns() {
+        QVERIFY(start());
+        settle();
+        slowPuts(200'000);  // the first PUT takes 1.5 s
+        tree->write(QStringLiteral("watch/a.jpg"), 300'000, 'a');
+        tree->write(QStringLiteral("watch/b.jpg"), 300'000, 'b');
+        QTRY_COMPARE_WITH_TIMEOUT(controller->counters().done, 2, 20000);
+        std::vector<RecordedRequest> urls;
+        for (const RecordedRequest& request : service->requests()) {
+            if (request.method != "PUT") {
+                urls.push_back(request);
+            }
+        }
+        QCOMPARE(urls.size(), 2u);
+        QCOMPARE(puts().size(), 2u);
+        QVERIFY2(urls[1].receivedAtMs < puts()[0].receivedAtMs + 1000,
+                 qPrintable(QStringLiteral("second URL asked %1 ms after the first PUT began")
+                                .arg(urls[1].receivedAtMs - puts()[0].receivedAtMs)));
+    }
+
     // The upload-URL requests and the PUTs of several photos share one kept-alive connection, also
     // when the exchanges ran on different worker threads.
     void uploadsReuseOneConnection() {

@@ -1,11 +1,18 @@
 #include "ui/ElidingComboBox.h"
 
+#include "ui/ComboBoxAccessible.h"
+
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 
 namespace quillmora {
 
 ElidingComboBox::ElidingComboBox(QWidget* parent) : QComboBox(parent) {
+    static const bool accessible = [] {
+        ComboBoxAccessible::install();
+        return true;
+    }();
+    Q_UNUSED(accessible)
     // The field's width comes from the layout, not from its longest entry.
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     setMinimumContentsLength(12);

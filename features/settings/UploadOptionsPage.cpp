@@ -16,6 +16,8 @@
 #include "ports/SessionAutostart.h"
 #include "ui/AppBar.h"
 #include "ui/Card.h"
+#include "ui/ElidingComboBox.h"
+#include "ui/ElidingComboBox.h"
 #include "ui/Mnemonics.h"
 
 namespace quillmora {
@@ -76,7 +78,7 @@ UploadOptionsPage::UploadOptionsPage(PageContext context, QWidget* parent)
     faster_ = stepButton(QStringLiteral("+"), QStringLiteral("uploadLimitUp"), card);
     uploadLimitHint_ = hintLabel(card);
     parallelLabel_ = new QLabel(card);
-    parallel_ = new QComboBox(card);
+    parallel_ = new ElidingComboBox(card);
     parallel_->setObjectName(QStringLiteral("parallelUploadsField"));
     for (int count = 1; count <= AppSettings::kMaxParallelUploads; ++count) {
         parallel_->addItem(QString::number(count), count);

@@ -1,4 +1,6 @@
+#include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -104,6 +106,35 @@ private Q_SLOTS:
         key->setText(QStringLiteral("demo-key"));
         QTest::keyClick(key, Qt::Key_Return);
         QTRY_COMPARE(form->loadedEvents().size(), 3);
+    }
+
+    // A screen reader names each field of the form by its label, also a drop-down with a choice made
+    // (Qt names those by their choice on Linux), and reads the choice as its value.
+    void fieldsAreNamedByTheirLabels() {
+        SetupScreen* form = open(AppSettings{});
+        auto* key = child<QLineEdit>(form, "apiKeyField");
+        key->setText(QStringLiteral("demo-key"));
+        QTest::keyClick(key, Qt::Key_Return);
+        QTRY_COMPARE(form->loadedEvents().size(), 3);
+        auto* events = child<QComboBox>(form, "eventChoice");
+        events->setCurrentIndex(1);
+        QVERIFY(!events->currentText().isEmpty());
+        int named = 0;
+        for (QLabel* label : form->findChildren<QLabel*>()) {
+            QWidget* field = label->buddy();
+            if (!field || qobject_cast<QAbstractButton*>(field)) {
+                continue;  // a button is named by its own text
+            }
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(field);
+            QVERIFY(accessible);
+            QCOMPARE(accessible->text(QAccessible::Name), label->text().remove(QLatin1Char('&')));
+            if (auto* choice = qobject_cast<QComboBox*>(field); choice && choice->currentIndex() >= 0) {
+                QCOMPARE(accessible->role(), QAccessible::ComboBox);
+                QCOMPARE(accessible->text(QAccessible::Value), choice->currentText());
+            }
+            ++named;
+        }
+        QCOMPARE(named, 3);  // key, event, album
     }
 
     void emptyKeyWithNoneStoredDoesNothing() {

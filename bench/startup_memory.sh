@@ -32,6 +32,27 @@ once() {  # binary title
 
 median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
+# QUEUED=N: the app starts with N photos queued (its queue file made by a first start, then filled), as
+# after a card of N photos was found while uploads could not go.
+if [ -n "${QUEUED:-}" ]; then
+    once "$build/bin/quillmora-folder-uploader" "QuillMora Folder Uploader" >/dev/null || true
+    queue="$HOME/.local/share/QuillMora/Folder Uploader/upload-queue.sqlite"
+    python3 - "$queue" "$QUEUED" <<'PY'
+import sqlite3, sys, time
+db = sqlite3.connect(sys.argv[1])
+now = int(time.time() * 1e6)
+rows = []
+for i in range(int(sys.argv[2])):
+    path = "/home/photographer/Pictures/Event/DCIM/100CANON/IMG_%06d.JPG" % i
+    rows.append((f"{path}|{4000000 + i}|{1765000000000 + i}", path, path.encode(), path.rsplit("/", 1)[1],
+                 4000000 + i, 1765000000000 + i, 0, 0, now + i, now + i))
+db.executemany("INSERT INTO items (id, path, local_path, file_name, size, modified_ms, status, attempts, "
+               "created_us, updated_us) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)", rows)
+db.commit()
+PY
+    echo "the app's queue holds $QUEUED queued photos" >&2
+fi
+
 # Ten runs of each, alternating, so that a change in the machine's load touches both alike.
 app_first=() app_done=() app_kib=() app_dirty=() app_pss=()
 min_first=() min_done=() min_kib=() min_dirty=() min_pss=()

@@ -103,19 +103,20 @@ std::optional<QString> AppController::queueStorageProblem() const {
 
 QCoro::Task<void> AppController::initialize() {
     QPointer<AppController> self(this);
-    // The stored queue comes with the settings: the screen shows both at once. The queue's file is read
-    // on a worker while the settings are read here.
+    // The queue's file is read on a worker while the settings are read here. The screens show the
+    // settings at once; a long queue fills in after them.
     auto restoring = storage_.restoreInto(*queue_, [self] { return !self || self->disposed_; });
     AppSettings loaded = co_await settingsRepository_.load();
     if (!self) {
         co_return;
     }
+    settings_ = std::move(loaded);
+    pipeline_->applyUploadOptions(settings_);
+    Q_EMIT settingsLoaded();
     co_await std::move(restoring);
     if (!self) {
         co_return;
     }
-    settings_ = std::move(loaded);
-    pipeline_->applyUploadOptions(settings_);
     initialized_ = true;
     notify();
     // After a crash, a kill or a power cut while watching, an unattended laptop goes on by itself.
@@ -165,6 +166,12 @@ void AppController::refuse(QLatin1StringView code) {
 }
 
 QCoro::Task<bool> AppController::startWatching() {
+    QPointer<AppController> self(this);
+    auto restored = storage_.untilRestored();
+    co_await std::move(restored);
+    if (!self) {
+        co_return false;
+    }
     if (isWatching_ || disposed_) {
         co_return isWatching_;
     }
@@ -173,7 +180,6 @@ QCoro::Task<bool> AppController::startWatching() {
         refuse(errors::kMissingSetup);
         co_return false;
     }
-    QPointer<AppController> self(this);
     auto starting = watch_->start(settings);
     const std::optional<QLatin1StringView> refusal = co_await std::move(starting);
     if (!self || disposed_) {
@@ -291,6 +297,7 @@ void AppController::dispose() {
         return;
     }
     disposed_ = true;
+    storage_.abandon();
     updateSleepInhibitor();  // released
     pipeline_->dispose();
     disconnect(queue_, &UploadQueueRepository::changed, this, &AppController::notify);

@@ -139,8 +139,11 @@ public:
     // A service client set up like the controller's own (the setup screen lists events with one).
     std::unique_ptr<QuillmoraApiClient> createServiceClient() const;
 
-    // Loads the stored settings. On failure nothing changes, nobody is notified and the error propagates.
+    // Loads the stored settings (settingsLoaded()) and the stored queue (initialized() from then on). On
+    // failure nothing changes, nobody is notified and the error propagates.
     QCoro::Task<void> initialize();
+    // Returns once the stored queue is in (at once when it is); a switch of event asks about it.
+    QCoro::Task<void> untilQueueRestored() { return storage_.untilRestored(); }
     // Makes the record current at once, then stores it; notifies only when storing succeeded.
     QCoro::Task<void> saveSettings(AppSettings settings);
 
@@ -167,9 +170,13 @@ public:
     std::optional<QString> activityLogPath() const {
         return activityLog_ ? std::optional<QString>(activityLog_->path()) : std::nullopt;
     }
+    // Null when there is no log; its recorded() tells of every line.
+    ActivityLog* activityLog() const { return activityLog_.get(); }
 
 Q_SIGNALS:
     void changed();
+    // The stored settings are in; a long stored queue may still be coming.
+    void settingsLoaded();
     // The running upload moved on (or ended); cheap to follow, unlike changed().
     void uploadProgressChanged();
 

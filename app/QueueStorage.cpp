@@ -1,6 +1,7 @@
 #include "app/QueueStorage.h"
 
 #include <qcoro/qcorofuture.h>
+#include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotimer.h>
 #include <QLoggingCategory>
 #include <QThread>
@@ -39,17 +40,42 @@ RestoredQueue loadQueue(QString path, std::shared_ptr<const Clock> clock, QThrea
 }  // namespace
 
 QueueStorage::QueueStorage(std::optional<QString> path, std::shared_ptr<const Clock> clock,
-                           std::chrono::milliseconds retryInterval)
-    : path_(std::move(path)), clock_(std::move(clock)), retryInterval_(retryInterval) {}
+                           std::chrono::milliseconds retryInterval, QObject* parent)
+    : QObject(parent), path_(std::move(path)), clock_(std::move(clock)), retryInterval_(retryInterval) {}
+
+QCoro::Task<void> QueueStorage::untilRestored() {
+    if (restoring_) {
+        auto finished = qCoro(this, &QueueStorage::restoreFinished);
+        co_await std::move(finished);
+    }
+}
+
+void QueueStorage::abandon() {
+    finishRestoring();
+}
+
+void QueueStorage::finishRestoring() {
+    if (restoring_) {
+        restoring_ = false;
+        Q_EMIT restoreFinished();
+    }
+}
 
 QCoro::Task<void> QueueStorage::restoreInto(UploadQueueRepository& queue, std::function<bool()> gone) {
     if (restored_ || !path_) {
         co_return;
     }
     restored_ = true;
+    restoring_ = true;
     const QString path = *path_;
     auto loading = QtConcurrent::run(&loadQueue, path, clock_, QThread::currentThread());
-    RestoredQueue restored = co_await loading;
+    RestoredQueue restored;
+    try {
+        restored = co_await loading;
+    } catch (...) {
+        finishRestoring();
+        throw;
+    }
     if (gone()) {
         co_return;
     }
@@ -73,6 +99,7 @@ QCoro::Task<void> QueueStorage::restoreInto(UploadQueueRepository& queue, std::f
         problem_ = restored.problem;
         setAside_ = restored.setAside.has_value();
     }
+    finishRestoring();
     if (!restored.usable) {
         queue.keepChangesUntilStored();
         Detached::run(retryOpening(queue, std::move(gone)), "Opening the upload queue file again");

@@ -2,8 +2,11 @@
 // first drawing into its window with the given title (DAMAGE), to the last drawing that changed what
 // the window shows (its content complete: loading indicators gone, settings shown) within the idle
 // time after the first frame, and the resident memory at the end of that time; then ends the program.
+// Beside them the last drawing before the window first stood still for 150 ms: a start-up indicator
+// turns, so that is the first page shown whole (the home screen), as against rows filling in after it.
 // Nothing polls the program: the start is not slowed by the measurement on a machine with few cores.
-//   first_frame TITLE IDLE_SECONDS PROGRAM [ARGS...]   prints "FIRST_MS COMPLETE_MS RSS_KIB"
+//   first_frame TITLE IDLE_SECONDS PROGRAM [ARGS...]
+//   prints "FIRST_MS COMPLETE_MS RSS_KIB PRIVATE_DIRTY_KIB PSS_KIB PAGE_MS"
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -23,6 +26,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+constexpr long kStill = 150;  // ms without a change
 
 // The window's name, whatever its encoding (the titles compared here are ASCII).
 std::string titleOf(xcb_connection_t* x, xcb_window_t window) {
@@ -90,6 +94,7 @@ int main(int argc, char** argv) {
     uint16_t width = 0;
     long firstFrame = -1;
     long settled = -1;
+    long page = -1;
     const auto idleEnd = [&] {
         return start + std::chrono::milliseconds(firstFrame) + std::chrono::seconds(idleSeconds);
     };
@@ -152,6 +157,9 @@ int main(int argc, char** argv) {
                 settled = since();
             }
         }
+        if (page < 0 && settled >= 0 && since() - settled >= kStill) {
+            page = settled;
+        }
         if (xcb_connection_has_error(x)) {
             std::fprintf(stderr, "the X connection broke\n");
             kill(pid, SIGKILL);
@@ -165,6 +173,6 @@ int main(int argc, char** argv) {
     const long pss = rollupKib(pid, "Pss");
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
-    std::printf("%ld %ld %ld %ld %ld\n", firstFrame, settled, rss, privateDirty, pss);
+    std::printf("%ld %ld %ld %ld %ld %ld\n", firstFrame, settled, rss, privateDirty, pss, page);
     return 0;
 }

@@ -2,7 +2,8 @@
 # Start-up time (process start to the first frame of its window, and to its content complete) and
 # memory 10 s after the first frame (resident size, private dirty and PSS from smaps_rollup; private
 # dirty is the process's own, the resident size counts clean shared library pages), for the real executable and for a minimal Qt Widgets
-# window built in the same run, under Xvfb, ten runs of each, alternating.
+# window built in the same run, under Xvfb, ten runs of each, alternating. QUEUED=N (below) compares
+# the app with N photos queued against the app with an empty queue.
 #   bench/startup_memory.sh [BUILD_DIR]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -32,11 +33,13 @@ once() {  # binary title
 
 median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
-# QUEUED=N: the app starts with N photos queued (its queue file made by a first start, then filled), as
-# after a card of N photos was found while uploads could not go.
+# QUEUED=N: the app with N photos queued (its queue file made by a first start, then filled, as after a
+# card of N photos found while uploads could not go) against the app with an empty queue, alternating;
+# "page" is the home screen in place of the start-up indicator, the queue's rows may fill in after it.
 if [ -n "${QUEUED:-}" ]; then
-    once "$build/bin/quillmora-folder-uploader" "QuillMora Folder Uploader" >/dev/null || true
-    queue="$HOME/.local/share/QuillMora/Folder Uploader/upload-queue.sqlite"
+    queued_home="$(mktemp -d)"
+    HOME="$queued_home" once "$build/bin/quillmora-folder-uploader" "QuillMora Folder Uploader" >/dev/null || true
+    queue="$queued_home/.local/share/QuillMora/Folder Uploader/upload-queue.sqlite"
     python3 - "$queue" "$QUEUED" <<'PY'
 import sqlite3, sys, time
 db = sqlite3.connect(sys.argv[1])
@@ -50,18 +53,39 @@ db.executemany("INSERT INTO items (id, path, local_path, file_name, size, modifi
                "created_us, updated_us) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)", rows)
 db.commit()
 PY
-    echo "the app's queue holds $QUEUED queued photos" >&2
+    sync
+    empty_page=() empty_done=() empty_dirty=() full_page=() full_done=() full_dirty=()
+    for run in $(seq 10); do
+        if read -r first done kib dirty pss page < <(once "$build/bin/quillmora-folder-uploader" "QuillMora Folder Uploader"); then
+            echo "empty queue: first frame $first ms, page $page ms, complete $done ms, private dirty $dirty KiB" >&2
+            empty_page+=("$page") empty_done+=("$done") empty_dirty+=("$dirty")
+        fi
+        if read -r first done kib dirty pss page < <(HOME="$queued_home" once "$build/bin/quillmora-folder-uploader" "QuillMora Folder Uploader"); then
+            echo "$QUEUED queued: first frame $first ms, page $page ms, complete $done ms, private dirty $dirty KiB" >&2
+            full_page+=("$page") full_done+=("$done") full_dirty+=("$dirty")
+        fi
+    done
+    med() { printf '%s\n' "$@" | median; }
+    e_page=$(med "${empty_page[@]}") e_done=$(med "${empty_done[@]}") e_dirty=$(med "${empty_dirty[@]}")
+    f_page=$(med "${full_page[@]}") f_done=$(med "${full_done[@]}") f_dirty=$(med "${full_dirty[@]}")
+    printf '%-26s %14s %13s %19s   (medians of %s and %s alternating runs; load %s)\n' "" "home page (ms)" \
+        "complete (ms)" "private dirty (MiB)" "${#empty_page[@]}" "${#full_page[@]}" "$(cut -d' ' -f1-3 /proc/loadavg)"
+    printf '%-26s %14s %13s %19.1f\n' "empty queue" "$e_page" "$e_done" "$(echo "$e_dirty / 1024" | bc -l)"
+    printf '%-26s %14s %13s %19.1f\n' "$QUEUED queued" "$f_page" "$f_done" "$(echo "$f_dirty / 1024" | bc -l)"
+    printf 'ratios: home page %.2fx (goal at most 1.3x), complete %.2fx\n' "$(echo "$f_page / $e_page" | bc -l)" \
+        "$(echo "$f_done / $e_done" | bc -l)"
+    exit 0
 fi
 
 # Ten runs of each, alternating, so that a change in the machine's load touches both alike.
 app_first=() app_done=() app_kib=() app_dirty=() app_pss=()
 min_first=() min_done=() min_kib=() min_dirty=() min_pss=()
 for run in $(seq 10); do
-    if read -r first done kib dirty pss < <(once "$build/bin/quillmora-folder-uploader" "QuillMora Folder Uploader"); then
+    if read -r first done kib dirty pss _ < <(once "$build/bin/quillmora-folder-uploader" "QuillMora Folder Uploader"); then
         echo "app: first frame $first ms, complete $done ms, RSS $kib KiB, private dirty $dirty KiB, PSS $pss KiB" >&2
         app_first+=("$first") app_done+=("$done") app_kib+=("$kib") app_dirty+=("$dirty") app_pss+=("$pss")
     fi
-    if read -r first done kib dirty pss < <(once "$build/bench/minimal_window" "Minimal Qt Window"); then
+    if read -r first done kib dirty pss _ < <(once "$build/bench/minimal_window" "Minimal Qt Window"); then
         echo "minimal: first frame $first ms, complete $done ms, RSS $kib KiB, private dirty $dirty KiB, PSS $pss KiB" >&2
         min_first+=("$first") min_done+=("$done") min_kib+=("$kib") min_dirty+=("$dirty") min_pss+=("$pss")
     fi

@@ -158,6 +158,8 @@ HomeScreen::HomeScreen(PageContext context, QWidget* parent)
         showActivityLog();
     });
     connect(retry, &QPushButton::clicked, this, &HomeScreen::startInitialize);
+    // The screen comes with the settings; a long stored queue fills it in after.
+    connect(&context_.controller, &AppController::settingsLoaded, this, &HomeScreen::onInitialized);
     connect(&context_.localizer, &Localizer::changed, this, &HomeScreen::retranslate);
     retranslate();
     startInitialize();
@@ -176,6 +178,10 @@ void HomeScreen::startInitialize() {
 }
 
 void HomeScreen::onInitialized() {
+    if (states_->currentWidget() == frame_) {
+        statusScreen_->redraw();
+        return;
+    }
     states_->setCurrentWidget(frame_);
     const QString stored = context_.controller.settings().languageCode.value_or(QString());
     if (!stored.isEmpty()) {

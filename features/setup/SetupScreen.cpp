@@ -447,7 +447,13 @@ QCoro::Task<void> SetupScreen::saveSettings() {
     const AppSettings settings = formSettings();
     const std::optional<QString> key = settings.apiKey;
     QPointer<AppController> controller(&controller_);
-    // A switch of event or album with files still waiting for the old one: ask where they go.
+    // A switch of event or album with files still waiting for the old one: ask where they go (the
+    // stored ones too, when the save comes right after the start).
+    auto restored = controller->untilQueueRestored();
+    co_await std::move(restored);
+    if (!self || !controller) {
+        co_return;
+    }
     const int waiting = controller->waitingForOtherTarget(settings);
     const AppController::WaitingChoice choice =
         waiting > 0 ? askAboutWaitingFiles(waiting) : AppController::WaitingChoice::KeepTheirTarget;

@@ -12,6 +12,7 @@
 #include "app/AppController.h"
 #include "app/ControllerErrors.h"
 #include "ports/SleepInhibitor.h"
+#include "queue/UploadQueueDatabase.h"
 #include "queue/UploadQueueRepository.h"
 #include "support/FakeCredentialStore.h"
 #include "support/FakePreferencesStore.h"
@@ -75,6 +76,13 @@ class TestUploadPipeline : public QObject {
                         std::optional<QString> database = std::nullopt,
                         std::optional<QString> record = std::nullopt) {
         controller.reset();
+        controller = std::make_unique<AppController>(controllerServices(realReadiness, database, record));
+        QVERIFY(wait(controller->initialize()).ok());
+        QVERIFY(wait(controller->saveSettings(s)).ok());
+    }
+
+    AppControllerServices controllerServices(bool realReadiness, std::optional<QString> database,
+                                             std::optional<QString> record) {
         AppControllerServices services;
         services.preferences = record ? keptPreferences : std::make_shared<FakePreferencesStore>();
         services.credentials = record ? keptCredentials : std::make_shared<FakeCredentialStore>();
@@ -93,9 +101,7 @@ class TestUploadPipeline : public QObject {
         services.pollInterval = 100ms;
         services.processInterval = 100ms;
         services.probeInterval = probeInterval;
-        controller = std::make_unique<AppController>(services);
-        QVERIFY(wait(controller->initialize()).ok());
-        QVERIFY(wait(controller->saveSettings(s)).ok());
+        return services;
     }
 
     // Completed PUTs of one file name (a PUT cut off mid-body records a shorter length).
@@ -294,6 +300,52 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(controller->skippedFileCount(), 1, 5000);  // only the new one
         QCOMPARE(controller->counters().done, 1);                            // restored
         QCOMPARE(puts().size(), 1u);
+    }
+
+    // The screen shows once the settings are in, before a long stored queue is; a Start pressed then
+    // waits for the queue: a file uploaded last run is not offered again, and no stored item is lost.
+    void startRightAfterTheSettingsKeepsTheStoredQueue() {
+        QTemporaryDir data;
+        const QString database = data.filePath(QStringLiteral("queue.sqlite"));
+        const QString record = data.filePath(QStringLiteral("watch-record"));
+        makeController(settings(), false, database, record);
+        QVERIFY(start());
+        settle();
+        tree->write(QStringLiteral("watch/sent.jpg"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(controller->counters().done, 1, 10000);
+        controller.reset();
+        constexpr int kStored = 20'000;
+        {
+            UploadQueueRepository stored(queueClock);
+            stored.attachStore(std::make_unique<UploadQueueDatabase>(database));
+            for (int i = 0; i < kStored; ++i) {
+                const QString path = QStringLiteral("/gone/IMG_%1.JPG").arg(i);
+                stored.enqueue(path + QStringLiteral("|1|1"), path, path.mid(6), 1, 1);
+                stored.markFailed(path + QStringLiteral("|1|1"),
+                                  Failure{FailureKind::FileGone, std::nullopt, QStringLiteral("gone")},
+                                  false);
+            }
+        }
+        controller = std::make_unique<AppController>(controllerServices(false, database, record));
+        std::optional<QCoro::Task<bool>> starting;
+        bool restoredAtSettings = true;
+        connect(controller.get(), &AppController::settingsLoaded, this, [&] {
+            restoredAtSettings = controller->counters().failed > 0;
+            starting.emplace(controller->startWatching());
+        });
+        QVERIFY(wait(controller->initialize()).ok());
+        QVERIFY(starting);
+        const auto started = wait(std::move(*starting));
+        QVERIFY(started.ok() && *started.value);
+        settle();
+        QCOMPARE(controller->skippedFileCount(), 0);
+        tree->write(QStringLiteral("watch/new.jpg"), 5000, 'n');
+        QTRY_COMPARE_WITH_TIMEOUT(controller->counters().done, 2, 10000);
+        QCOMPARE(controller->counters().failed, kStored);
+        QCOMPARE(puts().size(), 2u);
+        if (restoredAtSettings) {
+            QSKIP("the queue was read before the settings: nothing to wait for in this run");
+        }
     }
 
     // Each poll sees another version; only the last one is sent, once, whole.

@@ -51,6 +51,18 @@ void ActivityLog::record(const QString& line, const QString& secret) {
                                 QLatin1Char(' ') + text + QLatin1Char('\n'))
                                    .toUtf8();
     writer_.start([path = path_, stamped, maxBytes = maxBytes_] { append(path, stamped, maxBytes); });
+    Q_EMIT recorded(QString::fromUtf8(stamped).chopped(1));
+}
+
+QStringList ActivityLog::readLines(const QString& path) {
+    QStringList lines;
+    for (const QString& name : QStringList{path + QStringLiteral(".1"), path}) {
+        QFile file(name);
+        if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            lines += QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        }
+    }
+    return lines;
 }
 
 void ActivityLog::recordWatching(const AppSettings& settings) {
@@ -69,31 +81,42 @@ void ActivityLog::flush() {
 
 void ActivityLog::recordOutcome(const UploadQueueItem& item, const std::optional<UploadTarget>& target,
                                 const QString& secret) {
-    const QString size = QString::number(static_cast<double>(item.sizeBytes) / 1e6, 'f', 1);
+    // MiB, as the window counts.
+    const QString size = QString::number(static_cast<double>(item.sizeBytes) / (1024.0 * 1024.0), 'f', 1);
     if (item.status == UploadStatus::Done || item.status == UploadStatus::AlreadyUploaded) {
+        if (heldUp_) {
+            heldUp_ = false;
+            record(QStringLiteral("uploads go through again"), secret);
+        }
         QString where;
         if (target) {
-            where = QStringLiteral(" to event %1").arg(target->linkId);
+            // The names the user chose the event and album by, where the item kept them.
+            const bool named = item.destination && item.destination->target == *target;
+            where = QStringLiteral(" to event %1")
+                        .arg(named ? item.destination->linkTitle.value_or(target->linkId) : target->linkId);
             if (target->albumId) {
-                where += QStringLiteral(", album %1").arg(*target->albumId);
+                where += QStringLiteral(", album %1")
+                             .arg(named ? item.destination->albumTitle.value_or(*target->albumId)
+                                        : *target->albumId);
             }
         }
-        const QString what = item.status == UploadStatus::Done ? QStringLiteral("uploaded %1 (%2 MB)%3")
+        const QString what = item.status == UploadStatus::Done ? QStringLiteral("uploaded %1 (%2 MiB)%3")
                                                                : QStringLiteral(
-                                                                     "not sent %1 (%2 MB): the same "
+                                                                     "not sent %1 (%2 MiB): the same "
                                                                      "content went%3 before");
         record(what.arg(item.path, size, where), secret);
         return;
     }
+    heldUp_ = heldUp_ || item.nextRetryAt.has_value();
     const QString next = item.nextRetryAt
                              ? QStringLiteral("next try %1")
                                    .arg(QDateTime::fromMSecsSinceEpoch(
                                             std::chrono::floor<std::chrono::milliseconds>(*item.nextRetryAt)
                                                 .time_since_epoch()
                                                 .count())
-                                            .toString(Qt::ISODate))
+                                            .toString(QStringLiteral("HH:mm:ss")))
                              : QStringLiteral("no automatic retry");
-    record(QStringLiteral("failed %1 (%2 MB; attempt %3, %4): %5")
+    record(QStringLiteral("failed %1 (%2 MiB; attempt %3, %4): %5")
                .arg(item.path, size)
                .arg(item.attempts)
                .arg(next, item.lastError.value_or(QString())),

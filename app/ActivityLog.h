@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QThreadPool>
 #include <optional>
 
@@ -35,9 +36,17 @@ public:
     void recordWatching(const AppSettings& settings);
     // Waits until every line so far is on disk (tests, quitting).
     void flush();
+    // The lines of the file and of the one before it, oldest first. Any thread.
+    static QStringList readLines(const QString& path);
+
+Q_SIGNALS:
+    // A line went to the writer, stamped as it is in the file.
+    void recorded(const QString& line);
 
 private:
     QString path_;
+    // An upload failed and waits for its retry: the next one that goes through says so.
+    bool heldUp_ = false;
     qint64 maxBytes_;
     QThreadPool writer_;
 };

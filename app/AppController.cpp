@@ -93,6 +93,7 @@ bool AppController::isSetupComplete() const {
 
 void AppController::networkCameBack() {
     if (isWatching_) {
+        log(QStringLiteral("the network is back: waiting uploads are tried now"));
         pipeline_->wayIsClear();
     }
 }

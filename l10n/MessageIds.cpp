@@ -219,8 +219,6 @@ const char* const kMessageIds[] = {
     QT_TRID_NOOP("notifyProblemTitle"),
     //% "Activity log"
     QT_TRID_NOOP("showLogEntry"),
-    //% "No program could open the activity log. It is here: %1"
-    QT_TRID_NOOP("logOpenFailed"),
     //% "System language (%1)"
     QT_TRID_NOOP("languageSystem"),
     //% "%1 of %2"
@@ -317,6 +315,22 @@ const char* const kMessageIds[] = {
     QT_TRID_NOOP("noProblemsMessage"),
     //% "Photos are being uploaded to the event"
     QT_TRID_NOOP("sleepInhibitReason"),
+    //% "Nothing has been recorded yet."
+    QT_TRID_NOOP("activityEmpty"),
+    //% "Copy"
+    QT_TRID_NOOP("copyLogButton"),
+    //% "Save as…"
+    QT_TRID_NOOP("saveLogButton"),
+    //% "Save the activity log"
+    QT_TRID_NOOP("saveLogTitle"),
+    //% "The activity log is on the clipboard."
+    QT_TRID_NOOP("logCopiedMessage"),
+    //% "Saved as %1"
+    QT_TRID_NOOP("logSavedMessage"),
+    //% "The activity log could not be saved: %1"
+    QT_TRID_NOOP("logSaveFailed"),
+    //% "No program could open the folder. It is here: %1"
+    QT_TRID_NOOP("folderOpenFailed"),
 };
 // clang-format on
 

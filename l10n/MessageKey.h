@@ -109,7 +109,6 @@ enum class MessageKey {
     watchingFolderGoneState,
     notifyProblemTitle,
     showLogEntry,
-    logOpenFailed,
     languageSystem,
     uploadSizesLine,
     timeLeftSeconds,
@@ -158,6 +157,14 @@ enum class MessageKey {
     problemsOnlyButton,
     noProblemsMessage,
     sleepInhibitReason,
+    activityEmpty,
+    copyLogButton,
+    saveLogButton,
+    saveLogTitle,
+    logCopiedMessage,
+    logSavedMessage,
+    logSaveFailed,
+    folderOpenFailed,
     Count
 };
 

@@ -1,9 +1,5 @@
 #include "shell/HomeScreen.h"
 
-#include <QDesktopServices>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QImage>
@@ -14,10 +10,10 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include "app/AppController.h"
+#include "features/activity/ActivityPage.h"
 #include "features/settings/SettingsPage.h"
 #include "features/status/StatusScreen.h"
 #include "l10n/Localizer.h"
@@ -110,6 +106,8 @@ HomeScreen::HomeScreen(PageContext context, QWidget* parent)
         context_.controller, context_.localizer, context_.folderPicker,
         [this] { SettingsPage::openSetup(context_); }, holder);
     statusScreen_->setMaximumWidth(800);
+    connect(statusScreen_, &StatusScreen::message, this,
+            [this](const QString& text) { context_.showMessage(text); });
     centre->addStretch();
     centre->addWidget(statusScreen_, 100, Qt::AlignTop);
     centre->addStretch();
@@ -203,18 +201,7 @@ void HomeScreen::colourDrawer() {
 }
 
 void HomeScreen::showActivityLog() {
-    const std::optional<QString> path = context_.controller.activityLogPath();
-    if (!path) {
-        return;
-    }
-    // Before the first start there is nothing in it yet; the viewer still gets a file to open.
-    QDir().mkpath(QFileInfo(*path).path());
-    QFile file(*path);
-    const bool there = file.open(QIODevice::Append);
-    file.close();
-    if (!there || !QDesktopServices::openUrl(QUrl::fromLocalFile(*path))) {
-        context_.showMessage(context_.localizer.text(MessageKey::logOpenFailed).arg(*path));
-    }
+    context_.navigator.push(new ActivityPage(context_));
 }
 
 void HomeScreen::retranslate() {

@@ -1,6 +1,7 @@
 #include "features/status/StatusScreen.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -216,8 +217,10 @@ StatusScreen::StatusScreen(AppController& controller, Localizer& localizer,
     connect(chooseFolderButton_, &QPushButton::clicked, this, &StatusScreen::chooseFolder);
     connect(watchingAction_, &QPushButton::clicked, this, &StatusScreen::toggleWatching);
     connect(openFolderButton_, &QPushButton::clicked, this, [this] {
-        if (const auto& folder = controller_.settings().watchFolder) {
-            QDesktopServices::openUrl(QUrl::fromLocalFile(*folder));
+        const auto& folder = controller_.settings().watchFolder;
+        if (folder && !QDesktopServices::openUrl(QUrl::fromLocalFile(*folder))) {
+            Q_EMIT message(
+                localizer_.text(MessageKey::folderOpenFailed).arg(QDir::toNativeSeparators(*folder)));
         }
     });
     thumbnails_ = new ThumbnailLoader(this);

@@ -33,6 +33,10 @@ public:
     void redraw();
     int redrawCount() const { return redraws_; }
 
+Q_SIGNALS:
+    // A short note for the user (the home screen shows it at the bottom of the window).
+    void message(const QString& text);
+
 private:
     void scheduleRedraw();
     void redrawProgress();

@@ -423,10 +423,6 @@
         <source>Activity log</source>
         <translation>Aktivitätsprotokoll</translation>
     </message>
-    <message id="logOpenFailed">
-        <source>No program could open the activity log. It is here: %1</source>
-        <translation>Kein Programm konnte das Aktivitätsprotokoll öffnen. Es liegt hier: %1</translation>
-    </message>
     <message id="languageSystem">
         <source>System language (%1)</source>
         <translation>Systemsprache (%1)</translation>
@@ -618,6 +614,38 @@
     <message id="sleepInhibitReason">
         <source>Photos are being uploaded to the event</source>
         <translation>Fotos werden in das Event hochgeladen</translation>
+    </message>
+    <message id="activityEmpty">
+        <source>Nothing has been recorded yet.</source>
+        <translation>Noch ist nichts aufgezeichnet.</translation>
+    </message>
+    <message id="copyLogButton">
+        <source>Copy</source>
+        <translation>Kopieren</translation>
+    </message>
+    <message id="saveLogButton">
+        <source>Save as…</source>
+        <translation>Speichern unter…</translation>
+    </message>
+    <message id="saveLogTitle">
+        <source>Save the activity log</source>
+        <translation>Aktivitätsprotokoll speichern</translation>
+    </message>
+    <message id="logCopiedMessage">
+        <source>The activity log is on the clipboard.</source>
+        <translation>Das Aktivitätsprotokoll ist in der Zwischenablage.</translation>
+    </message>
+    <message id="logSavedMessage">
+        <source>Saved as %1</source>
+        <translation>Gespeichert als %1</translation>
+    </message>
+    <message id="logSaveFailed">
+        <source>The activity log could not be saved: %1</source>
+        <translation>Das Aktivitätsprotokoll konnte nicht gespeichert werden: %1</translation>
+    </message>
+    <message id="folderOpenFailed">
+        <source>No program could open the folder. It is here: %1</source>
+        <translation>Kein Programm konnte den Ordner öffnen. Er liegt hier: %1</translation>
     </message>
 </context>
 </TS>

@@ -423,10 +423,6 @@
         <source>Activity log</source>
         <translation>Activity log</translation>
     </message>
-    <message id="logOpenFailed">
-        <source>No program could open the activity log. It is here: %1</source>
-        <translation>No program could open the activity log. It is here: %1</translation>
-    </message>
     <message id="languageSystem">
         <source>System language (%1)</source>
         <translation>System language (%1)</translation>
@@ -618,6 +614,38 @@
     <message id="sleepInhibitReason">
         <source>Photos are being uploaded to the event</source>
         <translation>Photos are being uploaded to the event</translation>
+    </message>
+    <message id="activityEmpty">
+        <source>Nothing has been recorded yet.</source>
+        <translation>Nothing has been recorded yet.</translation>
+    </message>
+    <message id="copyLogButton">
+        <source>Copy</source>
+        <translation>Copy</translation>
+    </message>
+    <message id="saveLogButton">
+        <source>Save as…</source>
+        <translation>Save as…</translation>
+    </message>
+    <message id="saveLogTitle">
+        <source>Save the activity log</source>
+        <translation>Save the activity log</translation>
+    </message>
+    <message id="logCopiedMessage">
+        <source>The activity log is on the clipboard.</source>
+        <translation>The activity log is on the clipboard.</translation>
+    </message>
+    <message id="logSavedMessage">
+        <source>Saved as %1</source>
+        <translation>Saved as %1</translation>
+    </message>
+    <message id="logSaveFailed">
+        <source>The activity log could not be saved: %1</source>
+        <translation>The activity log could not be saved: %1</translation>
+    </message>
+    <message id="folderOpenFailed">
+        <source>No program could open the folder. It is here: %1</source>
+        <translation>No program could open the folder. It is here: %1</translation>
     </message>
 </context>
 </TS>

@@ -59,6 +59,45 @@ private Q_SLOTS:
         const QString older = contents(path + QStringLiteral(".1"));
         QVERIFY(!older.isEmpty() && !older.contains(QStringLiteral("IMG_0000.jpg")));
     }
+
+    // Sizes in MiB as the window shows them, the event and album by the names they were chosen by, and
+    // a line when uploads go through again after one waited for its retry. What the file and the one
+    // before it hold is read back oldest first; every line is also told as it is recorded.
+    void outcomesReadAsTheWindowSaysThem() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("activity.log"));
+        ActivityLog log(path, 250);
+        QStringList told;
+        connect(&log, &ActivityLog::recorded, this, [&](const QString& line) { told << line; });
+        UploadQueueItem item;
+        item.path = QStringLiteral("/w/IMG_1.jpg");
+        item.sizeBytes = 3 * 1024 * 1024 + 100 * 1024;
+        item.destination = UploadDestination{{QStringLiteral("gala-26"), QStringLiteral("party")},
+                                             QStringLiteral("Summer Gala"),
+                                             QStringLiteral("Party")};
+        const UploadTarget target{QStringLiteral("gala-26"), QStringLiteral("party")};
+        item.status = UploadStatus::Failed;
+        item.attempts = 1;
+        item.nextRetryAt = TimePoint{} + std::chrono::hours(24 * 365 * 56);
+        item.lastError = QStringLiteral("HTTP 503");
+        log.recordOutcome(item, target);
+        item.status = UploadStatus::Done;
+        item.nextRetryAt.reset();
+        log.recordOutcome(item, target);
+        log.recordOutcome(item, UploadTarget{QStringLiteral("other"), std::nullopt});
+        log.flush();
+        const QStringList lines = ActivityLog::readLines(path);
+        QCOMPARE(lines.size(), 4);
+        QCOMPARE(lines, told);
+        QVERIFY2(lines[0].contains(QStringLiteral("failed /w/IMG_1.jpg (3.1 MiB; attempt 1, next try ")),
+                 qPrintable(lines[0]));
+        QVERIFY(lines[1].endsWith(QStringLiteral(" uploads go through again")));
+        QVERIFY2(lines[2].endsWith(
+                     QStringLiteral(" uploaded /w/IMG_1.jpg (3.1 MiB) to event Summer Gala, album Party")),
+                 qPrintable(lines[2]));
+        QVERIFY(lines[3].endsWith(QStringLiteral(" uploaded /w/IMG_1.jpg (3.1 MiB) to event other")));
+        QVERIFY(QFile::exists(path + QStringLiteral(".1")));  // the lines came from both files
+    }
 };
 
 QTEST_GUILESS_MAIN(TestActivityLog)

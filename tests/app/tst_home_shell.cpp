@@ -1,9 +1,11 @@
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
@@ -13,8 +15,10 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include "app/ActivityLog.h"
 #include "app/AppController.h"
 #include "app/ControllerErrors.h"
+#include "features/activity/ActivityPage.h"
 #include "features/settings/LanguageSettingsPage.h"
 #include "features/settings/SettingsPage.h"
 #include "features/settings/UploadOptionsPage.h"
@@ -544,6 +548,71 @@ private Q_SLOTS:
             navigator.forcePop();
         }
         QVERIFY2(low.isEmpty(), qPrintable(low.join(QLatin1Char('\n'))));
+    }
+
+    // The log read in the app: empty at first, then what is recorded while it is open on top, what the
+    // file holds newest first when opened again, each line stamped in local time in the language's
+    // form; copied and saved as shown.
+    void activityPageShowsTheLogNewestFirst_data() { everyScreenReadsWell_data(); }
+    void activityPageShowsTheLogNewestFirst() {
+        QFETCH(bool, dark);
+        QFETCH(QString, language);
+        Theme::apply(*qApp, dark ? Theme::Scheme::Dark : Theme::Scheme::Light);
+        const auto light = qScopeGuard([] { Theme::apply(*qApp, Theme::Scheme::Light); });
+        AppFixture fixture({language});
+        QVERIFY(fixture.startAndWait());
+        ActivityLog* log = fixture.app->controller().activityLog();
+        QVERIFY(log);
+        Navigator& navigator = fixture.app->navigator();
+        const auto open = [&] {
+            fixture.app->home().drawer()->open();
+            fixture.app->findChild<QPushButton*>(QStringLiteral("drawerLogEntry"))->click();
+        };
+        open();
+        QTRY_VERIFY(qobject_cast<ActivityPage*>(navigator.top()));
+        QWidget* page = navigator.top();
+        auto* view = page->findChild<QPlainTextEdit*>(QStringLiteral("activityLines"));
+        QTRY_VERIFY(page->findChild<QLabel*>(QStringLiteral("activityEmpty"))->isVisible());
+        QVERIFY(!view->isVisible());
+        QVERIFY(!page->findChild<QPushButton*>(QStringLiteral("copyLogButton"))->isEnabled());
+
+        log->record(QStringLiteral("watching /home/ana/Pictures (subfolders on) for event Summer Gala"));
+        log->record(
+            QStringLiteral("uploaded /home/ana/Pictures/IMG_0001.JPG (6.2 MiB) to event Summer Gala"));
+        QVERIFY(view->isVisible());
+        QCOMPARE(view->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 2);
+        QVERIFY(view->toPlainText().startsWith(
+            QLocale(language).toString(QDate::currentDate(), QLocale::ShortFormat) + QLatin1Char(' ')));
+        log->record(QStringLiteral("quit"));
+        log->flush();
+        navigator.forcePop();
+
+        open();
+        QTRY_VERIFY(qobject_cast<ActivityPage*>(navigator.top()));
+        page = navigator.top();
+        view = page->findChild<QPlainTextEdit*>(QStringLiteral("activityLines"));
+        QTRY_VERIFY(view->isVisible());
+        const QStringList shown = view->toPlainText().split(QLatin1Char('\n'));
+        QCOMPARE(shown.size(), 3);
+        QVERIFY(shown[0].endsWith(QStringLiteral("  quit")));
+        QVERIFY(shown[2].contains(QStringLiteral("  watching /home/ana/Pictures")));
+        QCoreApplication::processEvents();
+        const QStringList low = Contrast::lowContrastLabels(fixture.app.get());
+        QVERIFY2(low.isEmpty(), qPrintable(low.join(QLatin1Char('\n'))));
+        Screenshots::save(fixture.app.get(),
+                          QStringLiteral("activity_%1_%2")
+                              .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"), language));
+
+        page->findChild<QPushButton*>(QStringLiteral("copyLogButton"))->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), view->toPlainText());
+        QCOMPARE(fixture.app->findChild<QLabel*>(QStringLiteral("transientMessage"))->text(),
+                 fixture.app->localizer().text(MessageKey::logCopiedMessage));
+        TempTree tree;
+        const QString saved = tree.filePath(QStringLiteral("saved log.txt"));
+        QVERIFY(wait(qobject_cast<ActivityPage*>(page)->saveTo(saved)).ok());
+        QFile file(saved);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(file.readAll()), view->toPlainText());
     }
 
     // The desktop switching between light and dark while the app is open recolours what is open, the

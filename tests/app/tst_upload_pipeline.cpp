@@ -198,7 +198,7 @@ private Q_SLOTS:
             return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
         };
         QTRY_VERIFY(logged().contains(
-            QStringLiteral("uploaded %1 (0.3 MB) to event summer-gala-2026, album party").arg(path)));
+            QStringLiteral("uploaded %1 (0.3 MiB) to event summer-gala-2026, album party").arg(path)));
         QVERIFY(logged().contains(QStringLiteral("watching %1").arg(watch())));
         QVERIFY(!logged().contains(QStringLiteral("demo-key")));
     }
@@ -715,7 +715,7 @@ private Q_SLOTS:
         QTRY_VERIFY(log.exists());
         QVERIFY(log.open(QIODevice::ReadOnly));
         const QString logged = QString::fromUtf8(log.readAll());
-        QVERIFY2(logged.contains(QStringLiteral("failed %1 (0.0 MB; attempt 1, next try ")
+        QVERIFY2(logged.contains(QStringLiteral("failed %1 (0.0 MiB; attempt 1, next try ")
                                      .arg(watch() + QStringLiteral("/a.jpg"))) &&
                      logged.contains(QStringLiteral("): ServiceRequestError [bad response]")),
                  qPrintable(logged));

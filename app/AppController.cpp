@@ -1,10 +1,8 @@
 #include "app/AppController.h"
 
 #include <qcoro/qcorofuture.h>
-#include <QDebug>
 #include <QLoggingCategory>
 #include <QPointer>
-#include <QtConcurrent>
 
 #include "app/ActivityLog.h"
 #include "app/ControllerErrors.h"
@@ -30,10 +28,6 @@ namespace errors = controller_errors;
 
 bool hasText(const std::optional<QString>& value) {
     return value && !value->trimmed().isEmpty();
-}
-
-bool isEmpty(const std::optional<QString>& value) {
-    return !value || value->isEmpty();
 }
 
 std::shared_ptr<const Clock> orSystemClock(std::shared_ptr<const Clock> clock) {
@@ -177,7 +171,7 @@ QCoro::Task<bool> AppController::startWatching() {
         co_return isWatching_;
     }
     const AppSettings settings = settings_;
-    if (isEmpty(settings.watchFolder) || isEmpty(settings.apiKey) || isEmpty(settings.linkId)) {
+    if (!isSetupComplete()) {
         refuse(errors::kMissingSetup);
         co_return false;
     }

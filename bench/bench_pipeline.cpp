@@ -11,7 +11,12 @@
 // --venue: inside a network namespace of its own (root only) loopback is limited to 20 Mbit/s with
 // tc (an htb class on the client's leg), and every exchange goes through tools/delay-proxy adding 25 ms each
 // way.
+// --rclone: a peer beside them, `rclone copy` with its defaults (four transfers) of the same burst to
+// `rclone serve webdav` behind the same link (Debian's rclone package, installed for this benchmark only).
+#include <arpa/inet.h>
 #include <curl/curl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -19,9 +24,12 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -256,23 +264,63 @@ double runSequential(const QString& apiUrl, const QStringList& files) {
 }
 
 // Root only, inside a network namespace of its own: the client's leg of loopback (to and from the
-// proxy's port) limited like venue wifi, 20 Mbit/s shared by both directions; the proxy's leg to the
-// stand-in stays free, so each byte is limited once. Says why not otherwise.
-QString limitLoopback(int proxyPort) {
+// proxies' ports) limited like venue wifi, 20 Mbit/s shared by both directions; the proxy's leg to the
+// server stays free, so each byte is limited once. Says why not otherwise.
+QString limitLoopback(const std::vector<int>& proxyPorts) {
     if (::geteuid() != 0) {
         return QStringLiteral("not root: no network namespace, so no rate limit");
     }
-    const QByteArray port = QByteArray::number(proxyPort);
-    const QByteArray script =
+    QByteArray script =
         "ip link set lo up && ip link set lo mtu 1500 && "
         "tc qdisc add dev lo root handle 1: htb default 20 && "
         "tc class add dev lo parent 1: classid 1:10 htb rate 20mbit ceil 20mbit burst 32k quantum 1514 && "
-        "tc class add dev lo parent 1: classid 1:20 htb rate 10gbit quantum 60000 && "
-        "tc filter add dev lo parent 1: protocol ip u32 match ip dport " +
-        port + " 0xffff flowid 1:10 && tc filter add dev lo parent 1: protocol ip u32 match ip sport " +
-        port + " 0xffff flowid 1:10";
+        "tc class add dev lo parent 1: classid 1:20 htb rate 10gbit quantum 60000";
+    for (const int proxyPort : proxyPorts) {
+        const QByteArray port = QByteArray::number(proxyPort);
+        script += " && tc filter add dev lo parent 1: protocol ip u32 match ip dport " + port +
+                  " 0xffff flowid 1:10 && tc filter add dev lo parent 1: protocol ip u32 match ip sport " +
+                  port + " 0xffff flowid 1:10";
+    }
     const int rc = std::system(script.constData());
     return rc == 0 ? QString() : QStringLiteral("tc refused the rate limit");
+}
+
+// A delay line in front of `port`; its own port.
+int startProxy(QProcess& proxy, int port, int delayMs) {
+    proxy.start(QStringLiteral(DELAY_PROXY_BINARY),
+                {QStringLiteral("0"), QString::number(port), QString::number(delayMs)});
+    proxy.waitForReadyRead(5000);
+    return proxy.readLine().trimmed().mid(10).toInt();
+}
+
+// A port nothing listens on now, for a server that cannot be told to take any.
+int freePort() {
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(probe);
+    return ntohs(address.sin_port);
+}
+
+// The peer: `rclone copy` of the burst's folder to a WebDAV server behind the link, its defaults as
+// shipped; seconds, or a negative number when it failed. Each run copies to a new folder (the server
+// keeps its listing for minutes, so an emptied one would look full); the one before is removed.
+double runRclone(const QString& rclone, const QString& from, const QString& webdavUrl, const QString& sink) {
+    static int runs = 0;
+    QDir(sink + QStringLiteral("/run-%1").arg(runs)).removeRecursively();
+    ++runs;
+    QProcess copy;
+    copy.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const qint64 started = nowMs();
+    copy.start(rclone, {QStringLiteral("copy"), from, QStringLiteral(":webdav:run-%1").arg(runs),
+                        QStringLiteral("--webdav-url=") + webdavUrl, QStringLiteral("--config=/dev/null")});
+    copy.waitForFinished(-1);
+    const double seconds = static_cast<double>(nowMs() - started) / 1000.0;
+    return copy.exitStatus() == QProcess::NormalExit && copy.exitCode() == 0 ? seconds : -1;
 }
 
 }  // namespace
@@ -284,6 +332,7 @@ int main(int argc, char** argv) {
     // A 200 MB video ahead of the photos, each run with photos first off and on.
     const bool videoFirst = args.removeAll(QStringLiteral("--video-first")) > 0;
     const bool parallel = args.removeAll(QStringLiteral("--parallel")) > 0;
+    const bool withRclone = args.removeAll(QStringLiteral("--rclone")) > 0;
     int delayMs = kVenueDelayMs;
     if (const qsizetype at = args.indexOf(QStringLiteral("--delay")); at >= 0 && at + 1 < args.size()) {
         delayMs = args.at(at + 1).toInt();
@@ -339,15 +388,41 @@ int main(int argc, char** argv) {
     service.start();
     QString apiUrl = QString::fromStdString(service.baseUrl());
     QProcess proxy;
+    std::vector<int> limited;
     if (venue) {
-        proxy.start(QStringLiteral(DELAY_PROXY_BINARY),
-                    {QStringLiteral("0"), QString::number(QUrl(apiUrl).port()), QString::number(delayMs)});
-        proxy.waitForReadyRead(5000);
-        const QByteArray line = proxy.readLine().trimmed();
-        apiUrl = QStringLiteral("http://127.0.0.1:") + QString::fromLatin1(line.mid(10));
-        if (linkNote.isEmpty()) {
-            linkNote = limitLoopback(QUrl(apiUrl).port());
+        limited.push_back(startProxy(proxy, QUrl(apiUrl).port(), delayMs));
+        apiUrl = QStringLiteral("http://127.0.0.1:%1").arg(limited.back());
+    }
+    // The peer's server, on the same link.
+    const QString rclone = withRclone ? QStandardPaths::findExecutable(QStringLiteral("rclone")) : QString();
+    QProcess webdav;
+    QProcess webdavProxy;
+    QString webdavUrl;
+    QTemporaryDir webdavSink(QStringLiteral("/dev/shm/quillmora-webdav-XXXXXX"));  // in memory, as the
+                                                                                   // stand-in's sink
+    if (withRclone && rclone.isEmpty()) {
+        std::printf("note: no rclone (apt-get install rclone): the peer is left out\n");
+    } else if (withRclone) {
+        const int port = freePort();
+        webdav.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        webdav.start(rclone,
+                     {QStringLiteral("serve"), QStringLiteral("webdav"), webdavSink.path(),
+                      QStringLiteral("--addr=127.0.0.1:%1").arg(port), QStringLiteral("--config=/dev/null")});
+        QThread::sleep(1);  // until it listens
+        const int front = venue ? startProxy(webdavProxy, port, delayMs) : port;
+        if (venue) {
+            limited.push_back(front);
         }
+        webdavUrl = QStringLiteral("http://127.0.0.1:%1").arg(front);
+    }
+    if (venue && linkNote.isEmpty()) {
+        linkNote = limitLoopback(limited);
+    }
+    // The burst alone in a folder of its own, for the peer.
+    const QString burstFolder = dir.filePath(QStringLiteral("burst"));
+    for (const QString& path : webdavUrl.isEmpty() ? QStringList() : burst) {
+        QDir().mkpath(burstFolder);
+        QFile::copy(path, burstFolder + QLatin1Char('/') + QFileInfo(path).fileName());
     }
     // The presigned URLs name the proxy too, so the PUTs take the same path.
     service.setUploadBaseUrl(apiUrl.toStdString());
@@ -429,6 +504,13 @@ int main(int argc, char** argv) {
         const double sequential = runSequential(apiUrl, burst);
         std::printf("round %d  sequential keep-alive client: %.1f s   [load %s]\n", round, sequential,
                     qPrintable(before2));
+        if (!webdavUrl.isEmpty()) {
+            const QString before3 = loadAverage();
+            const double peer = runRclone(rclone, burstFolder, webdavUrl, webdavSink.path());
+            std::printf(
+                "round %d  rclone copy (its defaults) to WebDAV: %.1f s; app / rclone = %.2f   [load %s]\n",
+                round, peer, figures.burstSeconds / peer, qPrintable(before3));
+        }
         if (venue) {
             const double link = static_cast<double>(burstBytes) * 8.0 / kVenueBitsPerSecond;
             std::printf(
@@ -444,6 +526,10 @@ int main(int argc, char** argv) {
     if (venue) {
         proxy.kill();
         proxy.waitForFinished();
+    }
+    for (QProcess* peer : {&webdavProxy, &webdav}) {
+        peer->kill();
+        peer->waitForFinished();
     }
     return 0;
 }

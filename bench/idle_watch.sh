@@ -4,6 +4,8 @@
 # done: CPU seconds (utime + stime from /proc/PID/stat), wake-ups (context switches of all its threads,
 # /proc/PID/task/*/status), and its own memory (private dirty, smaps_rollup). Beside it, in the same run,
 # the floor the issue names: a bare loop of readdir + fstatat over the same tree every 2 s (find -printf).
+# MOUNT=fuse (root): the folder is reached through a FUSE mount of the tree (bindfs), as a network or
+# user-space file system is; the app polls there every 2 s, and the floor reads the same mount.
 #   bench/idle_watch.sh [FILES] [BUILD_DIR]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -11,6 +13,9 @@ files="${1:-100000}"
 build="${2:-$root/build-bench}"
 if [ "${INSIDE_SESSION:-}" != 1 ]; then
     "$root/scripts/install-deps.sh"
+    if [ "${MOUNT:-}" = fuse ] && ! command -v bindfs >/dev/null; then
+        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends bindfs >/dev/null
+    fi
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLMORA_BUILD_TESTS=ON >/dev/null
     cmake --build "$build" --target QuillMora_Folder_Uploader seed_settings >/dev/null
     export HOME="$(mktemp -d)" XDG_RUNTIME_DIR="$(mktemp -d)"
@@ -21,10 +26,15 @@ if [ "${INSIDE_SESSION:-}" != 1 ]; then
 fi
 
 work="$(mktemp -d)"
-trap 'kill "$app" 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'kill "$app" 2>/dev/null || true; fusermount -u "$work/watch" 2>/dev/null || true; rm -rf "$work"' EXIT
 mkdir -p "$work/watch"
+tree="$work/watch"
+if [ "${MOUNT:-}" = fuse ]; then
+    tree="$work/tree"
+    mkdir -p "$tree"
+fi
 # N photos of 1.5 KiB in folders of 1,000, as a card of a long event has them.
-python3 - "$work/watch" "$files" <<'PY'
+python3 - "$tree" "$files" <<'PY'
 import os, sys
 root, n = sys.argv[1], int(sys.argv[2])
 body = b"\xff\xd8" + b"\0" * 1500 + b"\xff\xd9"
@@ -35,6 +45,10 @@ for i in range(n):
     with open(os.path.join(folder, "IMG_%06d.jpg" % i), "wb") as f:
         f.write(body)
 PY
+if [ "${MOUNT:-}" = fuse ]; then
+    bindfs "$tree" "$work/watch"
+    echo "the folder is a FUSE mount: $(stat -f -c %T "$work/watch")"
+fi
 "$build/tests/acceptance/seed_settings" --start-at-launch "$work/watch" demo-key summer-gala-2026 party en
 cpu() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 switches() { cat /proc/"$1"/task/*/status | awk '/ctxt_switches/ {s += $2} END {print s}'; }
@@ -52,6 +66,27 @@ echo "app watching $files files, 60 s idle (load $(cut -d' ' -f1-3 /proc/loadavg
      "private dirty $dirty KiB"
 grep -q "seen as they happen" "$work/app.log" && echo "(its change watcher saw every change: safety pass every 30 s)" \
     || echo "(the folder was polled every 2 s)"
+# Then five new photos, one a second, written into the tree (behind the mount, as another machine
+# would): from each one's close to its row in the app's queue file.
+python3 - "$tree/day000" "$HOME/.local/share/QuillMora/Folder Uploader/upload-queue.sqlite" <<'PY'
+import os, sqlite3, statistics, sys, time
+folder, db = sys.argv[1], sys.argv[2]
+found = []
+for i in range(5):
+    name = "NEW_%d.jpg" % i
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(b"\xff\xd8" + os.urandom(3000) + b"\xff\xd9")
+    closed = time.monotonic()
+    queue = sqlite3.connect("file:%s?mode=ro" % db, uri=True)
+    while not queue.execute("SELECT 1 FROM items WHERE file_name = ?", (name,)).fetchone():
+        if time.monotonic() - closed > 10:
+            break
+        time.sleep(0.01)
+    found.append(time.monotonic() - closed)
+    queue.close()
+    time.sleep(1)
+print("a new photo found (queued) after its close: median %.2f s, longest %.2f s" % (statistics.median(found), max(found)))
+PY
 kill "$app"
 
 # The floor: readdir + fstatat of every entry every 2 s, for 60 s (find's own CPU time).

@@ -6,6 +6,8 @@
 # the floor the issue names: a bare loop of readdir + fstatat over the same tree every 2 s (find -printf).
 # MOUNT=fuse (root): the folder is reached through a FUSE mount of the tree (bindfs), as a network or
 # user-space file system is; the app polls there every 2 s, and the floor reads the same mount.
+# PAUSED=1: the app is started without watching (the tree is there, nothing scans it): its wake-ups
+# and CPU time with nothing to do.
 #   bench/idle_watch.sh [FILES] [BUILD_DIR]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -49,7 +51,11 @@ if [ "${MOUNT:-}" = fuse ]; then
     bindfs "$tree" "$work/watch"
     echo "the folder is a FUSE mount: $(stat -f -c %T "$work/watch")"
 fi
-"$build/tests/acceptance/seed_settings" --start-at-launch "$work/watch" demo-key summer-gala-2026 party en
+if [ "${PAUSED:-}" = 1 ]; then
+    "$build/tests/acceptance/seed_settings" "$work/watch" demo-key summer-gala-2026 party en
+else
+    "$build/tests/acceptance/seed_settings" --start-at-launch "$work/watch" demo-key summer-gala-2026 party en
+fi
 cpu() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 switches() { cat /proc/"$1"/task/*/status | awk '/ctxt_switches/ {s += $2} END {print s}'; }
 tick="$(getconf CLK_TCK)"
@@ -61,9 +67,13 @@ c0="$(cpu "$app")" w0="$(switches "$app")"
 sleep 60
 c1="$(cpu "$app")" w1="$(switches "$app")"
 dirty="$(awk '/^Private_Dirty/ {print $2}' "/proc/$app/smaps_rollup")"
-echo "app watching $files files, 60 s idle (load $(cut -d' ' -f1-3 /proc/loadavg)):" \
+echo "app $([ "${PAUSED:-}" = 1 ] && echo "not watching (paused)" || echo watching) $files files, 60 s idle (load $(cut -d' ' -f1-3 /proc/loadavg)):" \
      "$(echo "scale=2; ($c1 - $c0) / $tick" | bc) CPU-s, $(( (w1 - w0) / 60 )) wake-ups/s," \
      "private dirty $dirty KiB"
+if [ "${PAUSED:-}" = 1 ]; then
+    kill "$app"
+    exit 0
+fi
 grep -q "seen as they happen" "$work/app.log" && echo "(its change watcher saw every change: safety pass every 30 s)" \
     || echo "(the folder was polled every 2 s)"
 # Then five new photos, one a second, written into the tree (behind the mount, as another machine

@@ -322,7 +322,7 @@ private Q_SLOTS:
             queue.markUploading(QStringLiteral("/w/a.jpg|1|1"));
             queue.markDone(QStringLiteral("/w/a.jpg|1|1"));
             after = box->text();
-            Screenshots::save(box, QStringLiteral("quit_question_") + language);
+            Screenshots::saveInBothSchemes(box, QStringLiteral("quit_question"), language);
             box->findChild<QPushButton*>(QStringLiteral("keepRunningButton"))->click();
         });
         QVERIFY(!fixture.app->confirmQuit());

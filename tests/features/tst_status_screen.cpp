@@ -473,7 +473,7 @@ private Q_SLOTS:
         QVERIFY2(detail->text() == retrying || detail->text() == retrying.chopped(4) + QStringLiteral("9 s"),
                  qPrintable(detail->text()));
         QVERIFY(!detail->property("error").toBool());
-        Screenshots::save(fixture.app.get(), QStringLiteral("status_retrying_") + language);
+        Screenshots::saveInBothSchemes(fixture.app.get(), QStringLiteral("status_retrying"), language);
 
         // Once an upload goes through again: green, and where the photos come from.
         queue.enqueue(QStringLiteral("/w/b.jpg|1|1"), QStringLiteral("/w/b.jpg"), QStringLiteral("b.jpg"), 1,
@@ -595,7 +595,12 @@ private Q_SLOTS:
         QTRY_VERIFY(thumbOf(QStringLiteral("photo")) && !thumbOf(QStringLiteral("photo"))->pixmap().isNull());
         QCOMPARE(thumbOf(QStringLiteral("photo"))->pixmap().deviceIndependentSize().toSize(), QSize(48, 48));
         QCOMPARE(thumbOf(QStringLiteral("video"))->text(), QString(QChar(Symbols::kMovie)));
-        Screenshots::save(fixture.app.get(), QStringLiteral("status_thumbnails_en"));
+        Screenshots::saveInBothSchemes(fixture.app.get(), QStringLiteral("status_thumbnails"),
+                                       QStringLiteral("en"));
+        fixture.app->localizer().setLocale(QStringLiteral("de"));
+        screen->redraw();
+        Screenshots::saveInBothSchemes(fixture.app.get(), QStringLiteral("status_thumbnails"),
+                                       QStringLiteral("de"));
     }
 
     // Photos of kinds the app does not take are said on the watching card, with their extensions.

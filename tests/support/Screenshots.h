@@ -10,6 +10,9 @@ namespace quillmora::test {
 class Screenshots {
 public:
     static QString save(QWidget* widget, const QString& name);
+    // <what>_light_<language> and <what>_dark_<language>: the widget drawn in both schemes (light
+    // again afterwards).
+    static void saveInBothSchemes(QWidget* widget, const QString& what, const QString& language);
 };
 
 }  // namespace quillmora::test

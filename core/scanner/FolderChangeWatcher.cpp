@@ -151,6 +151,15 @@ void FolderChangeWatcher::stop() {
 #endif
     fd_ = -1;
     folders_.clear();
+    changedFolders_.clear();
+    treeChanged_ = false;
+}
+
+FolderChangeWatcher::Changes FolderChangeWatcher::takeChanges() {
+    Changes changes{treeChanged_ || !seesEverything(), changedFolders_.values()};
+    changedFolders_.clear();
+    treeChanged_ = false;
+    return changes;
 }
 
 void FolderChangeWatcher::addTree(const QString& folder) {
@@ -209,7 +218,16 @@ void FolderChangeWatcher::readEvents() {
             if (event->mask & IN_Q_OVERFLOW) {
                 // Events were lost: from now on the poll is the only truth.
                 setHealth(local_, rootWatched_, refused_, true);
+                treeChanged_ = true;
                 continue;
+            }
+            // A file's change is its folder's; anything else (a folder made, removed or moved, a
+            // watch's own folder gone) may touch the tree below it.
+            if (!(event->mask & (IN_ISDIR | IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF)) &&
+                folders_.contains(event->wd)) {
+                changedFolders_.insert(folders_.value(event->wd));
+            } else {
+                treeChanged_ = true;
             }
             if (event->mask & IN_IGNORED) {
                 folders_.remove(event->wd);

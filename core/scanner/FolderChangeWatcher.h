@@ -2,7 +2,9 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class QSocketNotifier;
@@ -34,6 +36,13 @@ public:
     static bool isLocalFileSystem(const QString& path);
     // The watch folder itself went away (removed, unmounted) since watch(): watch it again once back.
     bool lostFolder() const { return lostFolder_; }
+    // What changed since the last call: the folders whose files changed, or the whole tree when a
+    // folder itself came, went or moved, or events were lost.
+    struct Changes {
+        bool wholeTree = false;
+        QStringList folders;
+    };
+    Changes takeChanges();
 
 Q_SIGNALS:
     void changed();
@@ -63,6 +72,8 @@ private:
     bool lostFolder_ = false;
     quint64 run_ = 0;
     QHash<int, QString> folders_;  // watch descriptor -> folder
+    QSet<QString> changedFolders_;
+    bool treeChanged_ = false;
 };
 
 }  // namespace quillmora

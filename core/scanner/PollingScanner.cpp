@@ -44,6 +44,28 @@ void freeOnWorker(std::shared_ptr<const std::vector<ListedFile>> files) {
     });
 }
 
+// The whole tree, as the settings say.
+FolderListingResult listTree(const ScanConfig& config, const QStringList&) {
+    return FolderListing::list(config);
+}
+
+// The files right in each folder (which lies in the tree), with the tree's filters.
+FolderListingResult listFolders(const ScanConfig& config, const QStringList& folders) {
+    FolderListingResult all;
+    for (const QString& folder : folders) {
+        ScanConfig one = config;
+        one.folderPath = folder;
+        one.recursive = false;
+        FolderListingResult result = FolderListing::list(one);
+        if (result.folderMissing || result.error || !result.skippedFolders.empty()) {
+            return result;
+        }
+        all.files.insert(all.files.end(), std::make_move_iterator(result.files.begin()),
+                         std::make_move_iterator(result.files.end()));
+    }
+    return all;
+}
+
 }  // namespace
 
 PollingScanner::PollingScanner(QObject* parent) : QObject(parent) {
@@ -131,7 +153,10 @@ void PollingScanner::scanSoon() {
         return;
     }
     wakePending_ = false;
-    tick();
+    // Where every change is seen, the folders that changed are enough.
+    const FolderChangeWatcher::Changes changes = changes_->takeChanges();
+    const bool partial = !changes.wholeTree && !changes.folders.isEmpty() && baselineDone_ && !resumedPass_;
+    scanDetached(this, partial ? changes.folders : QStringList());
 }
 
 void PollingScanner::stop() {
@@ -184,19 +209,20 @@ void PollingScanner::tick() {
     scanDetached(this);
 }
 
-QCoro::Task<void> PollingScanner::scanDetached(QPointer<PollingScanner> self) {
+QCoro::Task<void> PollingScanner::scanDetached(QPointer<PollingScanner> self, QStringList only) {
     // Nobody awaits a tick, so nothing may escape it.
     try {
-        co_await self->scanOnce();
+        co_await self->scanOnce(std::move(only));
     } catch (const std::exception& error) {
         qCWarning(lcScanner) << "Scan failed:" << error.what();
     }
 }
 
-QCoro::Task<void> PollingScanner::scanOnce() {
+QCoro::Task<void> PollingScanner::scanOnce(QStringList only) {
     if (isScanning_ || !config_) {
         co_return;
     }
+    const bool partial = !only.isEmpty();
     isScanning_ = true;
     ++passesInFlight_;
     // Counts the pass as ended on every way out of it.
@@ -230,13 +256,22 @@ QCoro::Task<void> PollingScanner::scanOnce() {
     FolderListingResult result;
     try {
         // The future is a named local: g++ 12 mishandles lambda temporaries inside co_await.
-        auto listing = QtConcurrent::run(&FolderListing::list, config);
+        auto listing = QtConcurrent::run(partial ? &listFolders : &listTree, config, only);
         result = co_await listing;
     } catch (const std::exception& error) {
         result.error =
             Failure{FailureKind::FolderListingFailed, std::nullopt, QString::fromLocal8Bit(error.what())};
     }
     if (!self) {
+        co_return;
+    }
+    if (partial && (result.folderMissing || result.error || !result.skippedFolders.empty())) {
+        // A folder that changed went away or cannot be read: a whole pass sorts it out.
+        freeOnWorker(std::make_shared<const std::vector<ListedFile>>(std::move(result.files)));
+        finish();
+        if (run_ == run) {
+            QMetaObject::invokeMethod(this, &PollingScanner::tick, Qt::QueuedConnection);
+        }
         co_return;
     }
     if (run_ == run && result.folderMissing == folderPresent_) {
@@ -314,18 +349,20 @@ QCoro::Task<void> PollingScanner::scanOnce() {
     }
 
     auto listed = std::make_shared<const std::vector<ListedFile>>(std::move(result.files));
-    post([this, count = result.otherKindCount, extensions = std::move(result.otherKindExtensions)] {
-        if (count != otherKindCount_ || extensions != otherKindExtensions_) {
-            otherKindCount_ = count;
-            otherKindExtensions_ = extensions;
-            Q_EMIT otherKindsChanged();
+    if (!partial) {  // counts and errors of the whole tree
+        post([this, count = result.otherKindCount, extensions = std::move(result.otherKindExtensions)] {
+            if (count != otherKindCount_ || extensions != otherKindExtensions_) {
+                otherKindCount_ = count;
+                otherKindExtensions_ = extensions;
+                Q_EMIT otherKindsChanged();
+            }
+        });
+        if (!result.skippedFolders.empty()) {
+            // One error per tick; the scan itself counts, so nothing listed goes unreported.
+            post([this, failure = result.skippedFolders.front()] { Q_EMIT scanFailed(failure); });
+        } else {
+            post([this] { Q_EMIT scanSucceeded(); });
         }
-    });
-    if (!result.skippedFolders.empty()) {
-        // One error per tick; the scan itself counts, so nothing listed goes unreported.
-        post([this, failure = result.skippedFolders.front()] { Q_EMIT scanFailed(failure); });
-    } else {
-        post([this] { Q_EMIT scanSucceeded(); });
     }
     // What a subfolder that could not be listed held stays seen: when it can be listed again, files
     // that were there all along are not new.
@@ -339,8 +376,22 @@ QCoro::Task<void> PollingScanner::scanOnce() {
         return std::any_of(unlisted.begin(), unlisted.end(),
                            [&key](const QByteArray& folder) { return key.startsWith(folder); });
     };
+    // A partial pass saw only its folders' own files: only those can have gone.
+    std::vector<QByteArray> listedFolders;
+    for (const QString& folder : std::as_const(only)) {
+        const QByteArray bytes = FolderListing::rootBytes(folder);
+        listedFolders.push_back(bytes == root ? QByteArray() : bytes.mid(below) + '/');
+    }
+    const auto wasListed = [&](const QByteArray& key) {
+        if (!partial) {
+            return true;
+        }
+        return std::any_of(listedFolders.begin(), listedFolders.end(), [&key](const QByteArray& folder) {
+            return key.startsWith(folder) && key.indexOf('/', folder.size()) < 0;
+        });
+    };
     for (auto it = seen_.begin(); run_ == run && it != seen_.end();) {
-        if (it->generation < generation && !isUnlisted(it.key())) {
+        if (it->generation < generation && !isUnlisted(it.key()) && wasListed(it.key())) {
             it = seen_.erase(it);
             recordChanged = true;
         } else {

@@ -44,8 +44,10 @@ public:
     int otherKindCount() const { return otherKindCount_; }
     const QSet<QString>& otherKindExtensions() const { return otherKindExtensions_; }
 
-    // One pass; a call while a pass of the same run is under way does nothing.
-    QCoro::Task<void> scanOnce();
+    // One pass; a call while a pass of the same run is under way does nothing. With `only`, a pass
+    // over those folders' own files (not their subfolders), where the change watcher saw changes: what
+    // is elsewhere stays as the last whole pass found it.
+    QCoro::Task<void> scanOnce(QStringList only = {});
     // A pass as soon as possible: at once, or right after the one under way; never closer than
     // kWakeGap (or the last pass's length) after the previous pass, so a burst of changes in a huge
     // folder does not keep the scanner busy.
@@ -81,7 +83,7 @@ private:
     // The quick poll, or the safety pass while the change watcher sees every change.
     void applyPollInterval();
     // A free-standing coroutine, not a lambda: g++ 12 frees lambda coroutine state too early.
-    static QCoro::Task<void> scanDetached(QPointer<PollingScanner> self);
+    static QCoro::Task<void> scanDetached(QPointer<PollingScanner> self, QStringList only = {});
 
     static constexpr int kEntriesPerSlice = 1000;  // keeps the UI responsive on huge folders
     // Short: a burst's first photo often lands just after the 2 s poll and waited out the whole gap

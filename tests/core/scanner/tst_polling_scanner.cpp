@@ -151,6 +151,49 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(foundNames().size(), 2, 5000);
     }
 
+    // Where every change is reported, a report about one folder's files lists that folder alone; a
+    // file removed there is dropped (and reported again when it returns), the other folders' files
+    // stay as they were; a folder that goes away is a change of the tree: a whole pass drops its files.
+    void reportsOfOneFolderListThatFolderAlone() {
+        ScanConfig c = config();
+        c.wakeOnChanges = true;
+        c.safetyPassInterval = 1h;
+        tree->write(QStringLiteral("a/x.jpg"), 2000);
+        tree->write(QStringLiteral("b/y.jpg"), 2000);
+        tree->write(QStringLiteral("top.jpg"), 2000);
+        startAndSettle(c);
+        auto* watcher = scanner->findChild<FolderChangeWatcher*>();
+        QTRY_VERIFY(watcher->seesEverything());
+        const auto generationOf = [&](const char* key) {
+            const SeenFiles seen = scanner->seen();
+            const auto it = seen.constFind(QByteArray(key));
+            return it == seen.cend() ? quint64(0) : it->generation;
+        };
+        const quint64 before = generationOf("b/y.jpg");
+
+        tree->write(QStringLiteral("a/new.jpg"), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(foundNames(), QStringList{"new.jpg"}, 5000);
+        QTRY_VERIFY(!scanner->isScanning());
+        QVERIFY(generationOf("a/new.jpg") > before);
+        QCOMPARE(generationOf("b/y.jpg"), before);  // b was not listed
+        QCOMPARE(generationOf("top.jpg"), before);
+
+        QVERIFY(QFile::remove(tree->filePath(QStringLiteral("a/x.jpg"))));
+        QTRY_COMPARE_WITH_TIMEOUT(generationOf("a/x.jpg"), quint64(0), 5000);
+        QCOMPARE(scanner->seenCount(), 3);
+        tree->write(QStringLiteral("a/x.jpg"), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(foundNames(), (QStringList{"new.jpg", "x.jpg"}), 5000);
+
+        tree->write(QStringLiteral("top2.jpg"), 2000);  // the watch folder's own files: a folder too
+        QTRY_COMPARE_WITH_TIMEOUT(foundNames().size(), 3, 5000);
+        QCOMPARE(generationOf("b/y.jpg"), before);
+
+        QVERIFY(QDir(tree->filePath(QStringLiteral("b"))).removeRecursively());
+        QTRY_COMPARE_WITH_TIMEOUT(generationOf("b/y.jpg"), quint64(0), 5000);
+        QCOMPARE(scanner->seenCount(), 4);
+        QCOMPARE(failed->count(), 0);
+    }
+
     void filters_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("size");

@@ -115,7 +115,7 @@ QCoro::Task<void> ActivityPage::load() {
     const std::optional<QString> path = context_.controller.activityLogPath();
     if (!path) {
         loaded_ = true;
-        show();
+        showLines();
         co_return;
     }
     auto reading = QtConcurrent::run(&ActivityLog::readLines, *path);
@@ -132,7 +132,7 @@ QCoro::Task<void> ActivityPage::load() {
     arrived_.clear();
     lines_ = std::move(lines);
     loaded_ = true;
-    show();
+    showLines();
 }
 
 void ActivityPage::addRecorded(const QString& line) {
@@ -142,7 +142,7 @@ void ActivityPage::addRecorded(const QString& line) {
     }
     lines_.append(line);
     if (lines_.size() == 1) {
-        show();
+        showLines();
         return;
     }
     // Newest first: the line goes on top, the rest stays where the reader left it.
@@ -151,7 +151,7 @@ void ActivityPage::addRecorded(const QString& line) {
     top.insertText(shownLine(line, QLocale(context_.localizer.languageCode())) + QLatin1Char('\n'));
 }
 
-void ActivityPage::show() {
+void ActivityPage::showLines() {
     const bool any = !lines_.isEmpty();
     view_->setPlainText(text());
     view_->setVisible(any);
@@ -170,7 +170,7 @@ void ActivityPage::retranslate() {
     save_->setText(l.text(MessageKey::saveLogButton));
     openFolder_->setText(l.text(MessageKey::openFolderButton));
     if (loaded_) {
-        show();  // the dates in the language's form
+        showLines();  // the dates in the language's form
     }
 }
 

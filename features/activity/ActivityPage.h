@@ -34,7 +34,7 @@ public:
 private:
     QCoro::Task<void> load();
     void addRecorded(const QString& line);
-    void show();
+    void showLines();
     void retranslate();
     void chooseSaveFile();
     void openFolder();

@@ -139,11 +139,14 @@ QCoro::Task<void> AppController::saveSettings(AppSettings settings) {
     settings_ = settings;
     pipeline_->applyUploadOptions(settings_);
     co_await settingsRepository_.save(std::move(settings));
-    if (!self) {
-        co_return;
+    if (self) {
+        showProblem(std::nullopt, std::nullopt);
     }
-    lastError_.reset();
-    lastFailure_.reset();
+}
+
+void AppController::showProblem(std::optional<QString> text, std::optional<Failure> failure) {
+    lastError_ = std::move(text);
+    lastFailure_ = std::move(failure);
     notify();
 }
 
@@ -155,9 +158,7 @@ void AppController::log(const QString& line) {
 
 void AppController::refuse(QLatin1StringView code) {
     log(QStringLiteral("start refused: %1").arg(code));
-    lastError_ = QString(code);
-    lastFailure_.reset();
-    notify();
+    showProblem(QString(code), std::nullopt);
 }
 
 QCoro::Task<bool> AppController::startWatching() {
@@ -227,25 +228,19 @@ void AppController::onScannerError(const Failure& failure) {
     if (lastError_ != text) {
         log(text);  // once, not at every poll
     }
-    lastError_ = text;
-    lastFailure_ = failure;
-    notify();
+    showProblem(text, failure);
 }
 
 void AppController::onScanSucceeded() {
     // A folder that could not be read and now can: the screens must not go on saying otherwise.
     if (lastFailure_ && (lastFailure_->kind == FailureKind::FolderUnreadable ||
                          lastFailure_->kind == FailureKind::FolderListingFailed)) {
-        lastError_.reset();
-        lastFailure_.reset();
-        notify();
+        showProblem(std::nullopt, std::nullopt);
     }
 }
 
 void AppController::onUploadFailed(const Failure& failure) {
-    lastError_ = failure.detail;
-    lastFailure_ = failure;
-    notify();
+    showProblem(failure.detail, failure);
 }
 
 void AppController::onFolderPresenceChanged() {

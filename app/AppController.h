@@ -185,6 +185,8 @@ private:
     void updateSleepInhibitor();
     void log(const QString& line);
     void refuse(QLatin1StringView code);
+    // What the screens say is wrong now; nothing when both are empty.
+    void showProblem(std::optional<QString> text, std::optional<Failure> failure);
     // Scanner and processing ticks stopped; a running upload loop goes on.
     void stopWatchingServices();
     // Where files queued now go: the event and album of the settings.

@@ -23,7 +23,6 @@ public:
 
     bool contains(const QByteArray& localPath, const UploadTarget& target, Version version) const;
     void record(const QByteArray& localPath, const UploadTarget& target, Version version);
-    void insert(const QByteArray& key, Version version) { versions_.insert(key, version); }
     int size() const { return static_cast<int>(versions_.size()); }
     // Adds what `other` knows and this does not; a version this holds for a path stays.
     void merge(const UploadLedger& other);

@@ -1,7 +1,8 @@
 // The pipeline at the link's limit: the real controller (scanner, readiness, queue, client) against the
 // stand-in, with a burst of photos of 4-8 MB copied into the watch folder at once and then a lone photo
 // every 5 s. Beside it, in the same run and alternating with it, its floors: a sequential client doing
-// the same two requests per file over one kept-alive connection, and (on the venue link) the link's
+// the same two requests per file over one kept-alive connection, and (on the venue link) the same bytes
+// as one stream, what the link carries once headers and acknowledgements share it, beside its nominal
 // time, bytes / rate.
 //   bench_pipeline [--venue] [--delay ms] [--video-first | --parallel] [photos] [lone photos]
 // --parallel: the burst with 1, 2 and 3 uploads side by side (no lone photos).
@@ -221,30 +222,36 @@ size_t collect(char* data, size_t size, size_t count, void* out) {
     return size * count;
 }
 
+// The upload URL for `fileName`, asked for over `curl`'s connection.
+std::string askUploadUrl(CURL* curl, const QString& apiUrl, const QString& fileName) {
+    const QByteArray json = "{\"apiKey\":\"demo-key\",\"linkId\":\"bench\",\"fileName\":\"" +
+                            fileName.toUtf8() + "\",\"takenAt\":1}";
+    std::string answer;
+    curl_slist* headers = curl_slist_append(nullptr, "Authorization: Bearer demo-key");
+    headers = curl_slist_append(headers, "Content-Type: application/json");
+    const QByteArray url = (apiUrl + QStringLiteral("/getuploadurl")).toUtf8();
+    curl_easy_reset(curl);
+    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, json.constData());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer);
+    curl_easy_perform(curl);
+    curl_slist_free_all(headers);
+    const auto start = answer.find("\"uploadUrl\":\"") + 13;
+    return answer.substr(start, answer.find('"', start) - start);
+}
+
 // The floor: one handle, so one kept-alive connection; per file the same two requests as the app.
 double runSequential(const QString& apiUrl, const QStringList& files) {
     CURL* curl = curl_easy_init();
     const qint64 started = nowMs();
     for (const QString& path : files) {
-        const QByteArray json = "{\"apiKey\":\"demo-key\",\"linkId\":\"bench\",\"fileName\":\"" +
-                                QFileInfo(path).fileName().toUtf8() + "\",\"takenAt\":1}";
-        std::string answer;
-        curl_slist* headers = curl_slist_append(nullptr, "Authorization: Bearer demo-key");
-        headers = curl_slist_append(headers, "Content-Type: application/json");
-        const QByteArray url = (apiUrl + QStringLiteral("/getuploadurl")).toUtf8();
-        curl_easy_reset(curl);
-        curl_easy_setopt(curl, CURLOPT_URL, url.constData());
-        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, json.constData());
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &collect);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer);
-        curl_easy_perform(curl);
-        curl_slist_free_all(headers);
-        const auto start = answer.find("\"uploadUrl\":\"") + 13;
-        const std::string uploadUrl = answer.substr(start, answer.find('"', start) - start);
+        const std::string uploadUrl = askUploadUrl(curl, apiUrl, QFileInfo(path).fileName());
+        curl_slist* headers = nullptr;
 
         FILE* body = std::fopen(QFile::encodeName(path).constData(), "rb");
-        headers = curl_slist_append(nullptr, "Content-Type: image/jpeg");
+        headers = curl_slist_append(headers, "Content-Type: image/jpeg");
         headers = curl_slist_append(headers, "Expect:");
         std::string ignored;
         curl_easy_reset(curl);
@@ -259,6 +266,57 @@ double runSequential(const QString& apiUrl, const QStringList& files) {
         curl_slist_free_all(headers);
         std::fclose(body);
     }
+    curl_easy_cleanup(curl);
+    return static_cast<double>(nowMs() - started) / 1000.0;
+}
+
+// What the link itself carries: the burst's bytes as one PUT, back to back over one connection, with
+// no exchange between files; TCP/IP headers and acknowledgements share the link as for the app.
+double runOneStream(const QString& apiUrl, const QStringList& files) {
+    struct Reader {
+        QStringList files;
+        qsizetype next = 0;
+        FILE* open = nullptr;
+    } reader{files};
+    qint64 bytes = 0;
+    for (const QString& path : files) {
+        bytes += QFileInfo(path).size();
+    }
+    CURL* curl = curl_easy_init();
+    const qint64 started = nowMs();
+    const std::string uploadUrl = askUploadUrl(curl, apiUrl, QStringLiteral("burst.bin"));
+    curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/octet-stream");
+    headers = curl_slist_append(headers, "Expect:");
+    std::string ignored;
+    curl_easy_reset(curl);
+    curl_easy_setopt(curl, CURLOPT_URL, uploadUrl.c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(bytes));
+    curl_easy_setopt(curl, CURLOPT_READDATA, &reader);
+    curl_easy_setopt(
+        curl, CURLOPT_READFUNCTION, +[](char* buffer, size_t size, size_t count, void* data) {
+            auto* from = static_cast<Reader*>(data);
+            while (true) {
+                if (from->open == nullptr) {
+                    if (from->next == from->files.size()) {
+                        return size_t{0};
+                    }
+                    from->open =
+                        std::fopen(QFile::encodeName(from->files.at(from->next++)).constData(), "rb");
+                }
+                const size_t read = std::fread(buffer, 1, size * count, from->open);
+                if (read > 0) {
+                    return read;
+                }
+                std::fclose(from->open);
+                from->open = nullptr;
+            }
+        });
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &ignored);
+    curl_easy_perform(curl);
+    curl_slist_free_all(headers);
     curl_easy_cleanup(curl);
     return static_cast<double>(nowMs() - started) / 1000.0;
 }
@@ -512,11 +570,15 @@ int main(int argc, char** argv) {
                 round, peer, figures.burstSeconds / peer, qPrintable(before3));
         }
         if (venue) {
+            const QString before4 = loadAverage();
+            const double stream = runOneStream(apiUrl, burst);
             const double link = static_cast<double>(burstBytes) * 8.0 / kVenueBitsPerSecond;
             std::printf(
+                "round %d  the same bytes as one stream: %.1f s; app / stream = %.3f   [load %s]\n"
                 "round %d  link time (bytes / 20 Mbit/s): %.1f s; app / link = %.2f, app / sequential "
                 "= %.2f\n",
-                round, link, figures.burstSeconds / link, figures.burstSeconds / sequential);
+                round, stream, figures.burstSeconds / stream, qPrintable(before4), round, link,
+                figures.burstSeconds / link, figures.burstSeconds / sequential);
         } else {
             std::printf("round %d  app - sequential = %.2f s (goal: at most one readiness wait, 0.8 s)\n",
                         round, figures.burstSeconds - sequential);

@@ -106,6 +106,9 @@ QCoro::Task<std::optional<QLatin1StringView>> WatchSession::start(AppSettings se
     config.minSizeBytes = 1024;
     config.pollInterval = pollInterval_;
     config.wakeOnChanges = true;
+    // On a network or FUSE mount a whole pass over a large tree takes seconds (a round trip per file):
+    // the 2 s poll reads the folders' names, and a file rewritten under its name is found within 10 s.
+    config.wholePassInterval = std::chrono::seconds(10);
     const QByteArray scope = scopeOf(settings);
     std::optional<SeenFiles> known;
     if (pausedRecord_ && scope == scope_) {

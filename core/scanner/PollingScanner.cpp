@@ -44,11 +44,6 @@ void freeOnWorker(std::shared_ptr<const std::vector<ListedFile>> files) {
     });
 }
 
-// The whole tree, as the settings say.
-FolderListingResult listTree(const ScanConfig& config, const QStringList&) {
-    return FolderListing::list(config);
-}
-
 // The files right in each folder (which lies in the tree), with the tree's filters.
 FolderListingResult listFolders(const ScanConfig& config, const QStringList& folders) {
     FolderListingResult all;
@@ -64,6 +59,37 @@ FolderListingResult listFolders(const ScanConfig& config, const QStringList& fol
                          std::make_move_iterator(result.files.end()));
     }
     return all;
+}
+
+// What a pass's worker brings back: the listing, whether it covers `folders` alone, and the folders'
+// names read just before it (where a poll reads them).
+struct PassListing {
+    FolderListingResult result;
+    bool partial = false;
+    QStringList folders;
+    std::shared_ptr<const FolderNames> names;
+};
+
+PassListing listPass(const ScanConfig& config, const QStringList& only, bool readNames,
+                     const std::shared_ptr<const FolderNames>& before) {
+    PassListing pass;
+    if (readNames) {
+        // Read before the listing: a name that comes after a folder was listed shows at the next reading.
+        if (std::optional<FolderNames> names = FolderNames::read(config)) {
+            pass.names = std::make_shared<const FolderNames>(std::move(*names));
+            std::optional<QStringList> changed = before ? pass.names->changedSince(*before) : std::nullopt;
+            if (changed) {
+                pass.partial = true;
+                pass.folders = std::move(*changed);
+                pass.result = listFolders(config, pass.folders);
+                return pass;
+            }
+        }
+    }
+    pass.partial = !only.isEmpty();
+    pass.folders = only;
+    pass.result = pass.partial ? listFolders(config, only) : FolderListing::list(config);
+    return pass;
 }
 
 }  // namespace
@@ -144,7 +170,8 @@ void PollingScanner::scanSoon() {
         wakePending_ = true;  // taken up when the pass under way ends
         return;
     }
-    const qint64 gap = std::max<qint64>(kWakeGap.count(), lastPassMs_);
+    // Reading names costs little: only whole passes are held back by their length.
+    const qint64 gap = namesWillDo() ? kWakeGap.count() : std::max<qint64>(kWakeGap.count(), lastPassMs_);
     const qint64 since = sinceLastPass_.isValid() ? sinceLastPass_.elapsed() : gap;
     if (since < gap) {
         if (!wakeTimer_->isActive()) {
@@ -156,7 +183,13 @@ void PollingScanner::scanSoon() {
     // Where every change is seen, the folders that changed are enough.
     const FolderChangeWatcher::Changes changes = changes_->takeChanges();
     const bool partial = !changes.wholeTree && !changes.folders.isEmpty() && baselineDone_ && !resumedPass_;
-    scanDetached(this, partial ? changes.folders : QStringList());
+    scanDetached(this, partial ? changes.folders : QStringList(), !partial && namesWillDo());
+}
+
+bool PollingScanner::namesWillDo() const {
+    return config_ && names_ && baselineDone_ && !resumedPass_ && config_->wholePassInterval.count() > 0 &&
+           !(config_->wakeOnChanges && changes_->seesEverything()) && sinceWholePass_.isValid() &&
+           sinceWholePass_.elapsed() < config_->wholePassInterval.count();
 }
 
 void PollingScanner::stop() {
@@ -171,6 +204,7 @@ void PollingScanner::stop() {
     isScanning_ = false;
     baselineDone_ = false;
     resumedPass_ = false;
+    names_.reset();
     config_.reset();
     ++run_;
 }
@@ -206,24 +240,36 @@ void PollingScanner::postCandidates(std::shared_ptr<const std::vector<ScanCandid
 }
 
 void PollingScanner::tick() {
-    scanDetached(this);
+    if (isScanning_ && !namesPoll_ && config_ && config_->wholePassInterval.count() > 0 &&
+        !(config_->wakeOnChanges && changes_->seesEverything())) {
+        // A whole pass on a mount can take most of the poll: the names are read right after it
+        // instead of a poll later.
+        wakePending_ = true;
+        return;
+    }
+    scanDetached(this, {}, namesWillDo());
 }
 
-QCoro::Task<void> PollingScanner::scanDetached(QPointer<PollingScanner> self, QStringList only) {
+QCoro::Task<void> PollingScanner::scanDetached(QPointer<PollingScanner> self, QStringList only,
+                                               bool byNames) {
     // Nobody awaits a tick, so nothing may escape it.
     try {
-        co_await self->scanOnce(std::move(only));
+        co_await self->pass(std::move(only), byNames);
     } catch (const std::exception& error) {
         qCWarning(lcScanner) << "Scan failed:" << error.what();
     }
 }
 
 QCoro::Task<void> PollingScanner::scanOnce(QStringList only) {
+    return pass(std::move(only), false);
+}
+
+QCoro::Task<void> PollingScanner::pass(QStringList only, bool byNames) {
     if (isScanning_ || !config_) {
         co_return;
     }
-    const bool partial = !only.isEmpty();
     isScanning_ = true;
+    namesPoll_ = byNames;
     ++passesInFlight_;
     // Counts the pass as ended on every way out of it.
     struct InFlight {
@@ -253,25 +299,41 @@ QCoro::Task<void> PollingScanner::scanOnce(QStringList only) {
         }
     };
 
-    FolderListingResult result;
+    // Where a poll cannot rely on change reports, the names are read before each whole pass, so the
+    // next poll can tell which folders changed since.
+    const bool readNames = only.isEmpty() && config.wholePassInterval.count() > 0 &&
+                           !(config.wakeOnChanges && changes_->seesEverything());
+    const std::shared_ptr<const FolderNames> before = byNames ? names_ : nullptr;
+    PassListing listing;
     try {
         // The future is a named local: g++ 12 mishandles lambda temporaries inside co_await.
-        auto listing = QtConcurrent::run(partial ? &listFolders : &listTree, config, only);
-        result = co_await listing;
+        auto listed = QtConcurrent::run(&listPass, config, only, readNames, before);
+        listing = co_await listed;
     } catch (const std::exception& error) {
-        result.error =
+        listing.result.error =
             Failure{FailureKind::FolderListingFailed, std::nullopt, QString::fromLocal8Bit(error.what())};
     }
     if (!self) {
         co_return;
+    }
+    const bool partial = listing.partial;
+    only = std::move(listing.folders);
+    FolderListingResult& result = listing.result;
+    if (run_ == run) {
+        names_ = result.error || result.folderMissing ? nullptr : listing.names;
     }
     if (partial && (result.folderMissing || result.error || !result.skippedFolders.empty())) {
         // A folder that changed went away or cannot be read: a whole pass sorts it out.
         freeOnWorker(std::make_shared<const std::vector<ListedFile>>(std::move(result.files)));
         finish();
         if (run_ == run) {
+            names_.reset();
             QMetaObject::invokeMethod(this, &PollingScanner::tick, Qt::QueuedConnection);
         }
+        co_return;
+    }
+    if (partial && only.isEmpty()) {
+        finish();  // the names poll found nothing changed
         co_return;
     }
     if (run_ == run && result.folderMissing == folderPresent_) {
@@ -357,6 +419,9 @@ QCoro::Task<void> PollingScanner::scanOnce(QStringList only) {
                 Q_EMIT otherKindsChanged();
             }
         });
+        if (run_ == run) {
+            sinceWholePass_ = passClock;
+        }
         if (!result.skippedFolders.empty()) {
             // One error per tick; the scan itself counts, so nothing listed goes unreported.
             post([this, failure = result.skippedFolders.front()] { Q_EMIT scanFailed(failure); });

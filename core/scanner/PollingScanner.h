@@ -11,6 +11,7 @@
 
 #include "scanner/FolderChangeWatcher.h"
 #include "scanner/FolderListing.h"
+#include "scanner/FolderNames.h"
 #include "scanner/ScanCandidate.h"
 #include "scanner/ScanConfig.h"
 
@@ -82,8 +83,15 @@ private:
     void tick();
     // The quick poll, or the safety pass while the change watcher sees every change.
     void applyPollInterval();
+    // Where changes are not all reported and the last whole pass is recent enough: a poll that reads
+    // the folders' names first.
+    bool namesWillDo() const;
+    // With `byNames`, the folders whose names changed since the last reading are listed (`only` is
+    // left empty): none, when nothing changed; the whole tree, when a folder came or went.
+    QCoro::Task<void> pass(QStringList only, bool byNames);
     // A free-standing coroutine, not a lambda: g++ 12 frees lambda coroutine state too early.
-    static QCoro::Task<void> scanDetached(QPointer<PollingScanner> self, QStringList only = {});
+    static QCoro::Task<void> scanDetached(QPointer<PollingScanner> self, QStringList only = {},
+                                          bool byNames = false);
 
     static constexpr int kEntriesPerSlice = 1000;  // keeps the UI responsive on huge folders
     // Short: a burst's first photo often lands just after the 2 s poll and waited out the whole gap
@@ -97,8 +105,13 @@ private:
     qint64 lastPassMs_ = 0;
 
     SeenFiles seen_;
+    // The folders' names as read just before the last whole pass or names poll; nothing when the
+    // last pass took no reading or failed.
+    std::shared_ptr<const FolderNames> names_;
+    QElapsedTimer sinceWholePass_;  // started with the last whole pass that listed everything
     QTimer* timer_ = nullptr;
     bool isScanning_ = false;
+    bool namesPoll_ = false;  // the pass under way started by reading names
     int passesInFlight_ = 0;
     bool baselineDone_ = false;
     bool resumedPass_ = false;   // the first pass of a run started with a known record

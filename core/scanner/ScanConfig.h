@@ -16,6 +16,11 @@ struct ScanConfig {
     // (see FolderChangeWatcher::seesEverything), the poll slows to a safety pass at this interval.
     bool wakeOnChanges = false;
     std::chrono::milliseconds safetyPassInterval{30000};
+    // Where changes are not all reported (network and FUSE mounts, lost events), a poll reads the
+    // folders' names and lists only the folders whose names changed; a whole pass, which also finds a
+    // file rewritten under its old name, comes at most this long after the last. Zero: every poll is
+    // a whole pass.
+    std::chrono::milliseconds wholePassInterval{0};
 };
 
 }  // namespace quillmora

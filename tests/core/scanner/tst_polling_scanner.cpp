@@ -194,6 +194,46 @@ private Q_SLOTS:
         QCOMPARE(failed->count(), 0);
     }
 
+    // Where changes are not all reported, a poll reads the folders' names and lists only the folders
+    // whose names changed; a file rewritten under its name waits for the next whole pass, which a new
+    // folder brings at once.
+    void pollsWithoutReportsListOnlyFoldersWhoseNamesChanged() {
+        ScanConfig c = config();  // no change reports
+        c.pollInterval = 50ms;
+        c.wholePassInterval = 1h;
+        tree->write(QStringLiteral("a/x.jpg"), 2000);
+        tree->write(QStringLiteral("b/y.jpg"), 2000);
+        tree->write(QStringLiteral("top.jpg"), 2000);
+        startAndSettle(c);
+        const auto generationOf = [&](const char* key) {
+            const SeenFiles seen = scanner->seen();
+            const auto it = seen.constFind(QByteArray(key));
+            return it == seen.cend() ? quint64(0) : it->generation;
+        };
+        const quint64 before = generationOf("b/y.jpg");
+
+        tree->write(QStringLiteral("a/new.jpg"), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(foundNames(), QStringList{"new.jpg"}, 5000);
+        QTRY_VERIFY(!scanner->isScanning());
+        QVERIFY(generationOf("a/new.jpg") > before);
+        QCOMPARE(generationOf("b/y.jpg"), before);  // b was not listed
+        QCOMPARE(generationOf("top.jpg"), before);
+
+        tree->write(QStringLiteral("a/x.jpg"), 3000, 'r');
+        QTest::qWait(300);
+        QCOMPARE(foundNames().size(), 1);
+        QCOMPARE(generationOf("b/y.jpg"), before);
+
+        tree->write(QStringLiteral("c/z.jpg"), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(foundNames().size(), 3, 5000);
+        QCOMPARE(foundNames().mid(1), (QStringList{"x.jpg", "z.jpg"}));
+        QVERIFY(generationOf("b/y.jpg") > before);
+
+        QVERIFY(QFile::remove(tree->filePath(QStringLiteral("a/new.jpg"))));
+        QTRY_COMPARE_WITH_TIMEOUT(generationOf("a/new.jpg"), quint64(0), 5000);
+        QCOMPARE(failed->count(), 0);
+    }
+
     void filters_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("size");

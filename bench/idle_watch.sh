@@ -2,7 +2,8 @@
 # What watching costs while nothing happens: the real executable (Release) watching a folder of N files
 # on this machine's local file system, started at launch, measured over 60 s once its first pass is
 # done: CPU seconds (utime + stime from /proc/PID/stat), wake-ups (context switches of all its threads,
-# /proc/PID/task/*/status), and its own memory (private dirty, smaps_rollup). Beside it, in the same run,
+# /proc/PID/task/*/status), and its own memory (private dirty, smaps_rollup, once a second: the median,
+# least and most). Beside it, in the same run,
 # the floor the issue names: a bare loop of readdir + fstatat over the same tree every 2 s (find -printf).
 # MOUNT=fuse (root): the folder is reached through a FUSE mount of the tree (bindfs), as a network or
 # user-space file system is; the app polls there every 2 s, and the floor reads the same mount.
@@ -64,9 +65,15 @@ QT_QPA_PLATFORM=offscreen "$build/bin/quillmora-folder-uploader" >"$work/app.log
 app=$!
 sleep 20  # the first pass over the tree and the record written
 c0="$(cpu "$app")" w0="$(switches "$app")"
-sleep 60
+# Private dirty once a second: a pass in flight holds its listing, so one sample may catch it or not.
+samples=()
+for _ in $(seq 60); do
+    sleep 1
+    samples+=("$(awk '/^Private_Dirty/ {print $2}' "/proc/$app/smaps_rollup")")
+done
 c1="$(cpu "$app")" w1="$(switches "$app")"
-dirty="$(awk '/^Private_Dirty/ {print $2}' "/proc/$app/smaps_rollup")"
+sorted=($(printf '%s\n' "${samples[@]}" | sort -n))
+dirty="${sorted[30]} (least ${sorted[0]}, most ${sorted[59]})"
 echo "app $([ "${PAUSED:-}" = 1 ] && echo "not watching (paused)" || echo watching) $files files, 60 s idle (load $(cut -d' ' -f1-3 /proc/loadavg)):" \
      "$(echo "scale=2; ($c1 - $c0) / $tick" | bc) CPU-s, $(( (w1 - w0) / 60 )) wake-ups/s," \
      "private dirty $dirty KiB"

@@ -242,28 +242,37 @@ std::string askUploadUrl(CURL* curl, const QString& apiUrl, const QString& fileN
     return answer.substr(start, answer.find('"', start) - start);
 }
 
+// A PUT of `size` bytes over `curl`'s connection, read from `body` (a FILE*, or what `read` takes),
+// without waiting for a 100-continue.
+void put(CURL* curl, const std::string& url, const char* contentType, curl_off_t size, void* body,
+         curl_read_callback read = nullptr) {
+    curl_slist* headers = curl_slist_append(nullptr, contentType);
+    headers = curl_slist_append(headers, "Expect:");
+    std::string ignored;
+    curl_easy_reset(curl);
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, size);
+    curl_easy_setopt(curl, CURLOPT_READDATA, body);
+    if (read) {
+        curl_easy_setopt(curl, CURLOPT_READFUNCTION, read);
+    }
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &ignored);
+    curl_easy_perform(curl);
+    curl_slist_free_all(headers);
+}
+
 // The floor: one handle, so one kept-alive connection; per file the same two requests as the app.
 double runSequential(const QString& apiUrl, const QStringList& files) {
     CURL* curl = curl_easy_init();
     const qint64 started = nowMs();
     for (const QString& path : files) {
         const std::string uploadUrl = askUploadUrl(curl, apiUrl, QFileInfo(path).fileName());
-        curl_slist* headers = nullptr;
-
         FILE* body = std::fopen(QFile::encodeName(path).constData(), "rb");
-        headers = curl_slist_append(headers, "Content-Type: image/jpeg");
-        headers = curl_slist_append(headers, "Expect:");
-        std::string ignored;
-        curl_easy_reset(curl);
-        curl_easy_setopt(curl, CURLOPT_URL, uploadUrl.c_str());
-        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-        curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
-        curl_easy_setopt(curl, CURLOPT_READDATA, body);
-        curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(QFileInfo(path).size()));
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &collect);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &ignored);
-        curl_easy_perform(curl);
-        curl_slist_free_all(headers);
+        put(curl, uploadUrl, "Content-Type: image/jpeg", static_cast<curl_off_t>(QFileInfo(path).size()),
+            body);
         std::fclose(body);
     }
     curl_easy_cleanup(curl);
@@ -285,17 +294,9 @@ double runOneStream(const QString& apiUrl, const QStringList& files) {
     CURL* curl = curl_easy_init();
     const qint64 started = nowMs();
     const std::string uploadUrl = askUploadUrl(curl, apiUrl, QStringLiteral("burst.bin"));
-    curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/octet-stream");
-    headers = curl_slist_append(headers, "Expect:");
-    std::string ignored;
-    curl_easy_reset(curl);
-    curl_easy_setopt(curl, CURLOPT_URL, uploadUrl.c_str());
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(bytes));
-    curl_easy_setopt(curl, CURLOPT_READDATA, &reader);
-    curl_easy_setopt(
-        curl, CURLOPT_READFUNCTION, +[](char* buffer, size_t size, size_t count, void* data) {
+    put(
+        curl, uploadUrl, "Content-Type: application/octet-stream", static_cast<curl_off_t>(bytes), &reader,
+        +[](char* buffer, size_t size, size_t count, void* data) {
             auto* from = static_cast<Reader*>(data);
             while (true) {
                 if (from->open == nullptr) {
@@ -313,10 +314,6 @@ double runOneStream(const QString& apiUrl, const QStringList& files) {
                 from->open = nullptr;
             }
         });
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &ignored);
-    curl_easy_perform(curl);
-    curl_slist_free_all(headers);
     curl_easy_cleanup(curl);
     return static_cast<double>(nowMs() - started) / 1000.0;
 }

@@ -51,6 +51,12 @@ class TestPollingScanner : public QObject {
         }
         return names;
     }
+    // The pass that last saw the file below the watch folder; 0 when none holds it.
+    quint64 generationOf(const char* key) const {
+        const SeenFiles seen = scanner->seen();
+        const auto it = seen.constFind(QByteArray(key));
+        return it == seen.cend() ? quint64(0) : it->generation;
+    }
 
 private Q_SLOTS:
     void init() {
@@ -164,11 +170,6 @@ private Q_SLOTS:
         startAndSettle(c);
         auto* watcher = scanner->findChild<FolderChangeWatcher*>();
         QTRY_VERIFY(watcher->seesEverything());
-        const auto generationOf = [&](const char* key) {
-            const SeenFiles seen = scanner->seen();
-            const auto it = seen.constFind(QByteArray(key));
-            return it == seen.cend() ? quint64(0) : it->generation;
-        };
         const quint64 before = generationOf("b/y.jpg");
 
         tree->write(QStringLiteral("a/new.jpg"), 2000);
@@ -205,11 +206,6 @@ private Q_SLOTS:
         tree->write(QStringLiteral("b/y.jpg"), 2000);
         tree->write(QStringLiteral("top.jpg"), 2000);
         startAndSettle(c);
-        const auto generationOf = [&](const char* key) {
-            const SeenFiles seen = scanner->seen();
-            const auto it = seen.constFind(QByteArray(key));
-            return it == seen.cend() ? quint64(0) : it->generation;
-        };
         const quint64 before = generationOf("b/y.jpg");
 
         tree->write(QStringLiteral("a/new.jpg"), 2000);

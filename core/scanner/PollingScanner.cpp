@@ -186,9 +186,13 @@ void PollingScanner::scanSoon() {
     scanDetached(this, partial ? changes.folders : QStringList(), !partial && namesWillDo());
 }
 
+bool PollingScanner::pollsByNames() const {
+    return config_ && config_->wholePassInterval.count() > 0 &&
+           !(config_->wakeOnChanges && changes_->seesEverything());
+}
+
 bool PollingScanner::namesWillDo() const {
-    return config_ && names_ && baselineDone_ && !resumedPass_ && config_->wholePassInterval.count() > 0 &&
-           !(config_->wakeOnChanges && changes_->seesEverything()) && sinceWholePass_.isValid() &&
+    return pollsByNames() && names_ && baselineDone_ && !resumedPass_ && sinceWholePass_.isValid() &&
            sinceWholePass_.elapsed() < config_->wholePassInterval.count();
 }
 
@@ -240,8 +244,7 @@ void PollingScanner::postCandidates(std::shared_ptr<const std::vector<ScanCandid
 }
 
 void PollingScanner::tick() {
-    if (isScanning_ && !namesPoll_ && config_ && config_->wholePassInterval.count() > 0 &&
-        !(config_->wakeOnChanges && changes_->seesEverything())) {
+    if (isScanning_ && !namesPoll_ && pollsByNames()) {
         // A whole pass on a mount can take most of the poll: the names are read right after it
         // instead of a poll later.
         wakePending_ = true;
@@ -301,8 +304,7 @@ QCoro::Task<void> PollingScanner::pass(QStringList only, bool byNames) {
 
     // Where a poll cannot rely on change reports, the names are read before each whole pass, so the
     // next poll can tell which folders changed since.
-    const bool readNames = only.isEmpty() && config.wholePassInterval.count() > 0 &&
-                           !(config.wakeOnChanges && changes_->seesEverything());
+    const bool readNames = only.isEmpty() && pollsByNames();
     const std::shared_ptr<const FolderNames> before = byNames ? names_ : nullptr;
     PassListing listing;
     try {

@@ -83,8 +83,9 @@ private:
     void tick();
     // The quick poll, or the safety pass while the change watcher sees every change.
     void applyPollInterval();
-    // Where changes are not all reported and the last whole pass is recent enough: a poll that reads
-    // the folders' names first.
+    // Where changes are not all reported: polls read the folders' names, whole passes now and then.
+    bool pollsByNames() const;
+    // There, while the last whole pass is recent enough: a poll that reads the names first.
     bool namesWillDo() const;
     // With `byNames`, the folders whose names changed since the last reading are listed (`only` is
     // left empty): none, when nothing changed; the whole tree, when a folder came or went.

@@ -26,14 +26,20 @@ struct RestoredQueue {
 
 // On a worker: reads the file and builds the indexes there, so the UI thread only swaps them in.
 RestoredQueue loadQueue(QString path, std::shared_ptr<const Clock> clock, QThread* home) {
-    UploadQueueDatabase::Contents contents = UploadQueueDatabase::load(path, clock->now());
     RestoredQueue restored;
+    restored.queue = std::make_shared<UploadQueueRepository>(clock);
+    UploadQueueRepository& queue = *restored.queue;
+    queue.beginRestore();
+    const UploadQueueDatabase::ItemSink sink{
+        [&](std::vector<UploadQueueItem>& batch) { queue.restoreSome(batch); },
+        [&] { queue.beginRestore(); }};
+    UploadQueueDatabase::Contents contents =
+        UploadQueueDatabase::load(path, clock->now(), UploadQueueDatabase::kLoadAttempts, &sink);
     restored.problem = contents.problem;
     restored.setAside = contents.setAside;
     restored.usable = contents.usable;
-    restored.queue = std::make_shared<UploadQueueRepository>(clock);
-    restored.queue->restore(std::move(contents.items), std::move(contents.ledger), contents.unloaded);
-    restored.queue->moveToThread(home);
+    queue.endRestore(std::move(contents.ledger), contents.unloaded);
+    queue.moveToThread(home);
     return restored;
 }
 
@@ -114,7 +120,8 @@ QCoro::Task<void> QueueStorage::retryOpening(UploadQueueRepository& queue, std::
         if (gone()) {
             co_return;
         }
-        auto loading = QtConcurrent::run(&UploadQueueDatabase::load, path, clock_->now(), 1);
+        auto loading = QtConcurrent::run(
+            [path, now = clock_->now()] { return UploadQueueDatabase::load(path, now, 1); });
         UploadQueueDatabase::Contents contents = co_await loading;
         if (gone()) {
             co_return;

@@ -2,7 +2,8 @@
 // p99) against the same repository in memory; the next item due; the start-up path with 100,000 stored
 // items (reading and indexing on a worker, then what the UI thread does, and the longest the event loop
 // was held while the app's restore ran); 100,000 new files queued one event each as the scanner delivers
-// them (longest hold); the memory of the restored queue (private dirty and RSS of a fresh process); the
+// them (longest hold); the memory of the restored queue (private dirty, heap in use and RSS of a fresh
+// process; `app-restore FILE` alone measures it for any queue file); the
 // file size with 100,000 ledger entries; and commits with synchronous=NORMAL against FULL.
 #include <malloc.h>
 #include <time.h>
@@ -162,6 +163,7 @@ int restoreMode(const QString& file) {
 // As the app starts: the stored queue read on a worker and taken over, with the event loop watched.
 int appRestoreMode(const QString& file) {
     const long dirtyBefore = bench::privateDirtyKiB();
+    const std::size_t heapBefore = mallinfo2().uordblks;
     auto clock = std::make_shared<SystemClock>();
     UploadQueueRepository queue(clock);
     QueueStorage storage(file, clock);
@@ -180,12 +182,14 @@ int appRestoreMode(const QString& file) {
     }
     malloc_trim(0);
     const long dirtyAfter = bench::privateDirtyKiB();
+    const std::size_t heapPerItem =
+        (mallinfo2().uordblks - heapBefore) / std::max<std::size_t>(1, queue.size());
     std::printf(
         "app restore of %d items: longest UI-thread hold %.2f ms (its CPU time %.2f ms); private dirty +%.1f "
-        "MiB "
-        "(%ld B/item); load %s\n",
+        "MiB (%ld B/item; heap in use %zu B/item); load %s\n",
         queue.size(), probe.longestMs(), probe.longestCpuMs(), (dirtyAfter - dirtyBefore) / 1024.0,
-        (dirtyAfter - dirtyBefore) * 1024 / std::max(1, queue.size()), qPrintable(bench::loadAverage()));
+        (dirtyAfter - dirtyBefore) * 1024 / std::max(1, queue.size()), heapPerItem,
+        qPrintable(bench::loadAverage()));
     return 0;
 }
 

@@ -226,7 +226,8 @@ std::optional<UploadQueueItem> itemOf(const QSqlQuery& row) {
     return item;
 }
 
-bool readAll(QSqlDatabase& db, TimePoint now, UploadQueueDatabase::Contents* contents, QString* error) {
+bool readAll(QSqlDatabase& db, TimePoint now, UploadQueueDatabase::Contents* contents,
+             const UploadQueueDatabase::ItemSink* sink, QString* error) {
     const qint64 keepAfter = micros(now - UploadQueueDatabase::kFinishedItemsKept);
     QSqlQuery prune(db);
     prune.prepare(QStringLiteral("DELETE FROM items WHERE status IN (2, 4, 6) AND updated_us < ?"));
@@ -257,6 +258,8 @@ bool readAll(QSqlDatabase& db, TimePoint now, UploadQueueDatabase::Contents* con
         return false;
     }
     int finishedLoaded[7] = {};
+    std::vector<UploadQueueItem> batch;
+    std::vector<UploadQueueItem>& into = sink ? batch : contents->items;
     while (items.next()) {
         std::optional<UploadQueueItem> item = itemOf(items);
         if (!item) {
@@ -268,11 +271,18 @@ bool readAll(QSqlDatabase& db, TimePoint now, UploadQueueDatabase::Contents* con
             // changed since.
             item->status = UploadStatus::Settling;
         }
-        contents->items.push_back(std::move(*item));
+        into.push_back(std::move(*item));
+        if (sink && batch.size() >= UploadQueueDatabase::kItemBatch) {
+            sink->take(batch);
+            batch.clear();
+        }
     }
     if (items.lastError().isValid()) {
         *error = items.lastError().text();
         return false;
+    }
+    if (sink && !batch.empty()) {
+        sink->take(batch);
     }
     QSqlQuery counts(db);
     if (!counts.exec(
@@ -290,7 +300,8 @@ bool readAll(QSqlDatabase& db, TimePoint now, UploadQueueDatabase::Contents* con
 }
 
 // One attempt at opening and reading; the connection is closed before returning.
-bool tryLoad(const QString& path, TimePoint now, UploadQueueDatabase::Contents* contents, QString* error) {
+bool tryLoad(const QString& path, TimePoint now, UploadQueueDatabase::Contents* contents,
+             const UploadQueueDatabase::ItemSink* sink, QString* error) {
     const QString name = newConnectionName();
     bool ok = false;
     {
@@ -299,7 +310,7 @@ bool tryLoad(const QString& path, TimePoint now, UploadQueueDatabase::Contents* 
         if (!db.open()) {
             *error = db.lastError().text();
         } else {
-            ok = configure(db, error) && migrate(db, error) && readAll(db, now, contents, error);
+            ok = configure(db, error) && migrate(db, error) && readAll(db, now, contents, sink, error);
             db.close();
         }
     }
@@ -445,7 +456,8 @@ void adoptLedger(const QString& path, const std::vector<LedgerRow>& rows,
 
 }  // namespace
 
-UploadQueueDatabase::Contents UploadQueueDatabase::load(const QString& path, TimePoint now, int attempts) {
+UploadQueueDatabase::Contents UploadQueueDatabase::load(const QString& path, TimePoint now, int attempts,
+                                                        const ItemSink* sink) {
     Contents contents;
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
         contents.problem = QStringLiteral("cannot create the folder %1").arg(QFileInfo(path).absolutePath());
@@ -454,11 +466,14 @@ UploadQueueDatabase::Contents UploadQueueDatabase::load(const QString& path, Tim
     QString error;
     // A file another program holds locked a while (a backup, a second copy of the app) is waited for.
     for (int attempt = 0; attempt < attempts; ++attempt) {
-        if (tryLoad(path, now, &contents, &error)) {
+        if (tryLoad(path, now, &contents, sink, &error)) {
             contents.usable = true;
             return contents;
         }
         contents = Contents{};
+        if (sink) {
+            sink->discard();
+        }
         if (!QFileInfo::exists(path) || isDamaged(path)) {
             break;
         }
@@ -478,12 +493,15 @@ UploadQueueDatabase::Contents UploadQueueDatabase::load(const QString& path, Tim
     }
     QString again;
     Contents fresh;
-    if (tryLoad(path, now, &fresh, &again)) {
+    if (tryLoad(path, now, &fresh, sink, &again)) {
         adoptLedger(path, salvageLedger(*contents.setAside), &fresh);
         fresh.problem = contents.problem;
         fresh.setAside = contents.setAside;
         fresh.usable = true;
         return fresh;
+    }
+    if (sink) {
+        sink->discard();
     }
     return contents;
 }

@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QTimer>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -56,10 +57,21 @@ public:
         bool usable = false;
     };
 
+    // Takes the items as they are read, a few hundred at a time, instead of Contents::items: a long
+    // queue is then never held twice, and what is kept of it is not scattered among what was read.
+    struct ItemSink {
+        // A batch read, in order; take what is kept of it.
+        std::function<void(std::vector<UploadQueueItem>& batch)> take;
+        // A read failed after batches were taken: forget them, the file is read again from the start.
+        std::function<void()> discard;
+    };
+    static constexpr std::size_t kItemBatch = 256;
+
     // Opens or creates the file, migrates its schema, drops finished items past their time and reads
     // the items still under way; items that were uploading come back settling (their file is looked at
     // again). Own connection: any thread.
-    static Contents load(const QString& path, TimePoint now, int attempts = kLoadAttempts);
+    static Contents load(const QString& path, TimePoint now, int attempts = kLoadAttempts,
+                         const ItemSink* sink = nullptr);
 
     // Opens the connection for writes on this thread; check isOpen().
     explicit UploadQueueDatabase(const QString& path);

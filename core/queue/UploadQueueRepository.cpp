@@ -7,6 +7,7 @@
 #include <QLoggingCategory>
 #include <QTimer>
 #include <algorithm>
+#include <limits>
 
 namespace quillmora {
 
@@ -16,6 +17,36 @@ namespace {
 bool isFinished(UploadStatus status) {
     return status == UploadStatus::Done || status == UploadStatus::Superseded ||
            status == UploadStatus::AlreadyUploaded;
+}
+
+// The keys of a sorted deque are unique; new ones usually belong at the back.
+template <typename T>
+void insertSorted(std::deque<T>& keys, const T& key) {
+    if (keys.empty() || keys.back() < key) {
+        keys.push_back(key);
+    } else {
+        keys.insert(std::upper_bound(keys.begin(), keys.end(), key), key);
+    }
+}
+
+template <typename T>
+bool eraseSorted(std::deque<T>& keys, const T& key) {
+    const auto found = std::lower_bound(keys.begin(), keys.end(), key);
+    if (found == keys.end() || *found != key) {
+        return false;
+    }
+    keys.erase(found);
+    return true;
+}
+
+std::size_t pathHash(const QByteArray& localPath) {
+    return qHash(localPath);
+}
+
+// Counted attempts stay far below the limit of the field (ten, then a manual retry starts over).
+qint16 attemptsOf(int attempts) {
+    return static_cast<qint16>(
+        std::clamp<int>(attempts, std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max()));
 }
 Q_LOGGING_CATEGORY(lcQueue, "quillmora.queue")
 }  // namespace
@@ -51,8 +82,9 @@ std::optional<std::chrono::seconds> UploadQueueRepository::retryDelay(int attemp
     return seconds(1800);
 }
 
-bool UploadQueueRepository::isRetryable(const Stored& item) {
-    return item.status == UploadStatus::Failed && item.attempts < kMaxAttempts && item.hasRetry();
+bool UploadQueueRepository::isRetryable(std::size_t index) const {
+    const Stored& item = at(index);
+    return item.status == UploadStatus::Failed && item.attempts < kMaxAttempts && hasRetry(index);
 }
 
 UploadQueueItem UploadQueueRepository::itemAt(std::size_t index) const {
@@ -76,8 +108,8 @@ UploadQueueItem UploadQueueRepository::itemAt(std::size_t index) const {
     item.attempts = stored.attempts;
     item.createdAt = stored.createdAt;
     item.updatedAt = stored.updatedAt;
-    if (stored.hasRetry()) {
-        item.nextRetryAt = stored.nextRetryAt;
+    if (const auto retry = retryAt_.constFind(index); retry != retryAt_.constEnd()) {
+        item.nextRetryAt = *retry;
     }
     if (const auto error = errors_.constFind(index); error != errors_.constEnd()) {
         item.setFailure(*error);
@@ -106,10 +138,12 @@ std::optional<std::size_t> UploadQueueRepository::indexOf(const QString& id) con
     if (!sizeOk || !timeOk) {
         return std::nullopt;
     }
-    const auto [begin, end] = paths_.equal_range(QFile::encodeName(id.left(first)));
+    const QByteArray localPath = QFile::encodeName(id.left(first));
+    const auto [begin, end] = paths_.equal_range(pathHash(localPath));
     for (auto entry = begin; entry != end; ++entry) {
         const Stored& stored = at(entry->second);
-        if (!stored.spelledOut && stored.sizeBytes == sizeBytes && stored.modifiedMs == modifiedMs) {
+        if (!stored.spelledOut && stored.sizeBytes == sizeBytes && stored.modifiedMs == modifiedMs &&
+            stored.localPath == localPath) {
             return entry->second;
         }
     }
@@ -119,17 +153,17 @@ std::optional<std::size_t> UploadQueueRepository::indexOf(const QString& id) con
 void UploadQueueRepository::addToIndexes(std::size_t index) {
     const Stored& item = at(index);
     // New times usually belong at the end.
-    allByUpdated_.insert(allByUpdated_.end(), {item.updatedAt, index});
+    insertSorted(allByUpdated_, Key{item.updatedAt, index});
     switch (item.status) {
         case UploadStatus::Queued:
             ++counters_.queued;
             bytesLeft_ += item.sizeBytes;
-            queuedOf(item).insert({item.createdAt, index});
+            insertSorted(queuedOf(item), Key{item.createdAt, index});
             break;
         case UploadStatus::Settling:
             ++counters_.queued;  // users see no difference
             bytesLeft_ += item.sizeBytes;
-            settling_.insert(index);
+            insertSorted(settling_, index);
             break;
         case UploadStatus::Uploading:
             ++counters_.uploading;
@@ -145,8 +179,8 @@ void UploadQueueRepository::addToIndexes(std::size_t index) {
             break;
         case UploadStatus::Failed:
             ++counters_.failed;
-            if (isRetryable(item)) {
-                waitingByRetry_.insert({item.nextRetryAt, index});
+            if (isRetryable(index)) {
+                waitingByRetry_.insert({retryAt_.value(index), index});
             }
             break;
     }
@@ -154,17 +188,17 @@ void UploadQueueRepository::addToIndexes(std::size_t index) {
 
 void UploadQueueRepository::removeFromIndexes(std::size_t index) {
     const Stored& item = at(index);
-    allByUpdated_.erase({item.updatedAt, index});
+    eraseSorted(allByUpdated_, Key{item.updatedAt, index});
     switch (item.status) {
         case UploadStatus::Queued:
             --counters_.queued;
             bytesLeft_ -= item.sizeBytes;
-            queuedOf(item).erase({item.createdAt, index});
+            eraseSorted(queuedOf(item), Key{item.createdAt, index});
             break;
         case UploadStatus::Settling:
             --counters_.queued;
             bytesLeft_ -= item.sizeBytes;
-            settling_.erase(index);
+            eraseSorted(settling_, index);
             break;
         case UploadStatus::Uploading:
             --counters_.uploading;
@@ -180,8 +214,8 @@ void UploadQueueRepository::removeFromIndexes(std::size_t index) {
             break;
         case UploadStatus::Failed:
             --counters_.failed;
-            if (isRetryable(item)) {
-                const Key byRetry{item.nextRetryAt, index};
+            if (isRetryable(index)) {
+                const Key byRetry{retryAt_.value(index), index};
                 if (waitingByRetry_.erase(byRetry) == 0) {
                     dueByRetry_.erase(byRetry);
                     dueByUpdated_.erase({item.updatedAt, index});
@@ -192,22 +226,27 @@ void UploadQueueRepository::removeFromIndexes(std::size_t index) {
 }
 
 std::size_t UploadQueueRepository::append(const UploadQueueItem& item) {
-    const std::size_t index = nextIndex_++;
-    const QByteArray localPath = item.localPath.isEmpty() ? QFile::encodeName(item.path) : item.localPath;
+    const std::size_t index = base_ + items_.size();
+    const QByteArray given = item.localPath.isEmpty() ? QFile::encodeName(item.path) : item.localPath;
+    // A copy of its own, exactly sized: a path shared with the item as it was read (or a conversion's
+    // spare room) would keep the pages of everything read beside it.
+    const QByteArray localPath(given.constData(), given.size());
     Stored stored;
     stored.localPath = localPath;
     stored.sizeBytes = item.sizeBytes;
     stored.modifiedMs = item.modifiedMs;
     stored.createdAt = item.createdAt;
     stored.updatedAt = item.updatedAt;
-    stored.nextRetryAt = item.nextRetryAt.value_or(kNoRetry);
+    if (item.nextRetryAt) {
+        retryAt_.insert(index, *item.nextRetryAt);
+    }
     if (const std::optional<Failure> failure = item.failure()) {
         errors_.insert(index, *failure);
     }
     if (!item.uploadUrl.isEmpty() && !isFinished(item.status)) {
         uploadUrls_.insert(index, item.uploadUrl);
     }
-    stored.attempts = item.attempts;
+    stored.attempts = attemptsOf(item.attempts);
     stored.status = item.status;
     if (item.destination) {
         auto known = std::find(destinations_.begin(), destinations_.end(), *item.destination);
@@ -228,8 +267,9 @@ std::size_t UploadQueueRepository::append(const UploadQueueItem& item) {
         spelled_.insert(index, Spelled{item.id, item.path, item.fileName});
         spelledIds_.insert(item.id, index);
     }
-    items_.emplace_hint(items_.end(), index, std::move(stored));
-    paths_.emplace(localPath, index);
+    items_.push_back(std::move(stored));
+    ++held_;
+    paths_.emplace(pathHash(localPath), index);
     addToIndexes(index);
     return index;
 }
@@ -240,12 +280,12 @@ void UploadQueueRepository::replace(std::size_t index, const UploadQueueItemChan
     item.status = changes.status;
     item.updatedAt = changes.updatedAt;
     if (changes.attempts) {
-        item.attempts = *changes.attempts;
+        item.attempts = attemptsOf(*changes.attempts);
     }
     if (changes.clearNextRetryAt) {
-        item.nextRetryAt = kNoRetry;
+        retryAt_.remove(index);
     } else if (changes.nextRetryAt) {
-        item.nextRetryAt = *changes.nextRetryAt;
+        retryAt_.insert(index, *changes.nextRetryAt);
     }
     if (changes.clearLastError) {
         errors_.remove(index);
@@ -333,6 +373,7 @@ void UploadQueueRepository::flushPending() {
     releaseStored();
     pending_.clear();
     arrivals_.clear();
+    dropReleasedSlots();
     ledger_ = UploadLedger();  // all of it is in the file now
     storeRetry_->stop();
     if (storageProblem_) {
@@ -345,11 +386,12 @@ void UploadQueueRepository::flushPending() {
 
 void UploadQueueRepository::releaseStored() {
     for (const std::size_t index : pending_) {
-        const auto found = items_.find(index);
-        if (found == items_.end() || !isFinished(found->second.status)) {
+        if (index < base_ || index - base_ >= items_.size() || !at(index).held ||
+            !isFinished(at(index).status)) {
             continue;
         }
-        const Key key{found->second.updatedAt, index};
+        Stored& stored = at(index);
+        const Key key{stored.updatedAt, index};
         const auto newer = std::find_if(recentFinished_.begin(), recentFinished_.end(),
                                         [&](const auto& recent) { return recent.first < key; });
         if (newer - recentFinished_.begin() < kRecentItemsLimit) {
@@ -359,17 +401,78 @@ void UploadQueueRepository::releaseStored() {
             }
         }
         // Counters keep counting it: it is still done (or replaced), only no longer held here.
-        allByUpdated_.erase(key);
-        const auto [begin, end] = paths_.equal_range(found->second.localPath);
+        eraseSorted(allByUpdated_, key);
+        const auto [begin, end] = paths_.equal_range(pathHash(stored.localPath));
         paths_.erase(std::find_if(begin, end, [&](const auto& entry) { return entry.second == index; }));
-        if (found->second.spelledOut) {
+        if (stored.spelledOut) {
             spelledIds_.remove(spelled_.value(index).id);
             spelled_.remove(index);
         }
         errors_.remove(index);
+        retryAt_.remove(index);
         uploadUrls_.remove(index);
-        items_.erase(found);
+        stored.localPath = QByteArray();
+        stored.held = false;
+        --held_;
     }
+}
+
+void UploadQueueRepository::dropReleasedSlots() {
+    while (!items_.empty() && !items_.front().held) {
+        items_.pop_front();
+        ++base_;
+    }
+    if (items_.size() - held_ <= held_ + releasedSlotSlack_) {
+        return;
+    }
+    // Number the items held anew, in the same order, so every order kept stays as it is. Only between
+    // commits: nothing pending names an item by its old number.
+    std::vector<std::size_t> renumbered(items_.size());
+    std::deque<Stored> kept;
+    for (std::size_t slot = 0; slot < items_.size(); ++slot) {
+        if (items_[slot].held) {
+            renumbered[slot] = base_ + kept.size();
+            kept.push_back(std::move(items_[slot]));
+        }
+    }
+    const auto number = [&](std::size_t index) { return renumbered[index - base_]; };
+    const auto renumberKeys = [&](auto& keys) {
+        for (auto& key : keys) {
+            key.second = number(key.second);
+        }
+    };
+    const auto renumberSet = [&](std::set<Key>& keys) {
+        std::set<Key> moved;
+        for (const Key& key : keys) {
+            moved.insert(moved.end(), {key.first, number(key.second)});
+        }
+        keys.swap(moved);
+    };
+    const auto renumberHash = [&](auto& byIndex) {
+        std::remove_reference_t<decltype(byIndex)> moved;
+        for (auto entry = byIndex.cbegin(); entry != byIndex.cend(); ++entry) {
+            moved.insert(number(entry.key()), entry.value());
+        }
+        byIndex.swap(moved);
+    };
+    renumberKeys(queuedPhotos_);
+    renumberKeys(queuedVideos_);
+    renumberKeys(allByUpdated_);
+    renumberKeys(paths_);
+    renumberSet(waitingByRetry_);
+    renumberSet(dueByRetry_);
+    renumberSet(dueByUpdated_);
+    renumberHash(spelled_);
+    renumberHash(errors_);
+    renumberHash(retryAt_);
+    renumberHash(uploadUrls_);
+    for (auto& index : spelledIds_) {
+        index = number(index);
+    }
+    for (std::size_t& index : settling_) {
+        index = number(index);
+    }
+    items_.swap(kept);
 }
 
 void UploadQueueRepository::noteStorageFailure() {
@@ -387,7 +490,7 @@ void UploadQueueRepository::enqueue(const QString& id, const QString& path, cons
     const TimePoint now = clock_->now();
     if (const std::optional<std::size_t> found = indexOf(id)) {
         const Stored& old = at(*found);
-        if (old.status != UploadStatus::Failed || old.hasRetry() || old.attempts >= kMaxAttempts) {
+        if (old.status != UploadStatus::Failed || hasRetry(*found) || old.attempts >= kMaxAttempts) {
             return;
         }
         // Failed for good while its file was gone, and reported again: the file is back.
@@ -418,9 +521,13 @@ void UploadQueueRepository::enqueue(const QString& id, const QString& path, cons
     std::vector<std::size_t> touched;
     // Older versions of this file that have not started uploading will never be sent; finished ones
     // may have left memory, but those are not touched anyway.
-    const auto [begin, end] = paths_.equal_range(item.localPath);
+    const auto [begin, end] = paths_.equal_range(pathHash(item.localPath));
     std::vector<std::size_t> versions;
-    std::transform(begin, end, std::back_inserter(versions), [](const auto& entry) { return entry.second; });
+    for (auto entry = begin; entry != end; ++entry) {
+        if (at(entry->second).localPath == item.localPath) {
+            versions.push_back(entry->second);
+        }
+    }
     for (const std::size_t index : versions) {
         const UploadStatus status = at(index).status;
         if (status == UploadStatus::Settling || status == UploadStatus::Queued ||
@@ -553,9 +660,11 @@ void UploadQueueRepository::setUploadUrl(const QString& id, const QString& url) 
 
 QStringList UploadQueueRepository::waitingNotFor(const UploadTarget& target) const {
     QStringList ids;
-    for (const auto& [index, stored] : items_) {
-        const bool waiting = stored.status == UploadStatus::Settling ||
-                             stored.status == UploadStatus::Queued || stored.status == UploadStatus::Failed;
+    for (std::size_t index = base_; index < base_ + items_.size(); ++index) {
+        const Stored& stored = at(index);
+        const bool waiting =
+            stored.held && (stored.status == UploadStatus::Settling ||
+                            stored.status == UploadStatus::Queued || stored.status == UploadStatus::Failed);
         if (waiting && stored.destination > 0 && destinations_[stored.destination - 1].target != target) {
             ids.push_back(itemAt(index).id);
         }
@@ -589,8 +698,8 @@ QStringList UploadQueueRepository::retryFailedNow() {
     std::vector<std::size_t> touched;
     QStringList ids;
     std::vector<std::size_t> failed;
-    for (const auto& [index, stored] : items_) {
-        if (stored.status == UploadStatus::Failed) {
+    for (std::size_t index = base_; index < base_ + items_.size(); ++index) {
+        if (at(index).held && at(index).status == UploadStatus::Failed) {
             failed.push_back(index);
         }
     }
@@ -668,8 +777,10 @@ void UploadQueueRepository::attachStore(std::unique_ptr<UploadQueueDatabase> sto
 
 void UploadQueueRepository::keepChangesUntilStored() {
     awaitingStore_ = true;
-    for (const auto& entry : items_) {
-        pending_.push_back(entry.first);
+    for (std::size_t index = base_; index < base_ + items_.size(); ++index) {
+        if (at(index).held) {
+            pending_.push_back(index);
+        }
     }
 }
 
@@ -684,7 +795,10 @@ void UploadQueueRepository::mergeStored(std::vector<UploadQueueItem> items, cons
             continue;  // this run has it, in a newer state
         }
         const QByteArray localPath = item.localPath.isEmpty() ? QFile::encodeName(item.path) : item.localPath;
-        const bool replaced = !isFinished(item.status) && paths_.contains(localPath);
+        const auto [begin, end] = paths_.equal_range(pathHash(localPath));
+        const bool replaced = !isFinished(item.status) && std::any_of(begin, end, [&](const auto& entry) {
+            return at(entry.second).localPath == localPath;
+        });
         if (replaced) {
             // This run queued a newer version of the file meanwhile.
             item.status = UploadStatus::Superseded;
@@ -704,15 +818,24 @@ void UploadQueueRepository::mergeStored(std::vector<UploadQueueItem> items, cons
 
 void UploadQueueRepository::restore(std::vector<UploadQueueItem> items, UploadLedger ledger,
                                     const UploadCounters& unloaded) {
+    beginRestore();
+    restoreSome(items);
+    endRestore(std::move(ledger), unloaded);
+}
+
+void UploadQueueRepository::beginRestore() {
     flushPending();
     pending_.clear();  // their indexes name items that go now
     arrivals_.clear();
     items_.clear();
+    base_ = 0;
+    held_ = 0;
     recentFinished_.clear();
     ledger_ = UploadLedger();
     spelled_.clear();
     spelledIds_.clear();
     errors_.clear();
+    retryAt_.clear();
     uploadUrls_.clear();
     paths_.clear();
     settling_.clear();
@@ -725,10 +848,17 @@ void UploadQueueRepository::restore(std::vector<UploadQueueItem> items, UploadLe
     waitingByRetry_.clear();
     dueByRetry_.clear();
     dueByUpdated_.clear();
+}
+
+void UploadQueueRepository::restoreSome(std::vector<UploadQueueItem>& items) {
     for (UploadQueueItem& item : items) {
         append(item);
         item = UploadQueueItem();  // the loaded copy goes as soon as it is kept
     }
+    items.clear();
+}
+
+void UploadQueueRepository::endRestore(UploadLedger ledger, const UploadCounters& unloaded) {
     counters_.done += unloaded.done;
     counters_.alreadyUploaded += unloaded.alreadyUploaded;
     keptLedger_ = std::move(ledger);
@@ -741,12 +871,14 @@ void UploadQueueRepository::adoptContents(UploadQueueRepository& other) {
     pending_.clear();
     arrivals_.clear();
     std::swap(items_, other.items_);
-    std::swap(nextIndex_, other.nextIndex_);
+    std::swap(base_, other.base_);
+    std::swap(held_, other.held_);
     std::swap(recentFinished_, other.recentFinished_);
     std::swap(keptLedger_, other.keptLedger_);
     std::swap(spelled_, other.spelled_);
     std::swap(spelledIds_, other.spelledIds_);
     std::swap(errors_, other.errors_);
+    std::swap(retryAt_, other.retryAt_);
     std::swap(uploadUrls_, other.uploadUrls_);
     std::swap(counters_, other.counters_);
     std::swap(bytesLeft_, other.bytesLeft_);
@@ -782,7 +914,7 @@ bool UploadQueueRepository::containsContent(const UploadTarget& target, qint64 s
            (store_ && store_->containsContent(target, sizeBytes, digest));
 }
 
-std::set<UploadQueueRepository::Key>& UploadQueueRepository::queuedOf(const Stored& item) {
+std::deque<UploadQueueRepository::Key>& UploadQueueRepository::queuedOf(const Stored& item) {
     return item.video ? queuedVideos_ : queuedPhotos_;
 }
 

@@ -93,10 +93,18 @@ public:
     void mergeStored(std::vector<UploadQueueItem> items, const UploadCounters& unloaded,
                      const UploadLedger& ledger);
     void setStoreRetryInterval(std::chrono::milliseconds interval) { storeRetry_->setInterval(interval); }
+    // How many more slots of items that left memory than items held may stay before all are dropped.
+    static constexpr std::size_t kReleasedSlotSlack = 1024;
+    void setReleasedSlotSlack(std::size_t slack) { releasedSlotSlack_ = slack; }
     // Replaces the contents with what a database held: its items, the count of its finished items
     // left in the file, and ledger entries the file could not keep; emits changed().
     void restore(std::vector<UploadQueueItem> items, UploadLedger ledger,
                  const UploadCounters& unloaded = {});
+    // The same in steps, for items read a batch at a time: beginRestore empties the queue,
+    // restoreSome adds a batch (and empties it), endRestore adds the rest and emits changed().
+    void beginRestore();
+    void restoreSome(std::vector<UploadQueueItem>& items);
+    void endRestore(UploadLedger ledger, const UploadCounters& unloaded = {});
     // Takes over the contents of `other` (built on a worker, say) in constant time; emits changed().
     void adoptContents(UploadQueueRepository& other);
     // Why changes are not being stored, when a write failed; the queue goes on in memory.
@@ -131,7 +139,7 @@ public:
     bool hasFailedItems() const { return counters_.failed > 0; }
 
     // The items held in memory.
-    int size() const { return static_cast<int>(items_.size()); }
+    int size() const { return static_cast<int>(held_); }
     std::optional<UploadQueueItem> item(const QString& id) const;
 
     // Delay before the next automatic attempt, by attempts made; none once they are used up.
@@ -148,34 +156,33 @@ private:
 
     // An item as kept: only what cannot be derived. The id, path and file name follow from the path's
     // bytes, size and time; an item whose texts do not (a name that is not UTF-8, say) has them spelled
-    // out in spelled_.
+    // out in spelled_. Small on purpose (64 bytes): at 100,000 queued items every field costs.
     struct Stored {
         QByteArray localPath;
         qint64 sizeBytes = 0;
         qint64 modifiedMs = 0;
         TimePoint createdAt;
         TimePoint updatedAt;
-        TimePoint nextRetryAt = kNoRetry;
-        qint32 attempts = 0;
-        UploadStatus status = UploadStatus::Queued;
+        qint16 attempts = 0;
         quint16 destination = 0;  // 1 + its index in destinations_; 0 for none
+        UploadStatus status = UploadStatus::Queued;
         bool video = false;
         bool spelledOut = false;
-
-        bool hasRetry() const { return nextRetryAt != kNoRetry; }
+        bool held = true;  // false: it left memory, and its slot waits to be dropped
     };
+    static_assert(sizeof(Stored) <= 64);
     struct Spelled {
         QString id;
         QString path;
         QString fileName;
     };
-    static constexpr TimePoint kNoRetry = TimePoint::min();
 
-    static bool isRetryable(const Stored& item);
+    bool isRetryable(std::size_t index) const;
+    bool hasRetry(std::size_t index) const { return retryAt_.contains(index); }
     // The item as the rest of the app sees it.
     UploadQueueItem itemAt(std::size_t index) const;
     std::optional<std::size_t> indexOf(const QString& id) const;
-    std::set<Key>& queuedOf(const Stored& item);
+    std::deque<Key>& queuedOf(const Stored& item);
     // Queued items in the order they go, until `visit` answers false.
     void forEachQueued(const std::function<bool(std::size_t)>& visit) const;
     void addToIndexes(std::size_t index);
@@ -184,8 +191,11 @@ private:
     std::size_t append(const UploadQueueItem& item);
     // Moves an item to another state; what names the file never changes.
     void replace(std::size_t index, const UploadQueueItemChanges& changes);
-    Stored& at(std::size_t index) { return items_.find(index)->second; }
-    const Stored& at(std::size_t index) const { return items_.find(index)->second; }
+    Stored& at(std::size_t index) { return items_[index - base_]; }
+    const Stored& at(std::size_t index) const { return items_[index - base_]; }
+    // Drops the slots of items that left memory: from the front at once, and all of them (the items
+    // numbered anew, in the same order) once they outnumber the items held.
+    void dropReleasedSlots();
     void refreshDue(TimePoint now) const;
     // Writes these items in one commit; on failure notes the problem and goes on in memory. Deferred
     // (new items): with every other deferred write at the end of this turn of the event loop, or with
@@ -199,34 +209,41 @@ private:
                 const QByteArray& digest);
 
     std::shared_ptr<const Clock> clock_;
-    // By number, in insertion order; numbers are never reused.
-    std::map<std::size_t, Stored> items_;
-    std::size_t nextIndex_ = 0;
+    // By number, in insertion order: item n is items_[n - base_]. Items that left memory keep their slot
+    // (not held) until dropReleasedSlots drops it; a plain deque costs no node per item.
+    std::deque<Stored> items_;
+    std::size_t base_ = 0;
+    std::size_t held_ = 0;
+    std::size_t releasedSlotSlack_ = kReleasedSlotSlack;
     QHash<std::size_t, Spelled> spelled_;
-    // The last error of the items that have one (failed ones), by index.
+    // The last error of the items that have one (failed ones), by number.
     QHash<std::size_t, Failure> errors_;
+    // Only of items waiting for an automatic retry.
+    QHash<std::size_t, TimePoint> retryAt_;
     // Only of items under way or waiting for a retry: a done item's URL is of no more use.
     QHash<std::size_t, QString> uploadUrls_;
     QHash<QString, std::size_t> spelledIds_;
     UploadCounters counters_;
     qint64 bytesLeft_ = 0;
+    // The per-item orders are sorted deques, not trees: 16 bytes a key instead of a 64-byte node, and
+    // keys come and go mostly at the ends (new times at the back, the next item at the front).
     // Queued items by time of arrival, photos and videos apart (for photos first).
-    std::set<Key> queuedPhotos_;
-    std::set<Key> queuedVideos_;
+    std::deque<Key> queuedPhotos_;
+    std::deque<Key> queuedVideos_;
     bool photosFirst_ = false;
-    std::set<Key> allByUpdated_;
+    std::deque<Key> allByUpdated_;
     // Failed items that will be retried, split at the last "now" asked: waiting (retry time still
     // ahead) or due. The split moves forward lazily and back when the wall clock steps back.
     mutable std::set<Key> waitingByRetry_;
     mutable std::set<Key> dueByRetry_;
     mutable std::set<Key> dueByUpdated_;
-    // The items of each path held (versions of one file); most paths have one. A tree: growing never
-    // rehashes everything at once, which held the window for milliseconds at a time.
-    std::multimap<QByteArray, std::size_t> paths_;
+    // The items of each path held (versions of one file), by the path's hash; most paths have one. A
+    // tree: growing never rehashes everything at once, which held the window for milliseconds at a time.
+    std::multimap<std::size_t, std::size_t> paths_;
     // The newest finished items that left memory, newest first, with their keys in allByUpdated_'s order.
     std::deque<std::pair<Key, UploadQueueItem>> recentFinished_;
-    // Settling items by index; the readiness check looks at all of them at once.
-    std::set<std::size_t> settling_;
+    // Settling items by number, sorted; the readiness check looks at all of them at once.
+    std::deque<std::size_t> settling_;
     // The few distinct destinations the items go to (an event or two per session).
     std::vector<UploadDestination> destinations_;
     // This run's arrivals until a store has committed them (all of them while there is none).

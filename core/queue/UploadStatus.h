@@ -10,7 +10,7 @@ namespace quillmora {
 // Settling: found, and waited for until its file stops changing; users see it as queued. Queued items
 // are ready to go. AlreadyUploaded: the same content (a copy under another name, or the same file
 // touched) went to the target before; nothing was sent. The numbers are stored: new states go at the end.
-enum class UploadStatus {
+enum class UploadStatus : quint8 {
     Queued = 0,
     Uploading = 1,
     Done = 2,

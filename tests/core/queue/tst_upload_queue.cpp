@@ -3,6 +3,7 @@
 #include <random>
 
 #include "queue/MediaType.h"
+#include "queue/UploadQueueDatabase.h"
 #include "queue/UploadQueueRepository.h"
 #include "support/ManualClock.h"
 #include "support/ReferenceUploadQueue.h"
@@ -304,17 +305,30 @@ private Q_SLOTS:
     // every query must answer the same after every step.
     // Ids of any form (kept as they are), and ids that are the file's signature "path|size|time", as the
     // scanner makes them (the queue derives those from the path's bytes; the path holds a "|").
+    // Stored: finished items leave memory for the file, and the slots they leave are dropped at once,
+    // the items held numbered anew.
     void agreesWithTheReferenceModel_data() {
         QTest::addColumn<bool>("signatures");
-        QTest::newRow("ids of any form") << false;
-        QTest::newRow("signatures") << true;
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("ids of any form") << false << false;
+        QTest::newRow("signatures") << true << false;
+        QTest::newRow("signatures, stored") << true << true;
+        QTest::newRow("ids of any form, stored") << false << true;
     }
     void agreesWithTheReferenceModel() {
         QFETCH(bool, signatures);
+        QFETCH(bool, stored);
         std::mt19937 random(20261216);
-        for (int sequence = 0; sequence < 300; ++sequence) {
+        QTemporaryDir dir;
+        for (int sequence = 0; sequence < (stored ? 60 : 300); ++sequence) {
             auto sharedClock = std::make_shared<ManualClock>();
             UploadQueueRepository real(sharedClock);
+            if (stored) {
+                real.setReleasedSlotSlack(0);
+                real.attachStore(std::make_unique<UploadQueueDatabase>(
+                    dir.filePath(QStringLiteral("queue-%1.sqlite").arg(sequence))));
+                QVERIFY(real.isStored());
+            }
             ReferenceUploadQueue reference(sharedClock);
             int notifications = 0;
             connect(&real, &UploadQueueRepository::changed, &real, [&] { ++notifications; });
@@ -330,7 +344,19 @@ private Q_SLOTS:
                 const QString id = signatures
                                        ? QStringLiteral("%1|%2|%3").arg(path).arg(1 + number).arg(modifiedMs)
                                        : QStringLiteral("id%1").arg(number);
-                switch (random() % 14) {
+                // A stored queue lets finished items go to the file: the pipeline never marks those
+                // again, so neither does the test.
+                const bool finished =
+                    stored &&
+                    std::any_of(reference.items().begin(), reference.items().end(), [&](const auto& item) {
+                        return item.id == id &&
+                               (item.status == UploadStatus::Done || item.status == UploadStatus::Superseded);
+                    });
+                const unsigned operation = random() % 14;
+                if (finished && operation != 9 && operation != 12 && operation != 8 && operation > 2) {
+                    continue;
+                }
+                switch (operation) {
                     case 0:
                     case 1:
                     case 2:

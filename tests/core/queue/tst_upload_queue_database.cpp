@@ -27,13 +27,19 @@ class TestUploadQueueDatabase : public QObject {
 
     QString file() const { return dir.filePath(QStringLiteral("queue.sqlite")); }
 
+    // As the app opens it: the items restored as they are read, a batch at a time.
     std::unique_ptr<UploadQueueRepository> openQueue() {
         auto queue = std::make_unique<UploadQueueRepository>(clock);
-        UploadQueueDatabase::Contents contents = UploadQueueDatabase::load(file(), clock->now());
+        queue->beginRestore();
+        const UploadQueueDatabase::ItemSink sink{
+            [&](std::vector<UploadQueueItem>& batch) { queue->restoreSome(batch); },
+            [&] { queue->beginRestore(); }};
+        UploadQueueDatabase::Contents contents =
+            UploadQueueDatabase::load(file(), clock->now(), UploadQueueDatabase::kLoadAttempts, &sink);
         if (!contents.usable) {
             return nullptr;
         }
-        queue->restore(std::move(contents.items), std::move(contents.ledger), contents.unloaded);
+        queue->endRestore(std::move(contents.ledger), contents.unloaded);
         queue->attachStore(std::make_unique<UploadQueueDatabase>(file()));
         return queue;
     }
@@ -108,6 +114,44 @@ private Q_SLOTS:
 
     // New files are written together at the end of the event loop's turn, or with the next write that
     // cannot wait, whichever comes first: a burst costs one commit, and nothing overtakes them.
+    // A long queue is read in batches: the same items in the same order as read whole, none held twice.
+    void longQueueIsReadInBatches() {
+        const int count = 2 * static_cast<int>(UploadQueueDatabase::kItemBatch) + 7;
+        {
+            auto queue = openQueue();
+            QVERIFY(queue);
+            for (int i = 0; i < count; ++i) {
+                add(*queue, QStringLiteral("p%1.jpg").arg(i), 2000 + i, 1);
+                clock->advance(microseconds(1));
+            }
+        }
+        QStringList whole;
+        for (const UploadQueueItem& item : UploadQueueDatabase::load(file(), clock->now()).items) {
+            whole.append(item.id);
+        }
+        QCOMPARE(whole.size(), count);
+        QStringList batched;
+        std::size_t largest = 0;
+        int discarded = 0;
+        const UploadQueueDatabase::ItemSink sink{[&](std::vector<UploadQueueItem>& batch) {
+                                                     largest = std::max(largest, batch.size());
+                                                     for (const UploadQueueItem& item : batch) {
+                                                         batched.append(item.id);
+                                                     }
+                                                 },
+                                                 [&] { ++discarded; }};
+        const UploadQueueDatabase::Contents contents =
+            UploadQueueDatabase::load(file(), clock->now(), UploadQueueDatabase::kLoadAttempts, &sink);
+        QVERIFY(contents.usable);
+        QVERIFY(contents.items.empty());
+        QCOMPARE(batched, whole);
+        QCOMPARE(largest, UploadQueueDatabase::kItemBatch);
+        QCOMPARE(discarded, 0);
+        auto queue = openQueue();
+        QCOMPARE(queue->size(), count);
+        QCOMPARE(queue->settlingItems(1).first().id, whole.first());
+    }
+
     void newItemsAreStoredByTheEndOfTheTurn() {
         auto queue = openQueue();
         QVERIFY(queue);

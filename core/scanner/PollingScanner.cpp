@@ -70,8 +70,11 @@ struct PassListing {
     std::shared_ptr<const FolderNames> names;
 };
 
+// `namesOnly`: a poll beside a whole pass, which never lists the whole tree itself (a partial pass of
+// no folders when the names call for it: the whole pass under way, or the next poll, does it).
 PassListing listPass(const ScanConfig& config, const QStringList& only, bool readNames,
-                     const std::shared_ptr<const FolderNames>& before) {
+                     const std::shared_ptr<const FolderNames>& before, bool namesOnly,
+                     const PollingScanner::WholeListing& wholeListing) {
     PassListing pass;
     if (readNames) {
         // Read before the listing: a name that comes after a folder was listed shows at the next reading.
@@ -86,9 +89,14 @@ PassListing listPass(const ScanConfig& config, const QStringList& only, bool rea
             }
         }
     }
+    if (namesOnly) {
+        pass.partial = true;
+        return pass;
+    }
     pass.partial = !only.isEmpty();
     pass.folders = only;
-    pass.result = pass.partial ? listFolders(config, only) : FolderListing::list(config);
+    pass.result = pass.partial ? listFolders(config, only)
+                               : (wholeListing ? wholeListing(config) : FolderListing::list(config));
     return pass;
 }
 
@@ -166,7 +174,7 @@ void PollingScanner::scanSoon() {
     if (!config_ || disposed_) {
         return;
     }
-    if (isScanning_) {
+    if (isScanning_ || besidePoll_) {
         wakePending_ = true;  // taken up when the pass under way ends
         return;
     }
@@ -191,6 +199,11 @@ bool PollingScanner::pollsByNames() const {
            !(config_->wakeOnChanges && changes_->seesEverything());
 }
 
+bool PollingScanner::canPollBeside() const {
+    return pollsByNames() && isScanning_ && !namesPoll_ && !besidePoll_ && names_ && baselineDone_ &&
+           !resumedPass_;
+}
+
 bool PollingScanner::namesWillDo() const {
     return pollsByNames() && names_ && baselineDone_ && !resumedPass_ && sinceWholePass_.isValid() &&
            sinceWholePass_.elapsed() < config_->wholePassInterval.count();
@@ -206,6 +219,7 @@ void PollingScanner::stop() {
         timer_ = nullptr;
     }
     isScanning_ = false;
+    besidePoll_ = false;
     baselineDone_ = false;
     resumedPass_ = false;
     names_.reset();
@@ -244,20 +258,23 @@ void PollingScanner::postCandidates(std::shared_ptr<const std::vector<ScanCandid
 }
 
 void PollingScanner::tick() {
-    if (isScanning_ && !namesPoll_ && pollsByNames()) {
-        // A whole pass on a mount can take most of the poll: the names are read right after it
-        // instead of a poll later.
+    if (canPollBeside()) {
+        scanDetached(this, {}, true, true);
+        return;
+    }
+    if (isScanning_ || besidePoll_) {
+        // Taken up right after the pass under way instead of a poll later.
         wakePending_ = true;
         return;
     }
     scanDetached(this, {}, namesWillDo());
 }
 
-QCoro::Task<void> PollingScanner::scanDetached(QPointer<PollingScanner> self, QStringList only,
-                                               bool byNames) {
+QCoro::Task<void> PollingScanner::scanDetached(QPointer<PollingScanner> self, QStringList only, bool byNames,
+                                               bool beside) {
     // Nobody awaits a tick, so nothing may escape it.
     try {
-        co_await self->pass(std::move(only), byNames);
+        co_await self->pass(std::move(only), byNames, beside);
     } catch (const std::exception& error) {
         qCWarning(lcScanner) << "Scan failed:" << error.what();
     }
@@ -267,12 +284,16 @@ QCoro::Task<void> PollingScanner::scanOnce(QStringList only) {
     return pass(std::move(only), false);
 }
 
-QCoro::Task<void> PollingScanner::pass(QStringList only, bool byNames) {
-    if (isScanning_ || !config_) {
+QCoro::Task<void> PollingScanner::pass(QStringList only, bool byNames, bool beside) {
+    if (!config_ || besidePoll_ || (beside ? !isScanning_ : isScanning_)) {
         co_return;
     }
-    isScanning_ = true;
-    namesPoll_ = byNames;
+    if (beside) {
+        besidePoll_ = true;
+    } else {
+        isScanning_ = true;
+        namesPoll_ = byNames;
+    }
     ++passesInFlight_;
     // Counts the pass as ended on every way out of it.
     struct InFlight {
@@ -293,10 +314,14 @@ QCoro::Task<void> PollingScanner::pass(QStringList only, bool byNames) {
     passClock.start();
     auto finish = [&] {
         if (self && run_ == run) {
-            isScanning_ = false;
-            lastPassMs_ = passClock.elapsed();
-            sinceLastPass_.start();
-            if (wakePending_) {
+            if (beside) {
+                besidePoll_ = false;
+            } else {
+                isScanning_ = false;
+                lastPassMs_ = passClock.elapsed();
+                sinceLastPass_.start();
+            }
+            if (wakePending_ && !isScanning_ && !besidePoll_) {
                 QMetaObject::invokeMethod(this, &PollingScanner::scanSoon, Qt::QueuedConnection);
             }
         }
@@ -309,7 +334,7 @@ QCoro::Task<void> PollingScanner::pass(QStringList only, bool byNames) {
     PassListing listing;
     try {
         // The future is a named local: g++ 12 mishandles lambda temporaries inside co_await.
-        auto listed = QtConcurrent::run(&listPass, config, only, readNames, before);
+        auto listed = QtConcurrent::run(&listPass, config, only, readNames, before, beside, wholeListing_);
         listing = co_await listed;
     } catch (const std::exception& error) {
         listing.result.error =
@@ -321,14 +346,15 @@ QCoro::Task<void> PollingScanner::pass(QStringList only, bool byNames) {
     const bool partial = listing.partial;
     only = std::move(listing.folders);
     FolderListingResult& result = listing.result;
-    if (run_ == run) {
+    if (run_ == run && !beside) {
         names_ = result.error || result.folderMissing ? nullptr : listing.names;
     }
     if (partial && (result.folderMissing || result.error || !result.skippedFolders.empty())) {
-        // A folder that changed went away or cannot be read: a whole pass sorts it out.
+        // A folder that changed went away or cannot be read: a whole pass sorts it out (beside one,
+        // the one under way).
         freeOnWorker(std::make_shared<const std::vector<ListedFile>>(std::move(result.files)));
         finish();
-        if (run_ == run) {
+        if (run_ == run && !beside) {
             names_.reset();
             QMetaObject::invokeMethod(this, &PollingScanner::tick, Qt::QueuedConnection);
         }
@@ -386,6 +412,9 @@ QCoro::Task<void> PollingScanner::pass(QStringList only, bool byNames) {
         const QByteArray key =
             QByteArray::fromRawData(file.localPath.constData() + skip, file.localPath.size() - skip);
         auto seen = seen_.find(key);
+        if (seen != seen_.end() && seen->generation > generation) {
+            continue;  // a poll beside this pass saw it later: what it recorded is the newer word
+        }
         if (seen != seen_.end() && seen->sizeBytes == file.sizeBytes && seen->modifiedMs == file.modifiedMs) {
             seen->generation = std::max(seen->generation, generation);
             if (resumed) {
@@ -457,7 +486,7 @@ QCoro::Task<void> PollingScanner::pass(QStringList only, bool byNames) {
             return key.startsWith(folder) && key.indexOf('/', folder.size()) < 0;
         });
     };
-    for (auto it = seen_.begin(); run_ == run && it != seen_.end();) {
+    for (auto it = seen_.begin(); run_ == run && !beside && it != seen_.end();) {
         if (it->generation < generation && !isUnlisted(it.key()) && wasListed(it.key())) {
             it = seen_.erase(it);
             recordChanged = true;

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -54,6 +55,11 @@ public:
     // folder does not keep the scanner busy.
     void scanSoon();
 
+    // How a whole pass lists the tree: FolderListing::list, unless replaced (a test holds it to stand
+    // for a slow mount). Runs on a worker.
+    using WholeListing = std::function<FolderListingResult(const ScanConfig&)>;
+    void setWholeListing(WholeListing listing) { wholeListing_ = std::move(listing); }
+
 Q_SIGNALS:
     // Photos and videos of kinds the app does not take, as the last pass found them (UI thread).
     void otherKindsChanged();
@@ -87,12 +93,18 @@ private:
     bool pollsByNames() const;
     // There, while the last whole pass is recent enough: a poll that reads the names first.
     bool namesWillDo() const;
+    // There, while a whole pass runs: a poll that reads the names beside it, so that a photo landing
+    // during a pass of seconds on a mount is not held up by it.
+    bool canPollBeside() const;
     // With `byNames`, the folders whose names changed since the last reading are listed (`only` is
     // left empty): none, when nothing changed; the whole tree, when a folder came or went.
-    QCoro::Task<void> pass(QStringList only, bool byNames);
+    // `beside`: a names poll beside the whole pass under way. It records what it finds but drops
+    // nothing (the whole pass may have listed a file before it went) and leaves the last reading as
+    // it was, so the next poll lists everything that changed since the whole pass began.
+    QCoro::Task<void> pass(QStringList only, bool byNames, bool beside = false);
     // A free-standing coroutine, not a lambda: g++ 12 frees lambda coroutine state too early.
     static QCoro::Task<void> scanDetached(QPointer<PollingScanner> self, QStringList only = {},
-                                          bool byNames = false);
+                                          bool byNames = false, bool beside = false);
 
     static constexpr int kEntriesPerSlice = 1000;  // keeps the UI responsive on huge folders
     // Short: a burst's first photo often lands just after the 2 s poll and waited out the whole gap
@@ -112,7 +124,9 @@ private:
     QElapsedTimer sinceWholePass_;  // started with the last whole pass that listed everything
     QTimer* timer_ = nullptr;
     bool isScanning_ = false;
-    bool namesPoll_ = false;  // the pass under way started by reading names
+    bool namesPoll_ = false;   // the pass under way started by reading names
+    bool besidePoll_ = false;  // a names poll runs beside the whole pass under way
+    WholeListing wholeListing_;
     int passesInFlight_ = 0;
     bool baselineDone_ = false;
     bool resumedPass_ = false;   // the first pass of a run started with a known record

@@ -3,6 +3,8 @@
 
 #include <QSignalSpy>
 #include <QtTest>
+#include <atomic>
+#include <thread>
 
 #include "scanner/PollingScanner.h"
 #include "support/TaskResult.h"
@@ -227,6 +229,51 @@ private Q_SLOTS:
 
         QVERIFY(QFile::remove(tree->filePath(QStringLiteral("a/new.jpg"))));
         QTRY_COMPARE_WITH_TIMEOUT(generationOf("a/new.jpg"), quint64(0), 5000);
+        QCOMPARE(failed->count(), 0);
+    }
+
+    // A whole pass that takes seconds (a mount) does not hold up the names polls: a photo that lands
+    // meanwhile is found while it runs, once. What the slow pass listed before the changes (an old
+    // version, a file since removed) does not come back as new.
+    void namesPollsGoOnBesideASlowWholePass() {
+        struct Gate {
+            std::atomic<bool> hold{false};
+            std::atomic<int> held{0};
+        };
+        auto gate = std::make_shared<Gate>();
+        scanner->setWholeListing([gate](const ScanConfig& c) {
+            FolderListingResult listed = FolderListing::list(c);
+            if (gate->hold) {
+                ++gate->held;
+                while (gate->hold) {
+                    std::this_thread::sleep_for(5ms);
+                }
+            }
+            return listed;
+        });
+        const auto release = qScopeGuard([gate] { gate->hold = false; });
+        ScanConfig c = config();  // no change reports
+        c.pollInterval = 50ms;
+        c.wholePassInterval = 200ms;
+        tree->write(QStringLiteral("a/x.jpg"), 2000);
+        tree->write(QStringLiteral("b/y.jpg"), 2000);
+        startAndSettle(c);
+
+        gate->hold = true;
+        QTRY_VERIFY_WITH_TIMEOUT(gate->held > 0, 5000);  // a whole pass has listed, and is held
+        tree->write(QStringLiteral("a/new.jpg"), 2000);
+        tree->write(QStringLiteral("a/x.jpg"), 3000, 'r');
+        QVERIFY(QFile::remove(tree->filePath(QStringLiteral("b/y.jpg"))));
+        QTRY_COMPARE_WITH_TIMEOUT(foundNames().size(), 2, 5000);
+        QVERIFY(scanner->isScanning());  // still the held pass
+        QVERIFY(generationOf("b/y.jpg") > 0);
+
+        gate->hold = false;
+        QTRY_COMPARE_WITH_TIMEOUT(generationOf("b/y.jpg"), quint64(0), 5000);
+        QTest::qWait(300);  // a whole pass more
+        QStringList names = foundNames();
+        names.sort();
+        QCOMPARE(names, (QStringList{"new.jpg", "x.jpg"}));
         QCOMPARE(failed->count(), 0);
     }
 

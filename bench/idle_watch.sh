@@ -83,13 +83,13 @@ if [ "${PAUSED:-}" = 1 ]; then
 fi
 grep -q "seen as they happen" "$work/app.log" && echo "(its change watcher saw every change: safety pass every 30 s)" \
     || echo "(the folder was polled every 2 s)"
-# Then five new photos, one a second, written into the tree (behind the mount, as another machine
-# would): from each one's close to its row in the app's queue file.
+# Then NEW new photos (5 unless told), one a second, written into the tree (behind the mount, as another
+# machine would): from each one's close to its row in the app's queue file.
 python3 - "$tree/day000" "$HOME/.local/share/QuillMora/Folder Uploader/upload-queue.sqlite" <<'PY'
 import os, sqlite3, statistics, sys, time
 folder, db = sys.argv[1], sys.argv[2]
 found = []
-for i in range(5):
+for i in range(int(os.environ.get("NEW", "5"))):
     name = "NEW_%d.jpg" % i
     with open(os.path.join(folder, name), "wb") as f:
         f.write(b"\xff\xd8" + os.urandom(3000) + b"\xff\xd9")
@@ -102,7 +102,8 @@ for i in range(5):
     found.append(time.monotonic() - closed)
     queue.close()
     time.sleep(1)
-print("a new photo found (queued) after its close: median %.2f s, longest %.2f s" % (statistics.median(found), max(found)))
+print("%d new photos found (queued) after their close: median %.2f s, longest %.2f s"
+      % (len(found), statistics.median(found), max(found)))
 PY
 kill "$app"
 

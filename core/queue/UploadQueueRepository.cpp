@@ -82,6 +82,12 @@ std::optional<std::chrono::seconds> UploadQueueRepository::retryDelay(int attemp
     return seconds(1800);
 }
 
+bool UploadQueueRepository::hasPath(const Stored& item, const QByteArray& localPath) const {
+    const QByteArray& folder = folders_[item.folder];
+    return localPath.size() == folder.size() + item.name.size() && localPath.startsWith(folder) &&
+           localPath.endsWith(item.name);
+}
+
 bool UploadQueueRepository::isRetryable(std::size_t index) const {
     const Stored& item = at(index);
     return item.status == UploadStatus::Failed && item.attempts < kMaxAttempts && hasRetry(index);
@@ -89,7 +95,7 @@ bool UploadQueueRepository::isRetryable(std::size_t index) const {
 
 UploadQueueItem UploadQueueRepository::itemAt(std::size_t index) const {
     const Stored& stored = at(index);
-    const QByteArray& localPath = stored.localPath;
+    const QByteArray localPath = localPathOf(stored);
     UploadQueueItem item;
     if (stored.spelledOut) {
         const Spelled& spelled = spelled_[index];
@@ -143,7 +149,7 @@ std::optional<std::size_t> UploadQueueRepository::indexOf(const QString& id) con
     for (auto entry = begin; entry != end; ++entry) {
         const Stored& stored = at(entry->second);
         if (!stored.spelledOut && stored.sizeBytes == sizeBytes && stored.modifiedMs == modifiedMs &&
-            stored.localPath == localPath) {
+            hasPath(stored, localPath)) {
             return entry->second;
         }
     }
@@ -227,12 +233,18 @@ void UploadQueueRepository::removeFromIndexes(std::size_t index) {
 
 std::size_t UploadQueueRepository::append(const UploadQueueItem& item) {
     const std::size_t index = base_ + items_.size();
-    const QByteArray given = item.localPath.isEmpty() ? QFile::encodeName(item.path) : item.localPath;
-    // A copy of its own, exactly sized: a path shared with the item as it was read (or a conversion's
-    // spare room) would keep the pages of everything read beside it.
-    const QByteArray localPath(given.constData(), given.size());
+    const QByteArray localPath = item.localPath.isEmpty() ? QFile::encodeName(item.path) : item.localPath;
     Stored stored;
-    stored.localPath = localPath;
+    const qsizetype cut = localPath.lastIndexOf('/') + 1;
+    const QByteArray folder = localPath.first(cut);
+    auto numbered = folderNumbers_.constFind(folder);
+    if (numbered == folderNumbers_.constEnd()) {
+        numbered = folderNumbers_.insert(folder, static_cast<quint32>(folders_.size()));
+        folders_.push_back(folder);
+    }
+    stored.folder = *numbered;
+    // A copy of its own, exactly sized: bytes shared with the item as it was read would keep its pages.
+    stored.name = QByteArray(localPath.constData() + cut, localPath.size() - cut);
     stored.sizeBytes = item.sizeBytes;
     stored.modifiedMs = item.modifiedMs;
     stored.createdAt = item.createdAt;
@@ -402,7 +414,7 @@ void UploadQueueRepository::releaseStored() {
         }
         // Counters keep counting it: it is still done (or replaced), only no longer held here.
         eraseSorted(allByUpdated_, key);
-        const auto [begin, end] = paths_.equal_range(pathHash(stored.localPath));
+        const auto [begin, end] = paths_.equal_range(pathHash(localPathOf(stored)));
         paths_.erase(std::find_if(begin, end, [&](const auto& entry) { return entry.second == index; }));
         if (stored.spelledOut) {
             spelledIds_.remove(spelled_.value(index).id);
@@ -411,7 +423,7 @@ void UploadQueueRepository::releaseStored() {
         errors_.remove(index);
         retryAt_.remove(index);
         uploadUrls_.remove(index);
-        stored.localPath = QByteArray();
+        stored.name = QByteArray();
         stored.held = false;
         --held_;
     }
@@ -524,7 +536,7 @@ void UploadQueueRepository::enqueue(const QString& id, const QString& path, cons
     const auto [begin, end] = paths_.equal_range(pathHash(item.localPath));
     std::vector<std::size_t> versions;
     for (auto entry = begin; entry != end; ++entry) {
-        if (at(entry->second).localPath == item.localPath) {
+        if (hasPath(at(entry->second), item.localPath)) {
             versions.push_back(entry->second);
         }
     }
@@ -797,7 +809,7 @@ void UploadQueueRepository::mergeStored(std::vector<UploadQueueItem> items, cons
         const QByteArray localPath = item.localPath.isEmpty() ? QFile::encodeName(item.path) : item.localPath;
         const auto [begin, end] = paths_.equal_range(pathHash(localPath));
         const bool replaced = !isFinished(item.status) && std::any_of(begin, end, [&](const auto& entry) {
-            return at(entry.second).localPath == localPath;
+            return hasPath(at(entry.second), localPath);
         });
         if (replaced) {
             // This run queued a newer version of the file meanwhile.
@@ -840,6 +852,8 @@ void UploadQueueRepository::beginRestore() {
     paths_.clear();
     settling_.clear();
     destinations_.clear();
+    folders_.clear();
+    folderNumbers_.clear();
     counters_ = {};
     bytesLeft_ = 0;
     queuedPhotos_.clear();
@@ -891,6 +905,8 @@ void UploadQueueRepository::adoptContents(UploadQueueRepository& other) {
     std::swap(paths_, other.paths_);
     std::swap(settling_, other.settling_);
     std::swap(destinations_, other.destinations_);
+    std::swap(folders_, other.folders_);
+    std::swap(folderNumbers_, other.folderNumbers_);
     std::swap(ledger_, other.ledger_);
     Q_EMIT changed();
 }

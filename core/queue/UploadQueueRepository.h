@@ -156,13 +156,15 @@ private:
 
     // An item as kept: only what cannot be derived. The id, path and file name follow from the path's
     // bytes, size and time; an item whose texts do not (a name that is not UTF-8, say) has them spelled
-    // out in spelled_. Small on purpose (64 bytes): at 100,000 queued items every field costs.
+    // out in spelled_. Small on purpose: at 100,000 queued items every field costs. The path's bytes are
+    // its folder's (kept once in folders_, with the slash) and its own name's.
     struct Stored {
-        QByteArray localPath;
+        QByteArray name;
         qint64 sizeBytes = 0;
         qint64 modifiedMs = 0;
         TimePoint createdAt;
         TimePoint updatedAt;
+        quint32 folder = 0;
         qint16 attempts = 0;
         quint16 destination = 0;  // 1 + its index in destinations_; 0 for none
         UploadStatus status = UploadStatus::Queued;
@@ -170,7 +172,7 @@ private:
         bool spelledOut = false;
         bool held = true;  // false: it left memory, and its slot waits to be dropped
     };
-    static_assert(sizeof(Stored) <= 64);
+    static_assert(sizeof(Stored) <= 72);
     struct Spelled {
         QString id;
         QString path;
@@ -178,6 +180,8 @@ private:
     };
 
     bool isRetryable(std::size_t index) const;
+    QByteArray localPathOf(const Stored& item) const { return folders_[item.folder] + item.name; }
+    bool hasPath(const Stored& item, const QByteArray& localPath) const;
     bool hasRetry(std::size_t index) const { return retryAt_.contains(index); }
     // The item as the rest of the app sees it.
     UploadQueueItem itemAt(std::size_t index) const;
@@ -244,6 +248,10 @@ private:
     std::deque<std::pair<Key, UploadQueueItem>> recentFinished_;
     // Settling items by number, sorted; the readiness check looks at all of them at once.
     std::deque<std::size_t> settling_;
+    // The folders of the items' paths, each with its slash ("/media/card/DCIM/100CANON/"); a card's
+    // thousand photos share one.
+    std::vector<QByteArray> folders_;
+    QHash<QByteArray, quint32> folderNumbers_;
     // The few distinct destinations the items go to (an event or two per session).
     std::vector<UploadDestination> destinations_;
     // This run's arrivals until a store has committed them (all of them while there is none).

@@ -26,10 +26,11 @@ namespace quillmora {
 
 // The upload queue: one item per file signature, the rules that move items between states, the retry
 // schedule, and the queries of the pipeline and the status screen. Items still to go (and failed ones)
-// are held in memory, indexed so that every query costs O(log n); once a store holds them, finished
-// items leave memory (the newest few stay for the recent list) and, with the ledger, are asked of the
-// store. Without a store everything stays in memory. UI thread only; changed() is emitted
-// synchronously after every change.
+// are held in memory, indexed so that every query is a search, not a sweep (taking a key out of the
+// middle of an order moves part of it; keys mostly come and go at its ends); once a store holds them,
+// finished items leave memory (the newest few stay for the recent list) and, with the ledger, are
+// asked of the store. Without a store everything stays in memory. UI thread only; changed() is
+// emitted synchronously after every change.
 class UploadQueueRepository : public QObject {
     Q_OBJECT
 

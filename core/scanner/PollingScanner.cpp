@@ -199,13 +199,16 @@ bool PollingScanner::pollsByNames() const {
            !(config_->wakeOnChanges && changes_->seesEverything());
 }
 
+bool PollingScanner::hasNamesToCompare() const {
+    return pollsByNames() && names_ && baselineDone_ && !resumedPass_;
+}
+
 bool PollingScanner::canPollBeside() const {
-    return pollsByNames() && isScanning_ && !namesPoll_ && !besidePoll_ && names_ && baselineDone_ &&
-           !resumedPass_;
+    return hasNamesToCompare() && isScanning_ && !namesPoll_ && !besidePoll_;
 }
 
 bool PollingScanner::namesWillDo() const {
-    return pollsByNames() && names_ && baselineDone_ && !resumedPass_ && sinceWholePass_.isValid() &&
+    return hasNamesToCompare() && sinceWholePass_.isValid() &&
            sinceWholePass_.elapsed() < config_->wholePassInterval.count();
 }
 

@@ -91,6 +91,8 @@ private:
     void applyPollInterval();
     // Where changes are not all reported: polls read the folders' names, whole passes now and then.
     bool pollsByNames() const;
+    // There, with a reading of the names from a pass of this run's record to compare the next with.
+    bool hasNamesToCompare() const;
     // There, while the last whole pass is recent enough: a poll that reads the names first.
     bool namesWillDo() const;
     // There, while a whole pass runs: a poll that reads the names beside it, so that a photo landing

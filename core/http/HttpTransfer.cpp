@@ -122,6 +122,22 @@ QString describe(CURLcode code, const char* errorBuffer) {
                           : QString::fromUtf8(curl_easy_strerror(code));
 }
 
+// A line break in a header would start a header of its own (or end the head) on the wire.
+bool fitForHeader(const QByteArray& text) {
+    return !text.contains('\r') && !text.contains('\n') && !text.contains('\0');
+}
+
+// For an address to send to and for a redirect alike: credentials in an address end up in an
+// Authorization header and in every log that quotes the address.
+HttpTransportError credentialsRefused() {
+    return HttpTransportError(HttpTransportError::Kind::RedirectRefused,
+                              QStringLiteral("Refused an address with a user name or password"));
+}
+
+bool hasCredentials(const QUrl& url) {
+    return !url.userName().isEmpty() || !url.password().isEmpty();
+}
+
 bool isRedirect(long status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
@@ -150,6 +166,19 @@ HttpOutcome HttpTransfer::run(const std::shared_ptr<HttpConnectionPool>& pool,
                               const HttpClientOptions& options, HttpRequest request,
                               const ProgressSink& progress) {
     HttpOutcome outcome;
+    for (const auto& [name, value] : std::as_const(request.headers)) {
+        if (!fitForHeader(name) || !fitForHeader(value)) {
+            outcome.error = HttpTransportError(
+                HttpTransportError::Kind::BadRequest,
+                QStringLiteral("The request was not sent: its header \"%1\" holds a line break or NUL")
+                    .arg(QString::fromLatin1(name).simplified()));
+            return outcome;
+        }
+    }
+    if (hasCredentials(request.url)) {
+        outcome.error = credentialsRefused();
+        return outcome;
+    }
     CURL* curl = pool->acquire();
     if (!curl) {
         outcome.error =
@@ -180,6 +209,8 @@ HttpOutcome HttpTransfer::run(const std::shared_ptr<HttpConnectionPool>& pool,
         const QByteArray url = request.url.toEncoded();
         curl_easy_setopt(curl, CURLOPT_URL, url.constData());
         curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+        // Redirects are followed by hand below; should libcurl ever follow one, only to these.
+        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
         curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
@@ -320,10 +351,8 @@ HttpOutcome HttpTransfer::run(const std::shared_ptr<HttpConnectionPool>& pool,
                                                    QStringLiteral("Refused a redirect from https to http"));
                 break;
             }
-            if (!next.userName().isEmpty() || !next.password().isEmpty()) {
-                outcome.error = HttpTransportError(
-                    HttpTransportError::Kind::RedirectRefused,
-                    QStringLiteral("Refused a redirect to an address with a user name or password"));
+            if (hasCredentials(next)) {
+                outcome.error = credentialsRefused();
                 break;
             }
             if (request.bodyCarriesCredential && !sameOrigin(request.url, next)) {

@@ -16,6 +16,7 @@ public:
         RedirectRefused,  // a redirect this client does not follow safely
         Certificate,      // the server's certificate could not be verified
         ConnectionBroke,  // the connection closed before the answer came
+        BadRequest,       // the request itself was unfit to send (a header with a line break); nothing went
         Other
     };
 

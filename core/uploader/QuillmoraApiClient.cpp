@@ -36,6 +36,7 @@ FailureKind failureKindOf(HttpTransportError::Kind kind) {
         case Kind::ConnectionBroke:
             return FailureKind::ConnectionBroke;
         case Kind::BodyFileFailed:
+        case Kind::BadRequest:
         case Kind::Other:
             break;
     }
@@ -103,6 +104,23 @@ QByteArray jsonString(const QString& text) {
 QString formDecoded(QByteArray value) {
     value.replace('+', ' ');
     return QString::fromUtf8(QByteArray::fromPercentEncoding(value));
+}
+
+// "type/subtype" with optional "; name=value" parameters (tokens or quoted strings), in printable ASCII.
+bool isMediaType(const QString& text) {
+    static const QRegularExpression form(QStringLiteral(
+        R"(^[!#$%&'*+.^_`|~0-9A-Za-z-]+/[!#$%&'*+.^_`|~0-9A-Za-z-]+)"
+        R"((?:[ \t]*;[ \t]*[!#$%&'*+.^_`|~0-9A-Za-z-]+=(?:[!#$%&'*+.^_`|~0-9A-Za-z-]+|"(?:[^"\\]|\\.)*"))*$)"));
+    constexpr qsizetype kLongest = 255;
+    if (text.size() > kLongest) {
+        return false;
+    }
+    for (const QChar c : text) {
+        if ((c.unicode() < 0x20 && c != QLatin1Char('\t')) || c.unicode() >= 0x7F) {
+            return false;
+        }
+    }
+    return form.match(text).hasMatch();
 }
 
 }  // namespace
@@ -321,7 +339,8 @@ QString QuillmoraApiClient::chooseContentType(const QString& path, const QUrl& u
             fromQuery = equals < 0 ? QString() : formDecoded(pair.mid(equals + 1));
         }
     }
-    if (fromQuery) {
+    // The value goes into the PUT's head: only a well-formed media type, never a line break of its own.
+    if (fromQuery && isMediaType(*fromQuery)) {
         return *fromQuery;
     }
     const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));

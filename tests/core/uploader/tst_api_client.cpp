@@ -294,6 +294,75 @@ private Q_SLOTS:
                  std::string("application/x-custom"));
     }
 
+    // A line break in the upload URL's media type never reaches the PUT's head: the server reads the
+    // whole body under the type the name gives.
+    void aMediaTypeWithALineBreakIsNotInjected() {
+        const QString path = tree->write(QStringLiteral("a.jpg"), 300'000);
+        auto url = wait(client->getUploadUrl(QStringLiteral("demo-key"), QStringLiteral("ev"), std::nullopt,
+                                             QStringLiteral("a.jpg"), 1));
+        QUrl target = url.value->uploadUrl;
+        target.setQuery(QStringLiteral("Content-Type=image/jpeg%0D%0AContent-Length:%205"));
+        QVERIFY(wait(client->uploadFileToPresignedUrl(path, target)).ok());
+        const auto puts = service->requestsTo("/upload/");
+        QCOMPARE(puts.size(), 1u);
+        QCOMPARE(puts[0].header("content-type"), std::string("image/jpeg"));
+        QCOMPARE(puts[0].bodyLength, 300'000u);
+        QCOMPARE(QString::fromStdString(puts[0].sha256), sha256Of(path));
+    }
+
+    // Any header value with CR, LF or NUL (here the key) fails as an unfit request, and nothing is sent.
+    void aHeaderWithALineBreakIsNeverSent_data() {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("CR LF") << QStringLiteral("demo-key\r\nX-Injected: 1");
+        QTest::newRow("LF") << QStringLiteral("demo-key\nX-Injected: 1");
+        QTest::newRow("NUL") << QString(QStringLiteral("demo-key") + QChar(0) + QStringLiteral("x"));
+    }
+    void aHeaderWithALineBreakIsNeverSent() {
+        QFETCH(QString, key);
+        const auto error = fetchFails(key);
+        QVERIFY(error);
+        QCOMPARE(error->failure().kind, FailureKind::UploadFailed);
+        QVERIFY2(error->message().contains(QStringLiteral("not sent")), qPrintable(error->message()));
+        QCOMPARE(service->requests().size(), 0u);
+    }
+
+    // An address with a user name or password is refused before anything is sent, for the upload URL
+    // (which would go out with an Authorization header) and for the service's own address alike.
+    void addressesWithCredentialsAreRefused_data() {
+        QTest::addColumn<QString>("which");
+        QTest::newRow("upload URL") << "upload";
+        QTest::newRow("upload URL, user only") << "user";
+        QTest::newRow("service address") << "service";
+    }
+    void addressesWithCredentialsAreRefused() {
+        QFETCH(QString, which);
+        const QString path = tree->write(QStringLiteral("a.jpg"), 2000);
+        TaskResult<Done> result;
+        if (which == QLatin1StringView("service")) {
+            QUrl withCredentials = base();
+            withCredentials.setUserInfo(QStringLiteral("user:secretpw"));
+            QuillmoraApiClient other(withCredentials);
+            result = wait(other.uploadLocalFile(QStringLiteral("demo-key"), QStringLiteral("ev"),
+                                                std::nullopt, path, 1));
+        } else {
+            auto url = wait(client->getUploadUrl(QStringLiteral("demo-key"), QStringLiteral("ev"),
+                                                 std::nullopt, QStringLiteral("a.jpg"), 1));
+            QUrl target = url.value->uploadUrl;
+            target.setUserInfo(which == QLatin1StringView("user") ? QStringLiteral("user")
+                                                                  : QStringLiteral("user:secretpw"));
+            result = wait(client->uploadFileToPresignedUrl(path, target));
+        }
+        std::optional<ServiceRequestError> holder;
+        QVERIFY(serviceError(result, holder));
+        QCOMPARE(holder->failure().kind, FailureKind::RedirectRefused);
+        QCOMPARE(holder->message(), QStringLiteral("Refused an address with a user name or password"));
+        QVERIFY(!holder->toString().contains(QStringLiteral("secretpw")));
+        QCOMPARE(service->requestsTo("/upload/").size(), 0u);
+        if (which == QLatin1StringView("service")) {
+            QCOMPARE(service->requests().size(), 0u);
+        }
+    }
+
     void fileDeletedBeforeThePutFailsWithoutAPut() {
         const QString path = tree->write(QStringLiteral("gone.jpg"), 2000);
         StandInRule slow;  // delete the file while the URL is being fetched

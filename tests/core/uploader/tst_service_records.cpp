@@ -185,12 +185,30 @@ private Q_SLOTS:
         QTest::newRow("query parameter wins") << "/p/a.jpg"
                                               << "https://s/k?Content-Type=video%2Fmp4"
                                               << "video/mp4";
-        QTest::newRow("last of several, form-decoded") << "/p/a.jpg"
-                                                       << "https://s/k?Content-Type=a&Content-Type=image/x+y"
-                                                       << "image/x y";
-        QTest::newRow("empty parameter counts") << "/p/a.jpg"
-                                                << "https://s/k?Content-Type="
-                                                << "";
+        QTest::newRow("last of several, form-decoded")
+            << "/p/a.jpg"
+            << "https://s/k?Content-Type=a&Content-Type=text/plain;+charset%3D%22utf-8%22"
+            << "text/plain; charset=\"utf-8\"";
+        // The value goes into the PUT's head: anything but a well-formed media type leaves it to the name.
+        QTest::newRow("empty parameter: the name decides") << "/p/a.jpg"
+                                                           << "https://s/k?Content-Type="
+                                                           << "image/jpeg";
+        QTest::newRow("line break: the name decides")
+            << "/p/a.jpg"
+            << "https://s/k?Content-Type=image/jpeg%0D%0AContent-Length:%205"
+            << "image/jpeg";
+        QTest::newRow("NUL: the name decides") << "/p/a.png"
+                                               << "https://s/k?Content-Type=image/png%00x"
+                                               << "image/png";
+        QTest::newRow("no subtype: the name decides") << "/p/a.png"
+                                                      << "https://s/k?Content-Type=image"
+                                                      << "image/png";
+        QTest::newRow("blank inside: the name decides") << "/p/a.png"
+                                                        << "https://s/k?Content-Type=image/x+y"
+                                                        << "image/png";
+        QTest::newRow("not ASCII: the name decides") << "/p/a.png"
+                                                     << "https://s/k?Content-Type=image/p%C3%BCng"
+                                                     << "image/png";
         QTest::newRow("name is case-sensitive") << "/p/a.png"
                                                 << "https://s/k?content-type=x/y"
                                                 << "image/png";

@@ -1,10 +1,17 @@
 #include "app/ActivityLog.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <cerrno>
+#include <cstring>
+
+#include "common/PrivateFiles.h"
 
 namespace quillmora {
 
@@ -15,18 +22,52 @@ Q_LOGGING_CATEGORY(lcLog, "quillmora.log")
 namespace {
 
 void append(const QString& path, const QByteArray& line, qint64 maxBytes) {
-    QFile file(path);
-    if (file.size() + line.size() > maxBytes && file.size() > 0) {
+    const QFileInfo current(path);
+    if (!current.isSymLink() && current.size() + line.size() > maxBytes && current.size() > 0) {
         const QString older = path + QStringLiteral(".1");
         QFile::remove(older);
         QFile::rename(path, older);
     }
-    QDir().mkpath(QFileInfo(path).path());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
-        qCWarning(lcLog, "The activity log cannot be written: %s", qPrintable(file.errorString()));
+    PrivateFiles::ensureFolder(current.path());
+    // A link planted in the log's place is refused, never followed to append to its target.
+    const int descriptor = PrivateFiles::openNoFollow(path, O_WRONLY | O_APPEND | O_CREAT);
+    if (descriptor < 0) {
+        const int error = errno;
+        qCWarning(lcLog, "The activity log %s cannot be written: %s", qPrintable(path),
+                  error == ELOOP ? "it is a symbolic link, which is not followed" : std::strerror(error));
+        return;
+    }
+    QFile file;
+    if (!file.open(descriptor, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
         return;
     }
     file.write(line);
+}
+
+QString hex(char16_t code, int digits) {
+    return QString::number(code, 16).toUpper().rightJustified(digits, QLatin1Char('0'));
+}
+
+// Control characters and line or paragraph separators would forge or hide lines (in a terminal and on
+// the activity page): they are written as escapes. A line break inside a message is a blank.
+QString escaped(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\r' || u == u'\n') {
+            out.append(QLatin1Char(' '));
+        } else if (u < 0x20 || (u >= 0x7F && u <= 0x9F)) {
+            out.append(QStringLiteral("\\x") + hex(u, 2));
+        } else if (u == 0x2028 || u == 0x2029 || (u >= 0x202A && u <= 0x202E) ||
+                   (u >= 0x2066 && u <= 0x2069)) {
+            out.append(QStringLiteral("\\u") + hex(u, 4));
+        } else {
+            out.append(c);
+        }
+    }
+    return out;
 }
 
 }  // namespace
@@ -45,7 +86,7 @@ void ActivityLog::record(const QString& line, const QString& secret) {
     if (!secret.isEmpty()) {
         text.replace(secret, QStringLiteral("[key]"));
     }
-    text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    text = escaped(text);
     const QDateTime now = QDateTime::currentDateTime();
     const QByteArray stamped = (now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODate) +
                                 QLatin1Char(' ') + text + QLatin1Char('\n'))
@@ -57,8 +98,10 @@ void ActivityLog::record(const QString& line, const QString& secret) {
 QStringList ActivityLog::readLines(const QString& path) {
     QStringList lines;
     for (const QString& name : QStringList{path + QStringLiteral(".1"), path}) {
-        QFile file(name);
-        if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        QFile file;
+        const int descriptor = PrivateFiles::openNoFollow(name, O_RDONLY);
+        if (descriptor >= 0 &&
+            file.open(descriptor, QIODevice::ReadOnly | QIODevice::Text, QFileDevice::AutoCloseHandle)) {
             lines += QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         }
     }

@@ -35,4 +35,9 @@ QCoro::Task<void> UnavailablePreferencesStore::writeBool(const QString&, bool) {
     co_return;
 }
 
+QCoro::Task<void> UnavailablePreferencesStore::remove(const QString&) {
+    throw PreferencesStoreError(kMessage);
+    co_return;
+}
+
 }  // namespace quillmora

@@ -1,13 +1,19 @@
 #include "app/WatchSession.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <qcoro/qcorofuture.h>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QTimer>
 #include <QtConcurrent>
+#include <cerrno>
+#include <cstring>
 
 #include "app/ControllerErrors.h"
+#include "common/PrivateFiles.h"
 #include "scanner/PollingScanner.h"
 #include "scanner/SeenListingFile.h"
 
@@ -145,10 +151,13 @@ void WatchSession::setMarker(bool watching) {
     }
     const QString marker = markerPath(*recordPath_);
     if (watching) {
-        QFile file(marker);
-        if (!file.open(QIODevice::WriteOnly)) {
-            qCWarning(lcWatch, "Cannot write %s: watching will not resume by itself after a crash",
-                      qPrintable(marker));
+        // Never through a link planted in its place (that would truncate the link's target).
+        const int descriptor = PrivateFiles::openNoFollow(marker, O_WRONLY | O_CREAT);
+        if (descriptor < 0) {
+            qCWarning(lcWatch, "Cannot write %s (%s): watching will not resume by itself after a crash",
+                      qPrintable(marker), std::strerror(errno));
+        } else {
+            ::close(descriptor);
         }
     } else {
         QFile::remove(marker);

@@ -88,6 +88,12 @@ QCoro::Task<void> QSettingsPreferencesStore::writeBool(const QString& key, bool 
     co_return;
 }
 
+QCoro::Task<void> QSettingsPreferencesStore::remove(const QString& key) {
+    settings().remove(prefixed(key));
+    persist();
+    co_return;
+}
+
 QCoro::Task<void> QSettingsPreferencesStore::writeAll(QList<PreferenceWrite> values) {
     QSettings& store = settings();
     for (const PreferenceWrite& write : std::as_const(values)) {

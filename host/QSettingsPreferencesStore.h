@@ -24,6 +24,7 @@ public:
     bool containsKey(const QString& key) override;
     QCoro::Task<void> writeText(const QString& key, const QString& value) override;
     QCoro::Task<void> writeBool(const QString& key, bool value) override;
+    QCoro::Task<void> remove(const QString& key) override;
     QCoro::Task<void> writeAll(QList<PreferenceWrite> values) override;
     // How often the file was written out (each is one replacement of the whole file).
     int commits() const { return commits_; }

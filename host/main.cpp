@@ -11,11 +11,14 @@
 #include "host/CommandLine.h"
 #include "host/HostIdentity.h"
 #include "host/MainWindow.h"
+#include "host/ProcessHardening.h"
 #include "host/SingleInstance.h"
 #include "ui/SchemeFollower.h"
 #include "ui/Theme.h"
 
 int main(int argc, char* argv[]) {
+    // Before the key is read or any file made.
+    quillmora::ProcessHardening::apply();
     if (const std::optional<int> exitCode = quillmora::CommandLine::answerBeforeGui(argc, argv)) {
         return *exitCode;
     }
@@ -27,6 +30,10 @@ int main(int argc, char* argv[]) {
     // Lets the desktop match the window to its entry (Wayland app id, the dock's icon).
     QGuiApplication::setDesktopFileName(QStringLiteral(QUILLMORA_DESKTOP_ID));
     QApplication::setQuitOnLastWindowClosed(true);
+    quillmora::ProcessHardening::tightenFolders(
+        {QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
+         QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') +
+             quillmora::host::kOrganization});
     // One app per data folder: a second launch (the menu entry clicked while the app sits in the tray)
     // brings the running one to the front instead of watching the same folder again.
     quillmora::SingleInstance instance(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));

@@ -1,6 +1,7 @@
 #include "ui/ElidingComboBox.h"
 
 #include "ui/ComboBoxAccessible.h"
+#include "ui/PlainToolTip.h"
 
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
@@ -16,7 +17,9 @@ ElidingComboBox::ElidingComboBox(QWidget* parent) : QComboBox(parent) {
     // The field's width comes from the layout, not from its longest entry.
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     setMinimumContentsLength(12);
-    connect(this, &QComboBox::currentTextChanged, this, [this](const QString& text) { setToolTip(text); });
+    // The choices are the service's titles: shown as text, never as markup.
+    connect(this, &QComboBox::currentTextChanged, this,
+            [this](const QString& text) { setToolTip(PlainToolTip::of(text)); });
 }
 
 QRect ElidingComboBox::textRect(const QStyleOptionComboBox& option) const {

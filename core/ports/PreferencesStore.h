@@ -27,6 +27,8 @@ public:
     // Visible to reads at once; completes once persisted.
     virtual QCoro::Task<void> writeText(const QString& key, const QString& value) = 0;
     virtual QCoro::Task<void> writeBool(const QString& key, bool value) = 0;
+    // The key is gone from the store (and its file) once this completes.
+    virtual QCoro::Task<void> remove(const QString& key) = 0;
     // All of them as one record: a store that can commits them together (the default writes them one
     // after another).
     virtual QCoro::Task<void> writeAll(QList<PreferenceWrite> values);

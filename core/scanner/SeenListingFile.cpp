@@ -2,11 +2,26 @@
 
 #include <QDataStream>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QSaveFile>
+
+#include "common/PrivateFiles.h"
 
 namespace quillmora {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcRecord, "quillmora.scanner")
+
+// QSaveFile writes through a link to its target: a link planted in the record's place is refused.
+bool plantedLink(const QString& path) {
+    if (!PrivateFiles::isLink(path)) {
+        return false;
+    }
+    qCWarning(lcRecord, "The watch record %s is a symbolic link, which is neither read nor written",
+              qPrintable(path));
+    return true;
+}
 
 constexpr quint32 kMagic = 0x514D534C;  // "QMSL"
 constexpr quint32 kVersion = 1;
@@ -14,6 +29,9 @@ constexpr quint32 kVersion = 1;
 }  // namespace
 
 bool SeenListingFile::save(const QString& path, const Record& record) {
+    if (plantedLink(path)) {
+        return false;
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         return false;
@@ -29,7 +47,7 @@ bool SeenListingFile::save(const QString& path, const Record& record) {
 
 std::optional<SeenListingFile::Record> SeenListingFile::load(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (plantedLink(path) || !file.open(QIODevice::ReadOnly)) {
         return std::nullopt;
     }
     QDataStream in(&file);

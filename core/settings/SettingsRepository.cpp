@@ -3,10 +3,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QLoggingCategory>
 
 #include "ports/CredentialStore.h"
 #include "ports/CredentialStoreError.h"
 #include "ports/PreferencesStore.h"
+#include "ports/PreferencesStoreError.h"
 #include "settings/SettingsKeys.h"
 
 namespace quillmora {
@@ -14,6 +16,8 @@ namespace quillmora {
 namespace keys = settings_keys;
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcSettings, "quillmora.settings")
 
 std::optional<QString> nonEmpty(std::optional<QString> text) {
     if (text && text->isEmpty()) {
@@ -68,10 +72,34 @@ QCoro::Task<AppSettings> SettingsRepository::load() {
         apiKey.reset();
         unread = true;
     }
+    const std::optional<QString> backup = nonEmpty(preferences->readText(keys::kApiKeyBackup));
+    if (!unread && preferences->containsKey(keys::kApiKeyBackup)) {
+        // An earlier release kept the key in the clear in the settings file: it moves into the keychain
+        // (unless that holds one already) and leaves the file, once the keychain has it.
+        bool moved = true;
+        if (!apiKey && backup) {
+            try {
+                co_await credentials->write(keys::kApiKey, *backup);
+                apiKey = backup;
+            } catch (const CredentialStoreError&) {
+                moved = false;
+                qCWarning(lcSettings,
+                          "The keychain did not take the API key kept in the settings file; "
+                          "it stays there until the keychain can be written");
+            }
+        }
+        if (moved) {
+            try {
+                co_await preferences->remove(keys::kApiKeyBackup);
+            } catch (const PreferencesStoreError&) {
+                qCWarning(lcSettings, "The API key kept in the settings file could not be removed from it");
+            }
+        }
+    }
     keyState->unread = unread;
     keyState->stored = apiKey;
     if (!apiKey) {
-        apiKey = nonEmpty(preferences->readText(keys::kApiKeyBackup));
+        apiKey = backup;  // the keychain cannot be read: the key kept in the file is the one in use
     }
 
     AppSettings settings;

@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -42,6 +43,33 @@ QString JsonText::readFirstString(const QJsonObject& object, std::initializer_li
         }
     }
     return {};
+}
+
+QString JsonText::shown(const QString& text) {
+    QString kept;
+    kept.reserve(std::min(text.size(), kLongest + 1));
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        const bool control = u < 0x20 || (u >= 0x7F && u <= 0x9F);
+        const bool bidi = (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+        if (u == 0x2028 || u == 0x2029 || u == u'\t' || u == u'\n' || u == u'\r') {
+            kept.append(QLatin1Char(' '));
+        } else if (!control && !bidi) {
+            kept.append(c);
+        }
+        if (kept.size() > 4 * kLongest) {
+            break;  // a huge text is never copied whole
+        }
+    }
+    kept = kept.simplified();
+    if (kept.size() > kLongest) {
+        qsizetype cut = kLongest - 1;
+        if (kept.at(cut - 1).isHighSurrogate()) {
+            --cut;  // never half a character
+        }
+        kept = kept.left(cut) + QChar(0x2026);
+    }
+    return kept;
 }
 
 }  // namespace quillmora

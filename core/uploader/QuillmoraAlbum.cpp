@@ -7,8 +7,8 @@ namespace quillmora {
 QuillmoraAlbum QuillmoraAlbum::fromJson(const QJsonObject& object) {
     QuillmoraAlbum album;
     album.id = JsonText::readFirstString(object, {"id", "albumId", "_id"}).trimmed();
-    const QString title = JsonText::readFirstString(object, {"title", "name", "albumTitle"}).trimmed();
-    album.title = title.isEmpty() ? album.id : title;
+    const QString title = JsonText::shown(JsonText::readFirstString(object, {"title", "name", "albumTitle"}));
+    album.title = title.isEmpty() ? JsonText::shown(album.id) : title;
     return album;
 }
 

@@ -30,18 +30,18 @@ QuillmoraEvent QuillmoraEvent::fromJson(const QJsonObject& object) {
     }
     QuillmoraEvent event;
     event.linkId = JsonText::of(object.value(QLatin1StringView("linkId"))).trimmed();
-    const QString title = JsonText::of(object.value(QLatin1StringView("title"))).trimmed();
+    const QString title = JsonText::shown(JsonText::of(object.value(QLatin1StringView("title"))));
     const QJsonArray entries = albumList.toArray();
     for (const QJsonValue& entry : entries) {
         if (!entry.isObject()) {
             continue;
         }
         QuillmoraAlbum album = QuillmoraAlbum::fromJson(entry.toObject());
-        if (!album.id.isEmpty()) {
+        if (!album.id.isEmpty() && album.id.size() <= JsonText::kLongest) {
             event.albums.append(std::move(album));
         }
     }
-    event.title = title.isEmpty() ? event.linkId : title;
+    event.title = title.isEmpty() ? JsonText::shown(event.linkId) : title;
     return event;
 }
 
@@ -63,7 +63,7 @@ QList<QuillmoraEvent> QuillmoraEvent::mapEvents(const std::optional<QJsonObject>
             continue;
         }
         QuillmoraEvent event = fromJson(entry.toObject());
-        if (!event.linkId.isEmpty()) {
+        if (!event.linkId.isEmpty() && event.linkId.size() <= JsonText::kLongest) {
             events.append(std::move(event));
         }
     }

@@ -8,6 +8,7 @@
 #include "features/status/StatusTexts.h"
 #include "features/status/ThumbnailLoader.h"
 #include "l10n/AppLocalizations.h"
+#include "ui/PlainToolTip.h"
 #include "ui/SymbolLabel.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
@@ -116,7 +117,7 @@ void ItemCard::showItem(const UploadQueueItem& item, const AppLocalizations& l10
     // A screen reader hears the row as one: the file and what became of it.
     setAccessibleName(item.fileName + QStringLiteral(": ") + state_->text() + QStringLiteral(", ") + detail);
     // The technical form of a failure, for whoever needs the detail.
-    state_->setToolTip(item.lastError.value_or(QString()));
+    state_->setToolTip(PlainToolTip::of(item.lastError.value_or(QString())));
     time_->setText(StatusTexts::clockTime(item.updatedAt));
     if (item.status != UploadStatus::Uploading) {
         bar_->hide();

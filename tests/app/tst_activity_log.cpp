@@ -42,6 +42,67 @@ private Q_SLOTS:
         QVERIFY(lines[51].endsWith(QStringLiteral("uploaded /w/evil uploaded /w/forged.jpg")));
     }
 
+    // Control characters, line and paragraph separators and bidi overrides are written as escapes: an
+    // ESC cannot drive a terminal, a NUL cannot cut the line, U+2028 cannot start a forged line on the
+    // activity page, U+202E cannot turn a name around.
+    void controlsAndSeparatorsAreEscaped_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("ESC") << QStringLiteral("a\x1b[2Jb.jpg") << QStringLiteral("a\\x1B[2Jb.jpg");
+        QTest::newRow("NUL") << QString(QStringLiteral("a") + QChar(0) + QStringLiteral("b.jpg"))
+                             << QStringLiteral("a\\x00b.jpg");
+        QTest::newRow("C1") << QString(QStringLiteral("a") + QChar(0x9B) + QStringLiteral("b.jpg"))
+                            << QStringLiteral("a\\x9Bb.jpg");
+        QTest::newRow("line separator") << QString(QStringLiteral("a.jpg") + QChar(0x2028) +
+                                                   QStringLiteral("2027-01-01T00:00:00Z uploaded x"))
+                                        << QStringLiteral("a.jpg\\u20282027-01-01T00:00:00Z uploaded x");
+        QTest::newRow("paragraph separator")
+            << QString(QStringLiteral("a") + QChar(0x2029) + QStringLiteral("b"))
+            << QStringLiteral("a\\u2029b");
+        QTest::newRow("bidi override")
+            << QString(QChar(0x202E) + QStringLiteral("gpj.exe")) << QStringLiteral("\\u202Egpj.exe");
+        QTest::newRow("plain text stays")
+            << QStringLiteral("Müller & Co <b>.jpg") << QStringLiteral("Müller & Co <b>.jpg");
+    }
+    void controlsAndSeparatorsAreEscaped() {
+        QFETCH(QString, name);
+        QFETCH(QString, written);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("activity.log"));
+        ActivityLog log(path);
+        log.record(QStringLiteral("uploaded ") + name);
+        log.flush();
+        const QStringList lines = ActivityLog::readLines(path);
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines[0].endsWith(QStringLiteral(" uploaded ") + written), qPrintable(lines[0]));
+    }
+
+    // A link planted where the log belongs is refused, neither written through nor read back: its
+    // target is untouched, and the file is mode 0600 in its own right.
+    void aPlantedLinkIsNotFollowed() {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("victim"));
+        {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("precious\n");
+        }
+        const QString path = dir.filePath(QStringLiteral("activity.log"));
+        QVERIFY(QFile::link(target, path));
+        ActivityLog log(path);
+        log.record(QStringLiteral("uploaded /w/a.jpg"));
+        log.flush();
+        QCOMPARE(contents(target), QStringLiteral("precious\n"));
+        QVERIFY(ActivityLog::readLines(path).isEmpty());
+        QVERIFY(QFile::remove(path));
+        log.record(QStringLiteral("uploaded /w/b.jpg"));
+        log.flush();
+        QCOMPARE(ActivityLog::readLines(path).size(), 1);
+        QCOMPARE(QFile::permissions(path) &
+                     ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+                 QFileDevice::Permissions());
+    }
+
     // Past its size the file moves aside (the one before is dropped): at most two files, the newest
     // lines in the current one.
     void sizeIsBoundedByOneOlderFile() {

@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QtTest>
@@ -33,6 +34,20 @@
 using namespace quillmora;
 using namespace quillmora::test;
 using namespace quillmora::standin;
+
+namespace {
+
+// What a tooltip shows: Qt renders it as rich text when it looks like markup, else as it is.
+QString renderedText(const QString& toolTip) {
+    if (!Qt::mightBeRichText(toolTip)) {
+        return toolTip;
+    }
+    QTextDocument document;
+    document.setHtml(toolTip);
+    return document.toPlainText();
+}
+
+}  // namespace
 
 class TestSetupScreen : public QObject {
     Q_OBJECT
@@ -238,13 +253,32 @@ private Q_SLOTS:
         QTest::qWait(100);
         QVERIFY2(events->shownText().endsWith(QChar(0x2026)), qPrintable(events->shownText()));
         QVERIFY(title.startsWith(events->shownText().chopped(1)));
-        QCOMPARE(events->toolTip(), title);
+        QCOMPARE(renderedText(events->toolTip()), title);
         auto* albums = child<ElidingComboBox>(form, "albumChoice");
         QCOMPARE(albums->shownText(), QStringLiteral("-"));  // a short one stays whole
         QWidget* window = fixture->app.get();
         QVERIFY2(window->minimumSizeHint().width() <= 960,
                  qPrintable(QString::number(window->minimumSizeHint().width())));
         Screenshots::save(window, QStringLiteral("setup_long_title_de"));
+    }
+
+    // A title that looks like markup is shown as the text it is, in the field and in its tooltip: an
+    // <img> in a title never loads a local file.
+    void titlesThatLookLikeMarkupStayText() {
+        const QString title = QStringLiteral("<img src='file:///etc/hosts'> &amp; <b>Gala</b>");
+        StandInServer::Options options;
+        options.eventsJson = "{\"events\":[{\"linkId\":\"m\",\"title\":\"" + title.toStdString() + "\"}]}";
+        service = std::make_unique<StandInServer>(options);
+        QVERIFY(service->start() > 0);
+        AppSettings stored = withKey();
+        stored.linkId = QStringLiteral("m");
+        SetupScreen* form = open(stored, QStringLiteral("en"));
+        QTRY_VERIFY(!form->loadingEvents() && !form->loadedEvents().isEmpty());
+        auto* events = child<ElidingComboBox>(form, "eventChoice");
+        QCOMPARE(events->currentText(), title);
+        QVERIFY(Qt::mightBeRichText(events->toolTip()));  // so Qt takes it as the escaped markup it is
+        QCOMPARE(renderedText(events->toolTip()), title);
+        QVERIFY(!events->toolTip().contains(QStringLiteral("<img")));
     }
 
     // Leaving with unsaved changes asks; each answer does what it says. Unchanged, it just leaves.

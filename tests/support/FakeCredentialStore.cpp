@@ -17,7 +17,7 @@ QCoro::Task<std::optional<QString>> FakeCredentialStore::read(const QString& key
 
 QCoro::Task<void> FakeCredentialStore::write(const QString& key, const QString& value) {
     calls.append(QStringLiteral("write:") + key);
-    if (failAll) {
+    if (failAll || failWrites) {
         throw CredentialStoreError("keychain locked");
     }
     entries.insert(key, value);

@@ -13,6 +13,7 @@ public:
     QMap<QString, QString> entries;
     QStringList calls;  // "read:key", "write:key", "remove:key"
     bool failAll = false;
+    bool failWrites = false;  // reads work, writes fail: a locked keyring
 
     QCoro::Task<std::optional<QString>> read(const QString& key) override;
     QCoro::Task<void> write(const QString& key, const QString& value) override;

@@ -68,4 +68,13 @@ QCoro::Task<void> FakePreferencesStore::writeBool(const QString& key, bool value
     writes.append(key);
 }
 
+QCoro::Task<void> FakePreferencesStore::remove(const QString& key) {
+    co_await yieldOnce();
+    if (key == failWriteOfKey) {
+        throw PreferencesStoreError("write failed");
+    }
+    values.remove(key);
+    writes.append(QStringLiteral("remove:") + key);
+}
+
 }  // namespace quillmora::test

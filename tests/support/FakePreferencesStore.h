@@ -24,6 +24,7 @@ public:
     bool containsKey(const QString& key) override;
     QCoro::Task<void> writeText(const QString& key, const QString& value) override;
     QCoro::Task<void> writeBool(const QString& key, bool value) override;
+    QCoro::Task<void> remove(const QString& key) override;
 };
 
 }  // namespace quillmora::test

@@ -206,10 +206,10 @@ private Q_SLOTS:
                                            << "typed"
                                            << "write:quillmora_api_key_v1"
                                            << "typed";
-        QTest::newRow("backup moves into the keychain") << "" << false << "backup"
-                                                        << "backup"
-                                                        << "write:quillmora_api_key_v1"
-                                                        << "backup";
+        QTest::newRow("backup moved into the keychain at load") << "" << false << "backup"
+                                                                << "backup"
+                                                                << ""
+                                                                << "backup";
     }
     void keychainIsWrittenOnlyForAChangedKey() {
         QFETCH(QString, stored);
@@ -237,6 +237,42 @@ private Q_SLOTS:
         creds->calls.clear();
         QVERIFY(wait(repo->save(s)).ok());
         QVERIFY(creds->calls.isEmpty());
+    }
+
+    // A key an earlier release kept in the clear moves into the keychain once and leaves the settings
+    // file; where the keychain holds a key already, the copy only leaves; where the keychain does not
+    // take it, it stays (and stays the key in use).
+    void backupKeyMovesIntoTheKeychainOnce_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("writeFails");
+        QTest::addColumn<QString>("expectedKey");
+        QTest::addColumn<QString>("keychainAfter");
+        QTest::addColumn<bool>("backupKept");
+        QTest::newRow("moved") << "" << false << "backup"
+                               << "backup" << false;
+        QTest::newRow("keychain has one: copy dropped") << "stored" << false << "stored"
+                                                        << "stored" << false;
+        QTest::newRow("keychain refuses: kept") << "" << true << "backup"
+                                                << "" << true;
+    }
+    void backupKeyMovesIntoTheKeychainOnce() {
+        QFETCH(QString, stored);
+        QFETCH(bool, writeFails);
+        QFETCH(QString, expectedKey);
+        QFETCH(QString, keychainAfter);
+        QFETCH(bool, backupKept);
+        const QString entry = QStringLiteral("quillmora_api_key_v1");
+        if (!stored.isEmpty()) {
+            creds->entries.insert(entry, stored);
+        }
+        creds->failWrites = writeFails;
+        prefs->values.insert(QStringLiteral("api_key_backup"), QStringLiteral("backup"));
+        QCOMPARE(load().apiKey, expectedKey);
+        QCOMPARE(creds->entries.value(entry), keychainAfter);
+        QCOMPARE(prefs->values.contains(QStringLiteral("api_key_backup")), backupKept);
+        creds->calls.clear();
+        QCOMPARE(load().apiKey, expectedKey);  // once: a second start has nothing to move
+        QCOMPARE(creds->calls.filter(QStringLiteral("write:")).size(), writeFails ? 1 : 0);
     }
 
     void emptyStoredKeyFallsBackToBackup() {

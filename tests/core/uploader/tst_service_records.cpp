@@ -81,6 +81,17 @@ private Q_SLOTS:
                                          << "d=d[]\nd=d[]";
         QTest::newRow("title not read from other names") << R"({"events":[{"linkId":"e","name":"Name"}]})"
                                                          << "e=e[]";
+        QTest::newRow("bidi overrides and controls left out, separators as blanks")
+            << R"({"events":[{"linkId":"e","title":"\u202egpj.exe\u2066x\u2069\u0007\u009b\u2028two\nlines"}]})"
+            << "e=gpj.exex two lines[]";
+        QTest::newRow("a huge title is cut, an id too long to send is left out")
+            << QStringLiteral(
+                   R"({"events":[{"linkId":"e","title":"%1","albums":[{"id":"%2"},{"id":"a","name":"%3"}]},)"
+                   R"({"linkId":"%2"}]})")
+                   .arg(QString(300, QLatin1Char('t')), QString(257, QLatin1Char('i')),
+                        QString(100'000, QLatin1Char('n')))
+            << QStringLiteral("e=%1\u2026[a=%2\u2026]")
+                   .arg(QString(255, QLatin1Char('t')), QString(255, QLatin1Char('n')));
         QTest::newRow("boolean and fraction as text") << R"({"events":[{"linkId":true,"title":1.5}]})"
                                                       << "true=1.5[]";
     }

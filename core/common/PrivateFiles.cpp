@@ -31,14 +31,18 @@ void tighten(int folder) {
         }
         if (S_ISDIR(status.st_mode)) {
             const int inner = openat(dirfd(listing), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (inner >= 0) {
-                if ((status.st_mode & 077) != 0) {
-                    fchmod(inner, 0700);
-                }
-                tighten(inner);
+            if (inner < 0) {
+                continue;
+            }
+            if ((status.st_mode & 077) == 0 || fchmod(inner, 0700) == 0) {
+                tighten(inner);  // closes it
+            } else {
+                ::close(inner);  // not ours to change (another owner): left as it is, and what is below
             }
         } else if (S_ISREG(status.st_mode) && (status.st_mode & 077) != 0) {
-            fchmodat(dirfd(listing), name, status.st_mode & 0700, 0);
+            if (fchmodat(dirfd(listing), name, status.st_mode & 0700, 0) != 0) {
+                continue;  // likewise
+            }
         }
     }
     closedir(listing);
@@ -60,8 +64,9 @@ void PrivateFiles::tightenFolder(const QString& path) {
         return;
     }
     struct stat status {};
-    if (fstat(folder, &status) == 0 && (status.st_mode & 077) != 0) {
-        fchmod(folder, 0700);
+    if (fstat(folder, &status) == 0 && (status.st_mode & 077) != 0 && fchmod(folder, 0700) != 0) {
+        ::close(folder);
+        return;
     }
     tighten(folder);
 }

@@ -71,13 +71,32 @@ second() {
         exit 1
     fi
 }
+# The app's folders and files are its user's alone: folders 0700, files 0600.
+private_modes() {
+    local what="$1" folder
+    for folder in "$HOME/.local/share/QuillMora" "$HOME/.config/QuillMora"; do
+        [ -d "$folder" ] || { echo "FAIL: $folder was not made"; exit 1; }
+        open="$(find "$folder" \( -type d ! -perm 0700 \) -o \( -type f ! -perm 0600 \) -printf '%m %p\n')"
+        if [ -n "$open" ]; then
+            echo "FAIL: $what, not the user's alone:"
+            echo "$open"
+            exit 1
+        fi
+    done
+}
+
 CLOSE_WINDOW="$(cd "$(dirname "$app")/.." && pwd)/tests/support/x11_close_window"
 if [ "${INSIDE_XVFB:-}" = 1 ]; then
     HOME="$(mktemp -d)"
     export HOME
     run first
+    private_modes "after a fresh start"
+    # As an earlier version left them: the next start tightens them.
+    find "$HOME/.local/share/QuillMora" "$HOME/.config/QuillMora" -type d -exec chmod 0755 {} +
+    find "$HOME/.local/share/QuillMora" "$HOME/.config/QuillMora" -type f -exec chmod 0644 {} +
     run second
-    echo "PASS: window centred, closed, process quit; size and place kept across starts; no library it does not need"
+    private_modes "after a start with folders left open"
+    echo "PASS: window centred, closed, process quit; size and place kept across starts; no library it does not need; folders 0700 and files 0600, tightened where left open"
     exit 0
 fi
 # A starting display of its own: xvfb-run -a races when two tests start at once on the same number. No

@@ -14,7 +14,8 @@ photos="${3:-20}"
 
 if [ "${QUILLMORA_BENCH_IN_NETNS:-}" != 1 ]; then
     "$root/scripts/install-deps.sh"
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DQUILLMORA_API_BASE_URL=http://127.0.0.1:18767 >/dev/null
     cmake --build "$build" --target quillmora-stand-in quillmora-delay-proxy >/dev/null
     if [ "$(id -u)" != 0 ]; then
         echo "not root: no network namespace, so no rate limit; run as root" >&2

@@ -19,8 +19,10 @@ if [ "${INSIDE_SESSION:-}" != 1 ]; then
     if [ "${MOUNT:-}" = fuse ] && ! command -v bindfs >/dev/null; then
         DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends bindfs >/dev/null
     fi
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLMORA_BUILD_TESTS=ON >/dev/null
-    cmake --build "$build" --target QuillMora_Folder_Uploader seed_settings >/dev/null
+    # The photos it adds go to a stand-in on loopback, never to the real service.
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLMORA_BUILD_TESTS=ON \
+        -DQUILLMORA_API_BASE_URL=http://127.0.0.1:18767 >/dev/null
+    cmake --build "$build" --target QuillMora_Folder_Uploader seed_settings quillmora-stand-in >/dev/null
     export HOME="$(mktemp -d)" XDG_RUNTIME_DIR="$(mktemp -d)"
     chmod 700 "$XDG_RUNTIME_DIR"
     INSIDE_SESSION=1 exec dbus-run-session -- sh -c \
@@ -29,7 +31,9 @@ if [ "${INSIDE_SESSION:-}" != 1 ]; then
 fi
 
 work="$(mktemp -d)"
-trap 'kill "$app" 2>/dev/null || true; fusermount -u "$work/watch" 2>/dev/null || true; rm -rf "$work"' EXIT
+"$build/tools/stand-in-service/quillmora-stand-in" --port 18767 --discard >/dev/null &
+standin=$!
+trap 'kill "$app" "$standin" 2>/dev/null || true; fusermount -u "$work/watch" 2>/dev/null || true; rm -rf "$work"' EXIT
 mkdir -p "$work/watch"
 tree="$work/watch"
 if [ "${MOUNT:-}" = fuse ]; then

@@ -4,7 +4,8 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
 build="$root/build-bench"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLMORA_BUILD_TESTS=ON >/dev/null
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLMORA_BUILD_TESTS=ON \
+    -DQUILLMORA_API_BASE_URL=http://127.0.0.1:18767 >/dev/null
 benches=("$@")
 if [ ${#benches[@]} -eq 0 ]; then
     benches=(upload_queue queue_database polling_scanner upload status_screen pipeline content_digest thumbnail)

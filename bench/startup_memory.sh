@@ -10,7 +10,8 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build-bench}"
 if [ "${INSIDE_XVFB:-}" != 1 ]; then
     "$root/scripts/install-deps.sh"
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DQUILLMORA_API_BASE_URL=http://127.0.0.1:18767 >/dev/null
     cmake --build "$build" --target QuillMora_Folder_Uploader minimal_window first_frame >/dev/null
     # Pages of a file just written count as dirty in a process that maps it until they reach the disk.
     sync

@@ -11,6 +11,7 @@ cd "$root"
 
 if [ "${1:-}" != "--demo" ]; then
     build="$root/build"
+    # real service: the app as users run it
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMORA_BUILD_TESTS=OFF \
         -DQUILLMORA_BUILD_BENCH=OFF >/dev/null
     cmake --build "$build" -j "$(nproc)"

@@ -17,6 +17,7 @@ cmake --build "$build" -j "$(nproc)"
 
 # Every target must also build as a packager or a newcomer builds it: Release, CMake's default
 # generator, warnings as errors. The package test checks the .deb made from this tree.
+# real service: the package as shipped; its tests run it only for --version or in a network namespace
 cmake -S . -B "$release" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release -DQUILLMORA_WERROR=ON >/dev/null
 cmake --build "$release" -j "$(nproc)" >/dev/null
 

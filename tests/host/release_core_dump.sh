@@ -7,6 +7,11 @@ set -euo pipefail
 build="$1"
 app="$build/bin/quillmora-folder-uploader"
 [ -x "$app" ] || { echo "FAIL: no Release executable at $app"; exit 1; }
+type="$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt" 2>/dev/null || true)"
+case "$type" in
+    Release | RelWithDebInfo | MinSizeRel) ;;
+    *) echo "SKIP: $build is a $type build, which keeps core dumps (scripts/test.sh passes its Release tree)"; exit 0 ;;
+esac
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 

@@ -12,7 +12,7 @@ struct StandInRule {
     int times = 1;           // -1: for ever
     int status = 0;          // answer with this status (and body) instead of the normal answer
     std::string body;
-    std::string contentType = "application/json";
+    std::string contentType = "application/json; charset=utf-8";
     std::string location;          // sent as Location with `status` (a redirect)
     int stallBeforeMs = 0;         // wait before reading the body or answering
     int64_t stallAfterBytes = -1;  // PUT: after this many body bytes, wait stallMs

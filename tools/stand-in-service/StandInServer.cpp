@@ -5,9 +5,11 @@
 #include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <QString>
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -62,6 +64,17 @@ std::string safeFileName(const std::string& name) {
     return base;
 }
 
+// As a real front end answers something this small: as it is. (cpp-httplib compresses a body whose
+// type is exactly "application/json", and Brotli for a 60-byte answer cost more than the rest of it.)
+constexpr const char* kJson = "application/json; charset=utf-8";
+
+// Unguessable, as a presigned URL's signature is: no other local user can write to a stored upload.
+std::string newToken() {
+    quint64 words[2];
+    QRandomGenerator::system()->fillRange(words);
+    return QByteArray(reinterpret_cast<const char*>(words), sizeof words).toHex().toStdString();
+}
+
 std::string percentEncode(const std::string& text) {
     return QByteArray::fromStdString(text).toPercentEncoding().toStdString();
 }
@@ -77,6 +90,8 @@ StandInServer::StandInServer(Options options)
     // As a real service's front end does, a connection serves many requests (cpp-httplib's default is 5).
     server_->set_keep_alive_max_count(1000);
     server_->set_write_timeout(60, 0);
+    // Every kept-alive answer at once, not after Nagle waits for the client's delayed ACK (40 ms each).
+    server_->set_tcp_nodelay(true);
     installHandlers();
 }
 
@@ -230,6 +245,24 @@ void StandInServer::trickle(httplib::Response& response, int intervalMs, const s
 }
 
 void StandInServer::installHandlers() {
+    // Bodies are bounded before they are read: a PUT's by its announced length (one without a length is
+    // refused), any other request's by kMaxRequestBody.
+    server_->set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
+        const bool put = request.method == "PUT";
+        const bool lengthKnown = request.has_header("Content-Length");
+        const bool chunked = request.has_header("Transfer-Encoding");
+        const uint64_t length =
+            lengthKnown ? std::strtoull(request.get_header_value("Content-Length").c_str(), nullptr, 10) : 0;
+        if (put ? (!lengthKnown || chunked) : (chunked || length > kMaxRequestBody)) {
+            record(recordOf(request));
+            response.status = put ? 411 : 413;
+            response.set_header("Connection", "close");  // the unread body is never taken for a request
+            response.set_content(put ? R"({"error":"A length is required"})" : R"({"error":"Too large"})",
+                                 kJson);
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
     // A scripted answer, if a rule says so; true when it answered.
     auto scripted = [this](const httplib::Request& request, httplib::Response& response,
                            const std::optional<StandInRule>& rule) {
@@ -269,10 +302,10 @@ void StandInServer::installHandlers() {
                                                              options_.headerOnlyKeys.count(headerKey)));
                      if (!ok) {
                          response.status = 401;
-                         response.set_content(R"({"error":"Invalid API key"})", "application/json");
+                         response.set_content(R"({"error":"Invalid API key"})", kJson);
                          return;
                      }
-                     response.set_content(options_.eventsJson, "application/json; charset=utf-8");
+                     response.set_content(options_.eventsJson, kJson);
                  });
 
     server_->Post("/getuploadurl", [this, scripted](const httplib::Request& request,
@@ -289,7 +322,7 @@ void StandInServer::installHandlers() {
         const std::string apiKey = body.value(QStringLiteral("apiKey")).toString().toStdString();
         if (!options_.bearerKeys.count(bearerKey(request)) || apiKey != bearerKey(request)) {
             response.status = 401;
-            response.set_content(R"({"error":"Invalid API key"})", "application/json");
+            response.set_content(R"({"error":"Invalid API key"})", kJson);
             return;
         }
         UploadTarget target{body.value(QStringLiteral("linkId")).toString().toStdString(),
@@ -297,10 +330,10 @@ void StandInServer::installHandlers() {
                             safeFileName(body.value(QStringLiteral("fileName")).toString().toStdString())};
         if (target.linkId.empty()) {
             response.status = 400;
-            response.set_content(R"({"error":"Missing linkId"})", "application/json");
+            response.set_content(R"({"error":"Missing linkId"})", kJson);
             return;
         }
-        const std::string token = std::to_string(nextToken_++);
+        const std::string token = newToken();
         {
             std::lock_guard lock(mutex_);
             uploads_[token] = target;
@@ -311,11 +344,11 @@ void StandInServer::installHandlers() {
             origin = uploadBaseUrl_.empty() ? baseUrl() : uploadBaseUrl_;
         }
         const std::string url = origin + "/upload/" + token + "/" + percentEncode(target.fileName);
-        response.set_content(R"({"uploadUrl":")" + url + R"("})", "application/json");
+        response.set_content(R"({"uploadUrl":")" + url + R"("})", kJson);
     });
 
-    server_->Put(R"(/upload/(\d+)/.*)", [this](const httplib::Request& request, httplib::Response& response,
-                                               const httplib::ContentReader& reader) {
+    server_->Put(R"(/upload/([^/]+)/.*)", [this](const httplib::Request& request, httplib::Response& response,
+                                                 const httplib::ContentReader& reader) {
         RecordedRequest recorded = recordOf(request);
         const std::optional<StandInRule> rule = ruleFor("PUT", request.path);
         if (rule && rule->stallBeforeMs > 0) {
@@ -426,7 +459,7 @@ void StandInServer::installHandlers() {
             return;
         }
         response.status = 404;
-        response.set_content(R"({"error":"Not found"})", "application/json");
+        response.set_content(R"({"error":"Not found"})", kJson);
     };
     server_->Get(".*", fallback);
     server_->Post(".*", fallback);

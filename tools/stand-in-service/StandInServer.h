@@ -58,6 +58,8 @@ public:
     void clearRequests();
 
     static std::string demoEventsJson();
+    // The longest request body other than a PUT's (a PUT's is its announced length).
+    static constexpr uint64_t kMaxRequestBody = 1024 * 1024;
 
 private:
     struct UploadTarget {
@@ -87,7 +89,6 @@ private:
     std::vector<RecordedRequest> requests_;
     std::map<std::string, UploadTarget> uploads_;
     std::map<std::string, std::string> objects_;  // upload token -> event, once a whole body arrived
-    std::atomic<uint64_t> nextToken_{1};
     std::mt19937 random_{20261216};
 };
 

@@ -5,6 +5,7 @@
 
 #include <qcoro/qcorofuture.h>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QTimer>
@@ -151,6 +152,8 @@ void WatchSession::setMarker(bool watching) {
     }
     const QString marker = markerPath(*recordPath_);
     if (watching) {
+        // The data folder may have been removed since the watch began.
+        PrivateFiles::ensureFolder(QFileInfo(marker).absolutePath());
         // Never through a link planted in its place (that would truncate the link's target).
         const int descriptor = PrivateFiles::openNoFollow(marker, O_WRONLY | O_CREAT);
         if (descriptor < 0) {
@@ -192,6 +195,9 @@ void WatchSession::saveNow(bool blocking) {
     }
     if (!files) {
         return;
+    }
+    if (active_ && !QFile::exists(markerPath(*recordPath_))) {
+        setMarker(true);  // the data folder was removed while watching: the marker comes back with it
     }
     SeenListingFile::Record record{scope_, std::move(*files)};
     if (blocking) {

@@ -7,12 +7,16 @@
 #include <QDataStream>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
+
+#include "common/PrivateFiles.h"
 
 namespace quillmora {
 
@@ -52,6 +56,15 @@ bool peerIsThisUser(const QLocalSocket& socket) {
 #endif
 }
 
+// Whether an app listens on the socket: only a live one accepts a connection.
+bool answers(const QString& socketPath) {
+    QLocalSocket probe;
+    probe.connectToServer(socketPath);
+    const bool listening = probe.waitForConnected(500);
+    probe.abort();
+    return listening;
+}
+
 }  // namespace
 
 SingleInstance::SingleInstance(const QString& dataFolder, QObject* parent)
@@ -59,15 +72,51 @@ SingleInstance::SingleInstance(const QString& dataFolder, QObject* parent)
 
 SingleInstance::~SingleInstance() = default;
 
-bool SingleInstance::claim() {
-    QDir().mkpath(dataFolder_);
-    lock_ = std::make_unique<QLockFile>(dataFolder_ + QStringLiteral("/instance.lock"));
+bool SingleInstance::lock() {
+    PrivateFiles::ensureFolder(dataFolder_);
+    auto lock = std::make_unique<QLockFile>(dataFolder_ + QStringLiteral("/instance.lock"));
     // Stale only when its holder is gone, however long it has run.
-    lock_->setStaleLockTime(std::chrono::milliseconds(0));
-    if (!lock_->tryLock()) {
-        lock_.reset();
+    lock->setStaleLockTime(std::chrono::milliseconds(0));
+    if (lock->tryLock()) {
+        lock_ = std::move(lock);
+        return true;
+    }
+    if (lock->error() == QLockFile::LockFailedError) {
         return false;
     }
+    if (!unwritableSaid_) {
+        unwritableSaid_ = true;
+        qCWarning(lcHost, "The lock in %s cannot be written; the app runs, kept single by its socket alone",
+                  qPrintable(dataFolder_));
+    }
+    return true;
+}
+
+void SingleInstance::keepLock() {
+    if (lock_ && QFileInfo::exists(dataFolder_ + QStringLiteral("/instance.lock"))) {
+        return;
+    }
+    // A lock whose file is gone holds nothing; no other app can have made one since, as this one
+    // answers on the socket, which every launch asks first.
+    lock_.reset();
+    if (lock() && lock_) {
+        unwritableSaid_ = false;
+        qCInfo(lcHost, "The lock in %s was taken again", qPrintable(dataFolder_));
+    }
+}
+
+bool SingleInstance::claim() {
+    // A running app answers, whatever became of its lock: its data folder may have been removed.
+    if (answers(socketPath_)) {
+        return false;
+    }
+    if (!lock()) {
+        return false;
+    }
+    lockCheck_ = new QTimer(this);
+    lockCheck_->setInterval(kLockCheckInterval);
+    connect(lockCheck_, &QTimer::timeout, this, &SingleInstance::keepLock);
+    lockCheck_->start();
     server_ = new QLocalServer(this);
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     QLocalServer::removeServer(socketPath_);  // left by a holder that died; the lock says it is ours

@@ -280,6 +280,29 @@ private Q_SLOTS:
         }
     }
 
+    // The data folder removed while watching (a clean-up tool, a user): the queue file, the record and
+    // the watching marker are written anew with the next change, so a crash still resumes by itself.
+    void aRemovedDataFolderIsWrittenAnew() {
+        QTemporaryDir parent;
+        const QString data = parent.filePath(QStringLiteral("data"));
+        QVERIFY(QDir().mkpath(data));
+        const QString database = data + QStringLiteral("/queue.sqlite");
+        const QString record = data + QStringLiteral("/watch-record");
+        makeController(settings(), false, database, record);
+        QVERIFY(start());
+        settle();
+        QVERIFY(QFile::exists(record + QStringLiteral(".watching")));
+        QVERIFY(QDir(data).removeRecursively());
+        tree->write(QStringLiteral("watch/after-removal.jpg"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(controller->counters().done, 1, 10000);
+        QVERIFY(QFile::exists(database));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record + QStringLiteral(".watching")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), 10000);
+        controller.reset();  // no pause, no quit: as a crash
+        makeController(settings(), false, database, record);
+        QVERIFY(controller->isWatching());
+    }
+
     // Files the first scan only records are counted, and one action uploads them; an uploaded
     // version is never counted again, across restarts of the queue file.
     void filesNotUploadedAtStartAreOfferedOnce() {

@@ -85,16 +85,63 @@ private Q_SLOTS:
         QVERIFY(!later.handOver({}, std::chrono::milliseconds(300)));
     }
 
-    // The real app launched twice: the second ends at once with 0 and the first brings its window up.
+    // A data folder that cannot be written (read-only, a full disk; here a file stands where its parent
+    // should be, which stops root too) is no other app: this one runs without the lock, and a later
+    // launch still hands over to it through the socket.
+    void aDataFolderThatCannotBeWrittenIsNoOtherApp() {
+        QFile blocker(dataFolder(QStringLiteral("blocker")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const QString unwritable = dataFolder(QStringLiteral("blocker/data"));
+        SingleInstance first(unwritable);
+        QVERIFY(first.claim());
+        QVERIFY(!first.holdsLock());
+        QSignalSpy activated(&first, &SingleInstance::activationRequested);
+        SingleInstance later(unwritable);
+        QVERIFY(!later.claim());
+        QVERIFY(handOverFromWorker(later, {}));
+        QTRY_COMPARE(activated.count(), 1);
+    }
+
+    // The data folder removed while the app runs: a later launch still finds the app (it answers on
+    // its socket) instead of becoming a second watcher, and the lock is back soon after.
+    void aRemovedDataFolderGetsItsLockBack() {
+        const QString data = dataFolder(QStringLiteral("removed"));
+        SingleInstance first(data);
+        QVERIFY(first.claim());
+        QVERIFY(QDir(data).removeRecursively());
+        QSignalSpy activated(&first, &SingleInstance::activationRequested);
+        SingleInstance later(data);
+        QVERIFY(!later.claim());
+        QVERIFY(handOverFromWorker(later, {}));
+        QTRY_COMPARE(activated.count(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(data + QStringLiteral("/instance.lock")),
+                                 2 * std::chrono::milliseconds(SingleInstance::kLockCheckInterval).count());
+        QVERIFY(first.holdsLock());
+    }
+
+    // The real app launched twice: the second ends at once with 0 and the first brings its window up;
+    // also when its data folder cannot be written (it then keeps its queue in memory).
+    void appLaunchedTwiceRunsOnce_data() {
+        QTest::addColumn<bool>("unwritable");
+        QTest::newRow("data folder as usual") << false;
+        QTest::newRow("data folder that cannot be written") << true;
+    }
     void appLaunchedTwiceRunsOnce() {
+        QFETCH(bool, unwritable);
         const QString binary = qEnvironmentVariable("QUILLMORA_APP_BINARY");
         if (binary.isEmpty()) {
             QSKIP("QUILLMORA_APP_BINARY is not set");
         }
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        const QString home = dir.filePath(QStringLiteral("home"));
+        const QString home =
+            dir.filePath(unwritable ? QStringLiteral("home-unwritable") : QStringLiteral("home"));
         QVERIFY(QDir().mkpath(home));
         env.insert(QStringLiteral("HOME"), home);
+        if (unwritable) {
+            QFile blocker(home + QStringLiteral("/.local"));  // a file where the data folders go
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
         env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -108,6 +155,7 @@ private Q_SLOTS:
                              QLatin1Char('/') + host::kApplication;
         const QString socket = SingleInstance(data).socketPath();
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(socket), 20000);
+        QCOMPARE(first.state(), QProcess::Running);
 
         QProcess second;
         second.setProcessEnvironment(env);

@@ -150,6 +150,7 @@ void WatchSession::setMarker(bool watching) {
     if (!recordPath_) {
         return;
     }
+    marked_ = watching;
     const QString marker = markerPath(*recordPath_);
     if (watching) {
         // The data folder may have been removed since the watch began.
@@ -196,7 +197,7 @@ void WatchSession::saveNow(bool blocking) {
     if (!files) {
         return;
     }
-    if (active_ && !QFile::exists(markerPath(*recordPath_))) {
+    if (marked_ && !QFile::exists(markerPath(*recordPath_))) {
         setMarker(true);  // the data folder was removed while watching: the marker comes back with it
     }
     SeenListingFile::Record record{scope_, std::move(*files)};

@@ -84,6 +84,8 @@ private:
     std::optional<SeenFiles> pausedRecord_;  // what the last watch had seen when it was paused
     bool wasInterrupted_ = false;
     bool active_ = false;
+    // The marker should be there: watching, and neither paused nor quit by the user since.
+    bool marked_ = false;
     bool folderGone_ = false;
     bool disposed_ = false;
 };

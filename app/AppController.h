@@ -134,6 +134,8 @@ public:
     QCoro::Task<void> reloadKey();
     // Items that a quit would leave for the next start.
     bool hasUnfinishedWork() const { return queue_->counters().queued + queue_->counters().uploading > 0; }
+    // Queue changes that neither the queue file nor its journal took: a quit now loses them.
+    bool queueChangesWouldBeLost() const { return queue_->wouldLoseChanges(); }
     // The queue itself, for the status screen's tests and benchmark; screens use the getters above.
     UploadQueueRepository& queue() { return *queue_; }
     // A service client set up like the controller's own (the setup screen lists events with one).

@@ -331,6 +331,8 @@ const char* const kMessageIds[] = {
     QT_TRID_NOOP("logSaveFailed"),
     //% "No program could open the folder. It is here: %1"
     QT_TRID_NOOP("folderOpenFailed"),
+    //% "The upload queue cannot be saved: the disk is full or cannot be written. If you quit now, photos already uploaded may be offered or sent again at the next start. Free some space first, or keep the app running."
+    QT_TRID_NOOP("quitLosesQueueText"),
 };
 // clang-format on
 

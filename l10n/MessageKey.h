@@ -165,6 +165,7 @@ enum class MessageKey {
     logSavedMessage,
     logSaveFailed,
     folderOpenFailed,
+    quitLosesQueueText,
     Count
 };
 

@@ -95,13 +95,16 @@ bool QuillmoraApp::hideToTray() {
 }
 
 bool QuillmoraApp::confirmQuit() {
-    if (!controller_->hasUnfinishedWork()) {
+    if (!controller_->hasUnfinishedWork() && !controller_->queueChangesWouldBeLost()) {
         return true;
     }
     const Localizer& l = *localizer_;
     // Truthful about what the next launch does: only a start at launch resumes by itself.
     const bool resumesAtStart = controller_->settings().startWatchingAtLaunch;
     const auto describe = [this, &l, resumesAtStart] {
+        if (controller_->queueChangesWouldBeLost()) {
+            return l.text(MessageKey::quitLosesQueueText);
+        }
         const UploadCounters counters = controller_->counters();
         const int files = counters.queued + counters.uploading;
         if (files == 1) {

@@ -1,6 +1,7 @@
 #include "queue/UploadQueueDatabase.h"
 
 #include <QAtomicInteger>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStandardPaths>
 #include <QVariant>
 #include <QtConcurrent>
 #include <utility>
@@ -299,6 +301,51 @@ bool readAll(QSqlDatabase& db, TimePoint now, UploadQueueDatabase::Contents* con
     return true;
 }
 
+// The journal's changes go into the file in one commit, each item only where it is newer than the
+// file's; false (the journal stays) when the file takes no writes or the journal is of another version.
+bool mergeJournal(QSqlDatabase& db, const QString& journal, QString* error) {
+    QSqlQuery attach(db);
+    attach.prepare(QStringLiteral("ATTACH DATABASE ? AS journal"));
+    attach.addBindValue(journal);
+    if (!attach.exec()) {
+        *error = attach.lastError().text();
+        return false;
+    }
+    QSqlQuery version(db);
+    const bool sameVersion = version.exec(QStringLiteral("PRAGMA journal.user_version")) && version.next() &&
+                             version.value(0).toInt() == UploadQueueDatabase::kSchemaVersion;
+    version.finish();
+    const QString columns = QString(kItemColumns).remove(QStringLiteral("seq, "));
+    bool ok = sameVersion && db.transaction();
+    ok =
+        ok &&
+        run(db,
+            QStringLiteral("INSERT OR REPLACE INTO ledger (local_path, link_id, album_id, size, modified_ms, "
+                           "uploaded_us, content_digest) SELECT local_path, link_id, album_id, size, "
+                           "modified_ms, uploaded_us, content_digest FROM journal.ledger"),
+            error) &&
+        run(db,
+            QStringLiteral("INSERT INTO items (%1) SELECT %1 FROM journal.items WHERE true "
+                           "ON CONFLICT(id) DO UPDATE SET status = excluded.status, "
+                           "attempts = excluded.attempts, updated_us = excluded.updated_us, "
+                           "next_retry_us = excluded.next_retry_us, last_error = excluded.last_error, "
+                           "failure_kind = excluded.failure_kind, http_status = excluded.http_status, "
+                           "upload_url = excluded.upload_url, link_id = excluded.link_id, "
+                           "link_title = excluded.link_title, album_id = excluded.album_id, "
+                           "album_title = excluded.album_title WHERE excluded.updated_us >= items.updated_us")
+                .arg(columns),
+            error);
+    if (ok && !db.commit()) {
+        *error = db.lastError().text();
+        ok = false;
+    }
+    if (!ok && sameVersion) {
+        db.rollback();
+    }
+    run(db, QStringLiteral("DETACH DATABASE journal"), error);
+    return ok;
+}
+
 // One attempt at opening and reading; the connection is closed before returning.
 bool tryLoad(const QString& path, TimePoint now, UploadQueueDatabase::Contents* contents,
              const UploadQueueDatabase::ItemSink* sink, QString* error) {
@@ -310,7 +357,19 @@ bool tryLoad(const QString& path, TimePoint now, UploadQueueDatabase::Contents* 
         if (!db.open()) {
             *error = db.lastError().text();
         } else {
-            ok = configure(db, error) && migrate(db, error) && readAll(db, now, contents, sink, error);
+            ok = configure(db, error) && migrate(db, error);
+            const QString journal = UploadQueueDatabase::journalPathFor(path);
+            if (ok && QFileInfo::exists(journal)) {
+                QString why;
+                if (mergeJournal(db, journal, &why)) {
+                    qCInfo(lcDatabase, "What the queue file could not take last run is in it now");
+                    UploadQueueDatabase::removeJournal(journal);
+                } else {
+                    qCWarning(lcDatabase, "The queue's journal %s could not be written into it: %s",
+                              qPrintable(journal), qPrintable(why));
+                }
+            }
+            ok = ok && readAll(db, now, contents, sink, error);
             db.close();
         }
     }
@@ -404,6 +463,16 @@ std::vector<LedgerRow> salvageLedger(const QString& path) {
     return rows;
 }
 
+// Kept in memory then: this run still sends none of those versions again.
+void keepLedgerInMemory(const std::vector<LedgerRow>& rows, UploadQueueDatabase::Contents* into) {
+    for (const LedgerRow& row : rows) {
+        const UploadTarget target{row.linkId,
+                                  row.albumId.isEmpty() ? std::nullopt : std::optional<QString>(row.albumId)};
+        into->ledger.record(row.localPath, target, {row.sizeBytes, row.modifiedMs});
+        into->ledger.recordContent(target, row.sizeBytes, row.digest);
+    }
+}
+
 // The salvaged rows go into the new file and its contents, in one commit.
 void adoptLedger(const QString& path, const std::vector<LedgerRow>& rows,
                  UploadQueueDatabase::Contents* into) {
@@ -445,19 +514,42 @@ void adoptLedger(const QString& path, const std::vector<LedgerRow>& rows,
         return;
     }
     qCWarning(lcDatabase, "The ledger read from the damaged queue file could not be stored anew");
-    // Kept in memory then: this run still sends none of those versions again.
-    for (const LedgerRow& row : rows) {
-        const UploadTarget target{row.linkId,
-                                  row.albumId.isEmpty() ? std::nullopt : std::optional<QString>(row.albumId)};
-        into->ledger.record(row.localPath, target, {row.sizeBytes, row.modifiedMs});
-        into->ledger.recordContent(target, row.sizeBytes, row.digest);
-    }
+    keepLedgerInMemory(rows, into);
 }
 
 }  // namespace
 
+QString UploadQueueDatabase::journalPathFor(const QString& path) {
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty()) {
+        folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    }
+    const QByteArray digest =
+        QCryptographicHash::hash(QFileInfo(path).absoluteFilePath().toUtf8(), QCryptographicHash::Sha256);
+    return folder + QStringLiteral("/quillmora-queue-") + QString::fromLatin1(digest.toHex().left(16)) +
+           QStringLiteral(".journal.sqlite");
+}
+
+void UploadQueueDatabase::removeJournal(const QString& journalPath) {
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        QFile::remove(journalPath + suffix);
+    }
+}
+
 UploadQueueDatabase::Contents UploadQueueDatabase::load(const QString& path, TimePoint now, int attempts,
                                                         const ItemSink* sink) {
+    Contents contents = loadFile(path, now, attempts, sink);
+    const QString journal = journalPathFor(path);
+    if (QFileInfo::exists(journal)) {
+        // The file still takes no writes: this run knows what the journal says went, and the journal
+        // stays for a start that can write it in.
+        keepLedgerInMemory(salvageLedger(journal), &contents);
+    }
+    return contents;
+}
+
+UploadQueueDatabase::Contents UploadQueueDatabase::loadFile(const QString& path, TimePoint now, int attempts,
+                                                            const ItemSink* sink) {
     Contents contents;
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
         contents.problem = QStringLiteral("cannot create the folder %1").arg(QFileInfo(path).absolutePath());

@@ -73,6 +73,14 @@ public:
     static Contents load(const QString& path, TimePoint now, int attempts = kLoadAttempts,
                          const ItemSink* sink = nullptr);
 
+    // Where the changes a queue file could not take (a full disk) are kept until it takes them: a
+    // file of the same kind in the user's runtime folder, which lives in memory and so has room when
+    // the data disk has none. It survives a quit and a crash (not a log-out); load() merges it into the
+    // queue file, or, while that still takes no writes, keeps its ledger in Contents::ledger.
+    static QString journalPathFor(const QString& path);
+    // Removes a journal (its contents are in the queue file now).
+    static void removeJournal(const QString& journalPath);
+
     // Opens the connection for writes on this thread; check isOpen().
     explicit UploadQueueDatabase(const QString& path);
     ~UploadQueueDatabase();
@@ -108,6 +116,7 @@ public:
     bool containsContent(const UploadTarget& target, qint64 sizeBytes, const QByteArray& digest) const;
 
 private:
+    static Contents loadFile(const QString& path, TimePoint now, int attempts, const ItemSink* sink);
     bool open();
     void close();
     // Whether the path still names the file this connection has open.

@@ -330,7 +330,11 @@ void UploadQueueRepository::persist(const std::vector<std::size_t>& indexes, boo
         return;
     }
     pending_.insert(pending_.end(), indexes.begin(), indexes.end());
-    if (!store_ || storeRetry_->isActive()) {
+    if (store_ && storeRetry_->isActive()) {
+        journal(indexes);  // the file takes no writes: the journal has them at once, crash or not
+        return;
+    }
+    if (!store_) {
         return;  // kept until there is a file that takes writes
     }
     if (!deferred) {
@@ -357,31 +361,23 @@ void UploadQueueRepository::flushPending() {
     }
     std::sort(pending_.begin(), pending_.end());
     pending_.erase(std::unique(pending_.begin(), pending_.end()), pending_.end());
-    std::vector<UploadQueueItem> changedItems;
-    changedItems.reserve(pending_.size());
-    for (const std::size_t index : pending_) {
-        changedItems.push_back(itemAt(index));
-    }
-    std::vector<const UploadQueueItem*> changed;
-    changed.reserve(changedItems.size());
-    for (const UploadQueueItem& item : changedItems) {
-        changed.push_back(&item);
-    }
-    std::vector<UploadQueueDatabase::Arrival> arrivals;
-    arrivals.reserve(arrivals_.size());
-    for (const Arrival& arrival : arrivals_) {
-        const auto item = std::lower_bound(pending_.begin(), pending_.end(), arrival.index);
-        if (item != pending_.end() && *item == arrival.index) {
-            arrivals.push_back({&changedItems[static_cast<std::size_t>(item - pending_.begin())],
-                                arrival.target, arrival.digest});
-        }
-    }
-    if (!store_->save(changed, arrivals)) {
-        // Everything stays pending and goes with the next attempt, once the file takes writes again.
+    if (!saveTo(*store_, pending_)) {
+        // Everything stays pending and goes with the next attempt, once the file takes writes again;
+        // meanwhile the journal keeps it.
+        const bool firstFailure = !storageProblem_;
         noteStorageFailure();
+        if (firstFailure || journalFailed_) {
+            journal(pending_);  // later changes go to it one by one (persist)
+        }
         storeRetry_->start();
         return;
     }
+    if (journal_) {
+        const QString journalPath = journal_->path();
+        journal_.reset();
+        UploadQueueDatabase::removeJournal(journalPath);  // all of it is in the file now
+    }
+    journalFailed_ = false;
     releaseStored();
     pending_.clear();
     arrivals_.clear();
@@ -394,6 +390,54 @@ void UploadQueueRepository::flushPending() {
         // Not from inside the change that wrote it: listeners see it after that change is done.
         QMetaObject::invokeMethod(this, &UploadQueueRepository::changed, Qt::QueuedConnection);
     }
+}
+
+bool UploadQueueRepository::saveTo(UploadQueueDatabase& store, std::vector<std::size_t> indexes) {
+    std::sort(indexes.begin(), indexes.end());
+    indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
+    std::vector<UploadQueueItem> changedItems;
+    changedItems.reserve(indexes.size());
+    for (const std::size_t index : indexes) {
+        changedItems.push_back(itemAt(index));
+    }
+    std::vector<const UploadQueueItem*> changed;
+    changed.reserve(changedItems.size());
+    for (const UploadQueueItem& item : changedItems) {
+        changed.push_back(&item);
+    }
+    std::vector<UploadQueueDatabase::Arrival> arrivals;
+    for (const Arrival& arrival : arrivals_) {
+        const auto item = std::lower_bound(indexes.begin(), indexes.end(), arrival.index);
+        if (item != indexes.end() && *item == arrival.index) {
+            arrivals.push_back({&changedItems[static_cast<std::size_t>(item - indexes.begin())],
+                                arrival.target, arrival.digest});
+        }
+    }
+    return store.save(changed, arrivals);
+}
+
+void UploadQueueRepository::journal(const std::vector<std::size_t>& indexes) {
+    if (!store_) {
+        return;
+    }
+    if (!journal_) {
+        journal_ = std::make_unique<UploadQueueDatabase>(UploadQueueDatabase::journalPathFor(store_->path()));
+    }
+    // After a journal write that failed, every pending change again: the journal is whole or nothing.
+    const bool whole = journalFailed_;
+    if (saveTo(*journal_, whole ? pending_ : indexes)) {
+        if (whole) {
+            qCInfo(lcQueue, "What the queue file does not take is kept in %s", qPrintable(journal_->path()));
+        }
+        journalFailed_ = false;
+        return;
+    }
+    if (!journalFailed_) {
+        qCWarning(lcQueue, "Neither the queue file nor its journal %s take writes: %s",
+                  qPrintable(journal_->path()), qPrintable(journal_->lastError()));
+        QMetaObject::invokeMethod(this, &UploadQueueRepository::changed, Qt::QueuedConnection);
+    }
+    journalFailed_ = true;
 }
 
 void UploadQueueRepository::releaseStored() {

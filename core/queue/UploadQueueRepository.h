@@ -108,8 +108,13 @@ public:
     void endRestore(UploadLedger ledger, const UploadCounters& unloaded = {});
     // Takes over the contents of `other` (built on a worker, say) in constant time; emits changed().
     void adoptContents(UploadQueueRepository& other);
-    // Why changes are not being stored, when a write failed; the queue goes on in memory.
+    // Why changes are not being stored, when a write failed; the queue goes on in memory, and what the
+    // file does not take goes to its journal (UploadQueueDatabase::journalPathFor) at once, where the
+    // next start finds it even after a crash.
     const std::optional<QString>& storageProblem() const { return storageProblem_; }
+    // Changes that neither the file nor its journal took: ending the run now loses them (the ledger
+    // of what went meanwhile among them).
+    bool wouldLoseChanges() const { return journalFailed_ && !pending_.empty(); }
     bool isStored() const { return store_ != nullptr; }
 
     bool wasUploaded(const QByteArray& localPath, const UploadTarget& target, qint64 sizeBytes,
@@ -207,6 +212,10 @@ private:
     // the next write that is not, whichever comes first, so a burst of new files costs one commit.
     void persist(const std::vector<std::size_t>& indexes, bool deferred = false);
     void flushPending();
+    // Writes the items of these numbers (and their arrivals) to `store` in one commit.
+    bool saveTo(UploadQueueDatabase& store, std::vector<std::size_t> indexes);
+    // What the file did not take goes to the journal; false when that failed too.
+    void journal(const std::vector<std::size_t>& indexes);
     // Finished items the store now holds leave memory; the newest stay in recentFinished_.
     void releaseStored();
     void noteStorageFailure();
@@ -266,6 +275,8 @@ private:
     };
 
     std::unique_ptr<UploadQueueDatabase> store_;
+    std::unique_ptr<UploadQueueDatabase> journal_;
+    bool journalFailed_ = false;
     // Items and ledger entries changed since the last commit that went through.
     std::vector<std::size_t> pending_;
     std::vector<Arrival> arrivals_;

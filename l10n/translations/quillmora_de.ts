@@ -643,6 +643,10 @@
         <source>The activity log could not be saved: %1</source>
         <translation>Das Aktivitätsprotokoll konnte nicht gespeichert werden: %1</translation>
     </message>
+    <message id="quitLosesQueueText">
+        <source>The upload queue cannot be saved: the disk is full or cannot be written. If you quit now, photos already uploaded may be offered or sent again at the next start. Free some space first, or keep the app running.</source>
+        <translation>Die Upload-Warteschlange kann nicht gespeichert werden: Der Datenträger ist voll oder nicht beschreibbar. Wenn Sie jetzt beenden, werden bereits hochgeladene Fotos beim nächsten Start womöglich erneut angeboten oder gesendet. Schaffen Sie zuerst Platz, oder lassen Sie die App weiterlaufen.</translation>
+    </message>
     <message id="folderOpenFailed">
         <source>No program could open the folder. It is here: %1</source>
         <translation>Kein Programm konnte den Ordner öffnen. Er liegt hier: %1</translation>

@@ -643,6 +643,10 @@
         <source>The activity log could not be saved: %1</source>
         <translation>The activity log could not be saved: %1</translation>
     </message>
+    <message id="quitLosesQueueText">
+        <source>The upload queue cannot be saved: the disk is full or cannot be written. If you quit now, photos already uploaded may be offered or sent again at the next start. Free some space first, or keep the app running.</source>
+        <translation>The upload queue cannot be saved: the disk is full or cannot be written. If you quit now, photos already uploaded may be offered or sent again at the next start. Free some space first, or keep the app running.</translation>
+    </message>
     <message id="folderOpenFailed">
         <source>No program could open the folder. It is here: %1</source>
         <translation>No program could open the folder. It is here: %1</translation>

@@ -1,6 +1,7 @@
 // A headless uploader for the crash test: the real controller, queue file, scanner and client, with
 // settings in memory. Usage: queue_child <queue file> <watch folder> <service URL>. Prints "watching"
-// once started; runs until killed.
+// once started, then "offered N" whenever the count of files offered (found there at start) changes;
+// runs until killed.
 #include <QCoreApplication>
 #include <QTimer>
 #include <csignal>
@@ -45,6 +46,14 @@ int main(int argc, char* argv[]) {
     settings.watchFolder = QString::fromLocal8Bit(argv[2]);
     settings.apiKey = QStringLiteral("demo-key");
     settings.linkId = QStringLiteral("summer-gala-2026");
+    int offered = -1;
+    QObject::connect(&controller, &AppController::changed, &controller, [&] {
+        if (controller.skippedFileCount() != offered) {
+            offered = controller.skippedFileCount();
+            std::printf("offered %d\n", offered);
+            std::fflush(stdout);
+        }
+    });
     auto task = run(&controller, settings);
     return QCoreApplication::exec();
 }

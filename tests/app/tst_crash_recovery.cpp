@@ -1,4 +1,6 @@
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 
 #include <QProcess>
@@ -7,6 +9,7 @@
 #include <QtTest>
 
 #include "StandInServer.h"
+#include "queue/UploadQueueDatabase.h"
 #include "support/FileHash.h"
 #include "support/TempTree.h"
 
@@ -34,7 +37,7 @@ class TestCrashRecovery : public QObject {
         return child;
     }
 
-    static bool waitFor(QProcess& child, const QByteArray& line) {
+    static bool waitFor(QProcess& child, const QByteArray& line, QByteArray* output = nullptr) {
         QByteArray seen;
         QElapsedTimer timer;
         timer.start();
@@ -42,10 +45,24 @@ class TestCrashRecovery : public QObject {
             child.waitForReadyRead(200);
             seen += child.readAllStandardOutput();
             if (seen.contains(line)) {
+                if (output) {
+                    *output += seen;
+                }
                 return true;
             }
         }
         return false;
+    }
+
+    // The last count of offered files the child printed ("offered N"), -1 for none.
+    static int lastOffered(const QByteArray& output) {
+        int offered = -1;
+        for (const QByteArray& line : output.split('\n')) {
+            if (line.startsWith("offered ")) {
+                offered = line.mid(8).toInt();
+            }
+        }
+        return offered;
     }
 
     // Complete PUTs per file name.
@@ -182,6 +199,60 @@ private Q_SLOTS:
         QCOMPARE(service->objectCount("summer-gala-2026"), 4);
         child->kill();
         child->waitForFinished(5000);
+    }
+
+    // A run that ends while the data folder is full (here a crash: the hardest end) must not forget the
+    // ledger of what it sent meanwhile: what the file did not take is in the journal in the runtime
+    // folder, which the next start writes into the file. Nothing is offered or sent again. The folder
+    // is a 4 MiB tmpfs in a mount namespace of the test's own, filled to the last byte.
+    void runEndingWithTheDataFolderFullForgetsNothing() {
+        const QString data = tree->filePath(QStringLiteral("data"));
+        QVERIFY(QDir().mkpath(data));
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", QFile::encodeName(data).constData(), "tmpfs", 0, "size=4m") != 0) {
+            QSKIP("no mount namespace with a small file system of its own here (not root?)");
+        }
+        const auto unmount = qScopeGuard([&] { ::umount2(QFile::encodeName(data).constData(), MNT_DETACH); });
+        const QString journal = UploadQueueDatabase::journalPathFor(data + QStringLiteral("/queue.sqlite"));
+        auto first = launch();
+        QVERIFY(first);
+        QVERIFY(waitFor(*first, "watching"));
+        QTest::qWait(600);  // the baseline pass
+
+        {
+            QFile filler(data + QStringLiteral("/filler"));
+            QVERIFY(filler.open(QIODevice::WriteOnly));
+            const QByteArray block(64 * 1024, 'f');
+            while (filler.write(block) == block.size() && filler.flush()) {
+            }
+        }
+        QStringList paths;
+        for (int i = 0; i < 4; ++i) {
+            paths << tree->write(QStringLiteral("watch/full%1.jpg").arg(i), 100'000 + i, char('p' + i));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(completePuts(paths).size(), size_t(4), 20000);
+        QTest::qWait(500);
+        QCOMPARE(ledgerRows(), 0);  // nothing of it reached the file
+        QVERIFY(QFile::exists(journal));
+        ::kill(static_cast<pid_t>(first->processId()), SIGKILL);
+        QVERIFY(first->waitForFinished(5000));
+
+        QVERIFY(QFile::remove(data + QStringLiteral("/filler")));  // space freed
+        auto second = launch();
+        QVERIFY(second);
+        QByteArray output;
+        QVERIFY(waitFor(*second, "watching", &output));
+        QTest::qWait(3000);
+        output += second->readAllStandardOutput();
+        QCOMPARE(lastOffered(output), 0);
+        for (const auto& [name, puts] : completePuts(paths)) {
+            QVERIFY2(puts.size() == 1, name.c_str());
+        }
+        QCOMPARE(ledgerRows(), 4);
+        QVERIFY(!QFile::exists(journal));  // written into the file, then removed
+        second->kill();
+        second->waitForFinished(5000);
     }
 
     // The data folder full during a burst (the child's files may not grow): the photos still go, the

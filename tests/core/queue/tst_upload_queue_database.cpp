@@ -457,6 +457,91 @@ private Q_SLOTS:
         QVERIFY(stored.containsContent(target, 2000, QByteArray(16, '\x22')));
     }
 
+    // What the file does not take (its folder gone, a file in its place) goes to the journal at once,
+    // which the next start writes into the file; only what the journal cannot take either would be
+    // lost by ending the run (the quit asks then). Once the file takes writes, the journal goes.
+    void whatTheFileDoesNotTakeGoesToTheJournal_data() {
+        QTest::addColumn<bool>("journalFails");
+        QTest::newRow("the journal takes it") << false;
+        QTest::newRow("nothing takes it") << true;
+    }
+    void whatTheFileDoesNotTakeGoesToTheJournal() {
+        QFETCH(bool, journalFails);
+        const QString folder =
+            dir.filePath(journalFails ? QStringLiteral("lost") : QStringLiteral("journaled"));
+        const QString path = folder + QStringLiteral("/queue.sqlite");
+        const QString journal = UploadQueueDatabase::journalPathFor(path);
+        QVERIFY(QDir().mkpath(folder));
+        const UploadTarget target{QStringLiteral("gala"), std::nullopt};
+        {
+            UploadQueueRepository queue(clock);
+            queue.attachStore(std::make_unique<UploadQueueDatabase>(path));
+            queue.setStoreRetryInterval(milliseconds(50));
+            add(queue, QStringLiteral("a.jpg"), 2000, 1);
+            queue.markQueued(QStringLiteral("/w/a.jpg|2000|1"));
+            QVERIFY(!queue.storageProblem() && !queue.wouldLoseChanges());
+
+            QVERIFY(QDir(folder).removeRecursively());
+            QFile blocker(folder);  // the file cannot be written anew where it was
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+            blocker.close();
+            ::signal(SIGXFSZ, SIG_IGN);
+            rlimit unlimited{};
+            QCOMPARE(::getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+            rlimit full = unlimited;
+            full.rlim_cur = journalFails ? 1 : unlimited.rlim_cur;
+            QCOMPARE(::setrlimit(RLIMIT_FSIZE, &full), 0);
+            queue.markUploading(QStringLiteral("/w/a.jpg|2000|1"));
+            queue.markDone(QStringLiteral("/w/a.jpg|2000|1"), target, QByteArray(16, '\x33'));
+            const bool failed = queue.storageProblem().has_value();
+            const bool wouldLose = queue.wouldLoseChanges();
+            QCOMPARE(::setrlimit(RLIMIT_FSIZE, &unlimited), 0);
+            QVERIFY(failed);
+            QCOMPARE(wouldLose, journalFails);
+            if (!journalFails) {
+                // What a start now finds (its own connection): the item done, its version in the ledger.
+                const UploadQueueDatabase kept(journal);
+                QVERIFY(kept.ledgerHas("/w/a.jpg", target, 2000, 1));
+            }
+            QVERIFY(QFile::remove(folder));
+            QVERIFY(QDir().mkpath(folder));
+            QTRY_VERIFY(!queue.storageProblem());
+            QVERIFY(!queue.wouldLoseChanges());
+            QVERIFY(!QFile::exists(journal));
+        }
+        QVERIFY(UploadQueueDatabase(path).ledgerHas("/w/a.jpg", target, 2000, 1));
+    }
+
+    // A journal left by a run that ended while the file took no writes is written into the file at the
+    // next start (each item where it is newer), then removed.
+    void aJournalLeftBehindIsWrittenIntoTheFile() {
+        const UploadTarget target{QStringLiteral("gala"), std::nullopt};
+        {
+            auto queue = openQueue();
+            QVERIFY(queue);
+            add(*queue, QStringLiteral("a.jpg"), 2000, 1);
+            add(*queue, QStringLiteral("b.jpg"), 2000, 2);
+        }
+        const QString journal = UploadQueueDatabase::journalPathFor(file());
+        {
+            // As a run that sent a.jpg while the disk was full leaves it.
+            UploadQueueDatabase kept(journal);
+            UploadQueueItem sent = UploadQueueDatabase::load(file(), clock->now()).items.at(0);
+            sent.status = UploadStatus::Done;
+            sent.updatedAt = clock->now() + seconds(5);
+            QVERIFY(kept.save({&sent}, {{&sent, target, QByteArray(16, '\x44')}}));
+        }
+        const UploadQueueDatabase::Contents contents = UploadQueueDatabase::load(file(), clock->now());
+        QVERIFY(contents.usable);
+        QCOMPARE(contents.items.size(), 2u);
+        QVERIFY(contents.items[0].status == UploadStatus::Done);
+        QVERIFY(contents.items[1].status == UploadStatus::Settling);
+        QVERIFY(!QFile::exists(journal));
+        const UploadQueueDatabase stored(file());
+        QVERIFY(stored.ledgerHas("/w/a.jpg", target, 2000, 1));
+        QVERIFY(stored.containsContent(target, 2000, QByteArray(16, '\x44')));
+    }
+
     // The file deleted, or another put in its place, under the running queue: the next commit notices
     // and writes the whole queue anew at its path; a file that took its place is kept beside it.
     void fileDeletedOrReplacedIsWrittenAnew_data() {

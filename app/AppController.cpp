@@ -274,6 +274,11 @@ void AppController::userQuit() {
     log(QStringLiteral("quit"));
 }
 
+void AppController::endedBySystem(const QString& what) {
+    log(QStringLiteral("ended by %1%2")
+            .arg(what, isWatching() ? QStringLiteral(": watching resumes at the next start") : QString()));
+}
+
 void AppController::setSleepInhibitor(std::shared_ptr<SleepInhibitor> inhibitor) {
     sleepLock_.setInhibitor(std::move(inhibitor), !disposed_ && hasUnfinishedWork());
 }

@@ -166,6 +166,9 @@ public:
     // The user chose to quit: the next launch does not resume watching by itself (unless asked to
     // start watching at launch).
     void userQuit();
+    // The system ends the app (a log-out, a shutdown: `what` says which): recorded, and the watch is
+    // left to resume by itself at the next start.
+    void endedBySystem(const QString& what);
     // Held while photos are uploading or waiting to go, released when the queue is idle.
     void setSleepInhibitor(std::shared_ptr<SleepInhibitor> inhibitor);
     // The activity log's file (every outcome, start, pause and folder change), when there is one.

@@ -193,6 +193,20 @@ void MainWindow::quit() {
     QCoreApplication::quit();
 }
 
+void MainWindow::endBySystem(const QString& what) {
+    if (quitting_) {
+        return;
+    }
+    if (app_) {
+        app_->controller().endedBySystem(what);
+    }
+    if (isVisible()) {
+        QSettings().setValue(QLatin1StringView(kGeometryKey), saveGeometry());
+    }
+    quitting_ = true;
+    QCoreApplication::quit();
+}
+
 void MainWindow::registerGeneratedPlugins() {
     registerOne("folder picker",
                 [this] { registry_.registerFolderPicker(std::make_shared<QFileDialogFolderPicker>(this)); });

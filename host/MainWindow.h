@@ -21,6 +21,9 @@ public:
 
     // Shown, raised and given the focus: from the tray, or for a later launch of the app.
     void bringToFront();
+    // The system ends the app (`what` ended it): it ends at once, without asking, and is recorded as
+    // no quit of the user's, so the next start resumes watching by itself.
+    void endBySystem(const QString& what);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -13,6 +13,7 @@
 #include "host/MainWindow.h"
 #include "host/ProcessHardening.h"
 #include "host/SingleInstance.h"
+#include "host/SystemEnd.h"
 #include "ui/SchemeFollower.h"
 #include "ui/Theme.h"
 
@@ -48,6 +49,9 @@ int main(int argc, char* argv[]) {
     const quillmora::SchemeFollower followsTheDesktop(application);
 
     quillmora::MainWindow window;
+    const quillmora::SystemEnd systemEnd;
+    QObject::connect(&systemEnd, &quillmora::SystemEnd::requested, &window,
+                     &quillmora::MainWindow::endBySystem);
     window.show();
     QObject::connect(&instance, &quillmora::SingleInstance::activationRequested, &window,
                      &quillmora::MainWindow::bringToFront);

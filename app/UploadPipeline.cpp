@@ -500,6 +500,11 @@ QCoro::Task<void> UploadPipeline::uploadItem(UploadQueueItem item) {
                         apiClient_.uploadOpenedFileTo(opened.file, item.path, url, progress, sentDigest);
                     co_await std::move(putting);
                 } catch (const ServiceRequestError& error) {
+                    if (fresh && refusesUrl(error)) {
+                        // Turned down as soon as it was given: never used again, the next attempt
+                        // asks for a new one.
+                        queue_.setUploadUrl(item.id, QString());
+                    }
                     if (fresh || !refusesUrl(error)) {
                         throw;
                     }

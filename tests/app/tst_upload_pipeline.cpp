@@ -851,6 +851,29 @@ private Q_SLOTS:
         QVERIFY(puts()[2].path != puts()[0].path);
     }
 
+    // A fresh URL the storage turns down at once (403) is never used again: the attempt fails, and the
+    // retry asks for a new URL, whose PUT goes through.
+    void urlRefusedAtItsFirstPutIsNotUsedAgain() {
+        QVERIFY(start());
+        settle();
+        StandInRule refused;
+        refused.method = "PUT";
+        refused.pathPrefix = "/upload/";
+        refused.status = 403;
+        refused.body = "<Error><Code>AccessDenied</Code></Error>";
+        refused.contentType = "application/xml";
+        service->addRule(refused);
+        tree->write(QStringLiteral("watch/refused.jpg"), 6000);
+        QTRY_COMPARE_WITH_TIMEOUT(controller->counters().failed, 1, 10000);
+        QCOMPARE(service->requestsTo("/getuploadurl").size(), 1u);
+        queueClock->advance(10s);
+        QTRY_COMPARE_WITH_TIMEOUT(controller->counters().done, 1, 10000);
+        QCOMPARE(puts().size(), 2u);
+        QCOMPARE(service->requestsTo("/getuploadurl").size(), 2u);
+        QVERIFY(puts()[1].path != puts()[0].path);
+        QCOMPARE(service->objectCount("summer-gala-2026"), 1);
+    }
+
     // The app ends during PUTs (as at a kill: the items stay "uploading" in the queue file) and starts
     // again, five times over: every photo is one object in the event.
     void restartsDuringPutsAddNoCopies() {

@@ -193,9 +193,13 @@ QCoro::Task<void> UploadPipeline::probe() {
         co_return;
     }
     probing_ = false;
+    const bool firstOfRun = !probedBefore_;
+    probedBefore_ = true;
     if (!answered) {
         wayBlocked_ = true;
-    } else if (wayBlocked_) {
+    } else if (wayBlocked_ || firstOfRun) {
+        // Also at the first probe of a run: what waited for the way when the last run ended (an outage
+        // across a restart) goes as soon as the service answers, not at its retry time.
         wayIsClear();
     } else {
         probe_->stop();  // it answers: the failure was the upload's own, its retry keeps its time

@@ -117,6 +117,8 @@ private:
     // A probe found the service out of reach since the way was last clear: the next sign of life clears
     // it. (Without one, a failure was the file's own and its retry keeps its time.)
     bool wayBlocked_ = false;
+    // Whether a probe of the service was made in this run yet.
+    bool probedBefore_ = false;
     bool isProcessing_ = false;
     bool disposed_ = false;
     bool paused_ = true;

@@ -79,7 +79,7 @@ std::optional<std::chrono::seconds> UploadQueueRepository::retryDelay(int attemp
     if (attempts == 4) {
         return seconds(600);
     }
-    return seconds(1800);
+    return kLongestRetryDelay;
 }
 
 bool UploadQueueRepository::hasPath(const Stored& item, const QByteArray& localPath) const {
@@ -90,7 +90,7 @@ bool UploadQueueRepository::hasPath(const Stored& item, const QByteArray& localP
 
 bool UploadQueueRepository::isRetryable(std::size_t index) const {
     const Stored& item = at(index);
-    return item.status == UploadStatus::Failed && item.attempts < kMaxAttempts && hasRetry(index);
+    return item.status == UploadStatus::Failed && hasRetry(index);
 }
 
 UploadQueueItem UploadQueueRepository::itemAt(std::size_t index) const {
@@ -679,7 +679,11 @@ void UploadQueueRepository::markFailed(const QString& id, const Failure& failure
     }
     const TimePoint now = clock_->now();
     std::optional<TimePoint> retryAt;
-    if (const auto delay = retryDelay(at(*found).attempts); delay && retry) {
+    std::optional<std::chrono::seconds> delay = retryDelay(at(*found).attempts);
+    if (!delay && Failure::passesByItself(failure.kind)) {
+        delay = kLongestRetryDelay;  // not the upload's fault: it waits for the way, however long
+    }
+    if (delay && retry) {
         retryAt = now + *delay;
     }
     replace(*found, {.status = UploadStatus::Failed,

@@ -36,6 +36,7 @@ class UploadQueueRepository : public QObject {
 
 public:
     static constexpr int kMaxAttempts = 10;
+    static constexpr std::chrono::seconds kLongestRetryDelay{1800};
     static constexpr int kRecentItemsLimit = 20;
     static constexpr std::chrono::seconds kStoreRetryInterval{10};
 
@@ -62,7 +63,9 @@ public:
                   const QByteArray& digest = {});
     // The same content went to the target before: nothing is sent; the version is recorded as there.
     void markAlreadyUploaded(const QString& id, const UploadTarget& target, const QByteArray& digest);
-    // retry false: no automatic retry (the file is gone; "Retry failed" still takes it).
+    // retry false: no automatic retry (the file is gone; "Retry failed" still takes it). Past the
+    // schedule (kMaxAttempts), a failure that passes by itself (the network or the service in the way)
+    // is still retried, every kLongestRetryDelay: an outage longer than the schedule ends no upload.
     void markFailed(const QString& id, const Failure& failure, bool retry = true);
     void markSuperseded(const QString& id);
     // Kept with the item (and committed) before its PUT starts.

@@ -805,6 +805,53 @@ private Q_SLOTS:
         QVERIFY(!controller->retryWait());
     }
 
+    // An outage longer than the whole schedule (ten attempts, about 2 h 43 min): the photo still waits
+    // for the way, retried every 30 min, and goes without a click once the service answers, in the
+    // same run or after a restart.
+    void outageLongerThanTheScheduleEndsNoUpload_data() {
+        QTest::addColumn<bool>("restart");
+        QTest::newRow("the service back in the same run") << false;
+        QTest::newRow("the service back after a restart") << true;
+    }
+    void outageLongerThanTheScheduleEndsNoUpload() {
+        QFETCH(bool, restart);
+        QTemporaryDir data;
+        const QString database = data.filePath(QStringLiteral("queue.sqlite"));
+        const QString record = data.filePath(QStringLiteral("watch-record"));
+        probeInterval = 300ms;
+        makeController(settings(), false, database, record);
+        QVERIFY(start());
+        settle();
+        StandInRule down;
+        down.pathPrefix = "/";
+        down.status = 503;
+        down.times = -1;
+        service->addRule(down);
+        tree->write(QStringLiteral("watch/outage.jpg"), 4000, 'o');
+        const auto attempts = [&] {
+            const QList<UploadQueueItem> failed = controller->queue().recentFailedItems();
+            return failed.isEmpty() ? 0 : failed.first().attempts;
+        };
+        for (int attempt = 1; attempt <= UploadQueueRepository::kMaxAttempts + 2; ++attempt) {
+            QTRY_COMPARE_WITH_TIMEOUT(attempts(), attempt, 10000);
+            queueClock->advance(UploadQueueRepository::kLongestRetryDelay);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(attempts(), UploadQueueRepository::kMaxAttempts + 3, 10000);
+        const UploadQueueItem waiting = controller->queue().recentFailedItems().first();
+        QVERIFY(waiting.nextRetryAt);  // not "max retries reached"
+        QCOMPARE(puts().size(), 0u);
+        service->clearRules();
+        if (restart) {
+            controller.reset();  // as at a crash or a log-out: the watch resumes by itself
+            makeController(settings(), false, database, record);
+            QVERIFY(controller->isWatching());
+        }
+        // The queue's clock stands still: only the service's answer lets it go.
+        QTRY_COMPARE_WITH_TIMEOUT(controller->counters().done, 1, 10000);
+        QCOMPARE(puts().size(), 1u);
+        QCOMPARE(service->objectCount("summer-gala-2026"), 1);
+    }
+
     // The PUT's body arrived but its answer never did: the retry goes to the same URL, which replaces
     // what the first stored. One object in the event, one upload URL asked for.
     void lostAnswerIsRetriedOnTheSameUrl() {

@@ -45,8 +45,7 @@ void ReferenceUploadQueue::settleDueRetries() {
     const TimePoint now = clock_->now();
     bool any = false;
     for (UploadQueueItem& item : items_) {
-        if (item.status == UploadStatus::Failed && item.attempts < 10 && item.nextRetryAt &&
-            *item.nextRetryAt <= now) {
+        if (item.status == UploadStatus::Failed && item.nextRetryAt && *item.nextRetryAt <= now) {
             item =
                 item.copyWith({.status = UploadStatus::Settling, .updatedAt = now, .clearNextRetryAt = true});
             any = true;
@@ -93,9 +92,14 @@ void ReferenceUploadQueue::markFailed(const QString& id, const Failure& error) {
     if (n < 10) {
         const int delay = n <= 1 ? 10 : n == 2 ? 30 : n == 3 ? 120 : n == 4 ? 600 : 1800;
         retry = now + seconds(delay);
+    } else if (Failure::passesByItself(error.kind)) {
+        retry = now + seconds(1800);  // the way is blocked: no end to the retries
     }
-    items_[i] = items_[i].copyWith(
-        {.status = UploadStatus::Failed, .updatedAt = now, .nextRetryAt = retry, .failure = error});
+    items_[i] = items_[i].copyWith({.status = UploadStatus::Failed,
+                                    .updatedAt = now,
+                                    .nextRetryAt = retry,
+                                    .failure = error,
+                                    .clearNextRetryAt = !retry});
     ++notifications;
 }
 
@@ -142,8 +146,7 @@ std::optional<UploadQueueItem> ReferenceUploadQueue::nextProcessableItem() const
     const TimePoint now = clock_->now();
     std::optional<UploadQueueItem> best;
     for (const UploadQueueItem& item : items_) {
-        const bool due = item.status == UploadStatus::Failed && item.attempts < 10 && item.nextRetryAt &&
-                         *item.nextRetryAt <= now;
+        const bool due = item.status == UploadStatus::Failed && item.nextRetryAt && *item.nextRetryAt <= now;
         if (due && (!best || item.updatedAt < best->updatedAt)) {
             best = item;
         }

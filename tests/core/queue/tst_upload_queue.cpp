@@ -75,26 +75,37 @@ private Q_SLOTS:
         QVERIFY(!cleared.nextRetryAt && !cleared.lastError && !cleared.failureKind && !cleared.httpStatus);
     }
 
+    // The schedule by attempts made; past it, a failure of the upload's own ends the retries, one that
+    // passes by itself (the network or the service in the way) goes on at the longest delay.
     void retryDelayByAttempts_data() {
         QTest::addColumn<int>("attempts");
         QTest::addColumn<qint64>("delaySeconds");  // -1: none
+        QTest::addColumn<FailureKind>("kind");
         const QList<std::pair<int, qint64>> table = {{0, 10},   {1, 10},   {2, 30},  {3, 120}, {4, 600},
                                                      {5, 1800}, {9, 1800}, {10, -1}, {11, -1}};
         for (const auto& [attempts, delay] : table) {
-            QTest::addRow("%d attempts", attempts) << attempts << delay;
+            QTest::addRow("%d attempts", attempts) << attempts << delay << FailureKind::Other;
         }
+        for (const FailureKind kind :
+             {FailureKind::Unreachable, FailureKind::ServerError, FailureKind::Stalled}) {
+            QTest::addRow("%d attempts, the way blocked (%s)", 10, qPrintable(Failure::code(kind)))
+                << 10 << qint64{1800} << kind;
+            QTest::addRow("%d attempts, the way blocked (%s)", 25, qPrintable(Failure::code(kind)))
+                << 25 << qint64{1800} << kind;
+        }
+        QTest::addRow("5 attempts, the way blocked") << 5 << qint64{1800} << FailureKind::Unreachable;
     }
     void retryDelayByAttempts() {
         QFETCH(int, attempts);
         QFETCH(qint64, delaySeconds);
+        QFETCH(FailureKind, kind);
         add(QStringLiteral("a"));
         for (int i = 0; i < attempts; ++i) {
             queue->markUploading(QStringLiteral("a"));
         }
         clock->advance(microseconds(1'234'567));
         const TimePoint failedAt = clock->now();
-        queue->markFailed(QStringLiteral("a"),
-                          Failure{FailureKind::Other, std::nullopt, QStringLiteral("boom")});
+        queue->markFailed(QStringLiteral("a"), Failure{kind, std::nullopt, QStringLiteral("boom")});
         const auto item = *queue->item(QStringLiteral("a"));
         QCOMPARE(item.attempts, attempts);
         QVERIFY(item.status == UploadStatus::Failed);
@@ -373,12 +384,14 @@ private Q_SLOTS:
                         reference.markDone(id);
                         break;
                     case 6:
-                    case 7:
-                        real.markFailed(id,
-                                        Failure{FailureKind::Refused, step, QStringLiteral("e%1").arg(step)});
-                        reference.markFailed(
-                            id, Failure{FailureKind::Refused, step, QStringLiteral("e%1").arg(step)});
+                    case 7: {
+                        // An answer of the service's own, or the way blocked (no end to its retries).
+                        const FailureKind kind =
+                            operation == 6 ? FailureKind::Refused : FailureKind::Unreachable;
+                        real.markFailed(id, Failure{kind, step, QStringLiteral("e%1").arg(step)});
+                        reference.markFailed(id, Failure{kind, step, QStringLiteral("e%1").arg(step)});
                         break;
+                    }
                     case 8:
                         if (random() % 8 == 0) {
                             real.retryFailedNow();

@@ -121,7 +121,7 @@ QCoro::Task<void> ReadinessTracker::run() {
 
 QCoro::Task<void> ReadinessTracker::round() {
     QPointer<ReadinessTracker> self(this);
-    const TimePoint now = clock_->now();
+    const SteadyPoint now = clock_->steadyNow();
     const QList<UploadQueueItem> window = queue_.settlingItems(kWindow);
     QSet<QString> inWindow;
     inWindow.reserve(window.size());
@@ -191,7 +191,7 @@ QCoro::Task<void> ReadinessTracker::round() {
     if (!self || disposed_) {
         co_return;
     }
-    const TimePoint seen = clock_->now();
+    const SteadyPoint seen = clock_->steadyNow();
     std::vector<UploadQueueItem> stable;
     std::vector<QByteArray> stablePaths;
     for (std::size_t i = 0; i < observed.size(); ++i) {

@@ -7,6 +7,7 @@ namespace quillmora {
 class SystemClock final : public Clock {
 public:
     TimePoint now() const override;
+    SteadyPoint steadyNow() const override;
 };
 
 }  // namespace quillmora

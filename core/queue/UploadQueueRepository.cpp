@@ -115,7 +115,7 @@ UploadQueueItem UploadQueueRepository::itemAt(std::size_t index) const {
     item.createdAt = stored.createdAt;
     item.updatedAt = stored.updatedAt;
     if (const auto retry = retryAt_.constFind(index); retry != retryAt_.constEnd()) {
-        item.nextRetryAt = *retry;
+        item.nextRetryAt = wallOf(*retry);
     }
     if (const auto error = errors_.constFind(index); error != errors_.constEnd()) {
         item.setFailure(*error);
@@ -221,7 +221,7 @@ void UploadQueueRepository::removeFromIndexes(std::size_t index) {
         case UploadStatus::Failed:
             --counters_.failed;
             if (isRetryable(index)) {
-                const Key byRetry{retryAt_.value(index), index};
+                const RetryKey byRetry{retryAt_.value(index), index};
                 if (waitingByRetry_.erase(byRetry) == 0) {
                     dueByRetry_.erase(byRetry);
                     dueByUpdated_.erase({item.updatedAt, index});
@@ -250,7 +250,10 @@ std::size_t UploadQueueRepository::append(const UploadQueueItem& item) {
     stored.createdAt = item.createdAt;
     stored.updatedAt = item.updatedAt;
     if (item.nextRetryAt) {
-        retryAt_.insert(index, *item.nextRetryAt);
+        // A run that ended with it waiting: due when it was, but never further off than the longest
+        // delay (the wall clock may have been set back since).
+        const SteadyPoint now = clock_->steadyNow();
+        retryAt_.insert(index, std::clamp(dueOf(*item.nextRetryAt), now, now + kLongestRetryDelay));
     }
     if (const std::optional<Failure> failure = item.failure()) {
         errors_.insert(index, *failure);
@@ -297,7 +300,7 @@ void UploadQueueRepository::replace(std::size_t index, const UploadQueueItemChan
     if (changes.clearNextRetryAt) {
         retryAt_.remove(index);
     } else if (changes.nextRetryAt) {
-        retryAt_.insert(index, *changes.nextRetryAt);
+        retryAt_.insert(index, dueOf(*changes.nextRetryAt));
     }
     if (changes.clearLastError) {
         errors_.remove(index);
@@ -310,15 +313,15 @@ void UploadQueueRepository::replace(std::size_t index, const UploadQueueItemChan
     addToIndexes(index);
 }
 
-void UploadQueueRepository::refreshDue(TimePoint now) const {
+void UploadQueueRepository::refreshDue(SteadyPoint now) const {
     while (!waitingByRetry_.empty() && waitingByRetry_.begin()->first <= now) {
-        const Key key = *waitingByRetry_.begin();
+        const RetryKey key = *waitingByRetry_.begin();
         waitingByRetry_.erase(waitingByRetry_.begin());
         dueByRetry_.insert(key);
         dueByUpdated_.insert({at(key.second).updatedAt, key.second});
     }
     while (!dueByRetry_.empty() && std::prev(dueByRetry_.end())->first > now) {
-        const Key key = *std::prev(dueByRetry_.end());
+        const RetryKey key = *std::prev(dueByRetry_.end());
         dueByRetry_.erase(std::prev(dueByRetry_.end()));
         dueByUpdated_.erase({at(key.second).updatedAt, key.second});
         waitingByRetry_.insert(key);
@@ -497,9 +500,9 @@ void UploadQueueRepository::dropReleasedSlots() {
             key.second = number(key.second);
         }
     };
-    const auto renumberSet = [&](std::set<Key>& keys) {
-        std::set<Key> moved;
-        for (const Key& key : keys) {
+    const auto renumberSet = [&](auto& keys) {
+        std::remove_reference_t<decltype(keys)> moved;
+        for (const auto& key : keys) {
             moved.insert(moved.end(), {key.first, number(key.second)});
         }
         keys.swap(moved);
@@ -612,7 +615,7 @@ void UploadQueueRepository::markQueued(const QString& id) {
 
 int UploadQueueRepository::settleDueRetries() {
     const TimePoint now = clock_->now();
-    refreshDue(now);
+    refreshDue(clock_->steadyNow());
     std::vector<std::size_t> due;
     for (const Key& key : dueByUpdated_) {
         due.push_back(key.second);
@@ -779,8 +782,8 @@ QStringList UploadQueueRepository::retryFailedNow() {
 }
 
 bool UploadQueueRepository::hasItemsWaitingForTheWay() const {
-    for (const std::set<Key>* waiting : {&waitingByRetry_, &dueByRetry_}) {
-        for (const Key& key : *waiting) {
+    for (const std::set<RetryKey>* waiting : {&waitingByRetry_, &dueByRetry_}) {
+        for (const RetryKey& key : *waiting) {
             const auto failure = errors_.constFind(key.second);
             if (failure != errors_.constEnd() && Failure::passesByItself(failure->kind)) {
                 return true;
@@ -792,8 +795,8 @@ bool UploadQueueRepository::hasItemsWaitingForTheWay() const {
 
 QStringList UploadQueueRepository::retryWaitingNow() {
     std::vector<std::size_t> touched;
-    for (const std::set<Key>* waiting : {&waitingByRetry_, &dueByRetry_}) {
-        for (const Key& key : *waiting) {
+    for (const std::set<RetryKey>* waiting : {&waitingByRetry_, &dueByRetry_}) {
+        for (const RetryKey& key : *waiting) {
             const auto failure = errors_.constFind(key.second);
             if (failure != errors_.constEnd() && Failure::passesByItself(failure->kind)) {
                 touched.push_back(key.second);
@@ -816,10 +819,10 @@ QStringList UploadQueueRepository::retryWaitingNow() {
 std::optional<TimePoint> UploadQueueRepository::nextRetryTime() const {
     // Due ones first: their time has come already.
     if (!dueByRetry_.empty()) {
-        return dueByRetry_.begin()->first;
+        return wallOf(dueByRetry_.begin()->first);
     }
     if (!waitingByRetry_.empty()) {
-        return waitingByRetry_.begin()->first;
+        return wallOf(waitingByRetry_.begin()->first);
     }
     return std::nullopt;
 }
@@ -1030,7 +1033,7 @@ std::optional<UploadQueueItem> UploadQueueRepository::nextProcessableItem(const 
     if (auto queued = nextQueuedItem(skip)) {
         return queued;
     }
-    refreshDue(clock_->now());
+    refreshDue(clock_->steadyNow());
     for (const Key& key : dueByUpdated_) {
         UploadQueueItem item = itemAt(key.second);
         if (!skip || !skip(item)) {

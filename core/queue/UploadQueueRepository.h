@@ -162,6 +162,8 @@ Q_SIGNALS:
 
 private:
     using Key = std::pair<TimePoint, std::size_t>;
+    // Retries are due on the steady clock: a wall clock set back an hour delays none of them.
+    using RetryKey = std::pair<SteadyPoint, std::size_t>;
 
     // An item as kept: only what cannot be derived. The id, path and file name follow from the path's
     // bytes, size and time; an item whose texts do not (a name that is not UTF-8, say) has them spelled
@@ -209,7 +211,11 @@ private:
     // Drops the slots of items that left memory: from the front at once, and all of them (the items
     // numbered anew, in the same order) once they outnumber the items held.
     void dropReleasedSlots();
-    void refreshDue(TimePoint now) const;
+    void refreshDue(SteadyPoint now) const;
+    // A time on the wall clock as a deadline on the steady one, and back: what is stored and shown is
+    // the wall time, what elapses is measured on the steady clock.
+    SteadyPoint dueOf(TimePoint wall) const { return clock_->steadyNow() + (wall - clock_->now()); }
+    TimePoint wallOf(SteadyPoint due) const { return clock_->now() + (due - clock_->steadyNow()); }
     // Writes these items in one commit; on failure notes the problem and goes on in memory. Deferred
     // (new items): with every other deferred write at the end of this turn of the event loop, or with
     // the next write that is not, whichever comes first, so a burst of new files costs one commit.
@@ -236,7 +242,7 @@ private:
     // The last error of the items that have one (failed ones), by number.
     QHash<std::size_t, Failure> errors_;
     // Only of items waiting for an automatic retry.
-    QHash<std::size_t, TimePoint> retryAt_;
+    QHash<std::size_t, SteadyPoint> retryAt_;
     // Only of items under way or waiting for a retry: a done item's URL is of no more use.
     QHash<std::size_t, QString> uploadUrls_;
     QHash<QString, std::size_t> spelledIds_;
@@ -251,8 +257,8 @@ private:
     std::deque<Key> allByUpdated_;
     // Failed items that will be retried, split at the last "now" asked: waiting (retry time still
     // ahead) or due. The split moves forward lazily and back when the wall clock steps back.
-    mutable std::set<Key> waitingByRetry_;
-    mutable std::set<Key> dueByRetry_;
+    mutable std::set<RetryKey> waitingByRetry_;
+    mutable std::set<RetryKey> dueByRetry_;
     mutable std::set<Key> dueByUpdated_;
     // The items of each path held (versions of one file), by the path's hash; most paths have one. A
     // tree: growing never rehashes everything at once, which held the window for milliseconds at a time.

@@ -34,19 +34,19 @@ QCoro::Task<std::optional<FileObservation>> FileReadinessChecker::waitUntilStabl
     // Copies, so that the wait does not depend on the checker outliving it.
     const auto clock = clock_;
     const auto sleeper = sleeper_;
-    ReadinessRun run(type, clock->now());
+    ReadinessRun run(type, clock->steadyNow());
     while (true) {
         if (cancelled && *cancelled) {
             co_return std::nullopt;
         }
-        if (run.beforeObservation(clock->now()) != ReadinessRun::Step::Observe) {
-            co_return run.beforeObservation(clock->now()) == ReadinessRun::Step::Ready ? run.version()
+        if (run.beforeObservation(clock->steadyNow()) != ReadinessRun::Step::Observe) {
+            co_return run.beforeObservation(clock->steadyNow()) == ReadinessRun::Step::Ready ? run.version()
                                                                                        : std::nullopt;
         }
         // The future is a named local: g++ 12 mishandles lambda temporaries inside co_await.
         auto query = QtConcurrent::run(&FileObservation::observe, localPath, QByteArray());
         const FileObservation observation = co_await query;
-        ReadinessRun::Step step = run.observed(observation, clock->now());
+        ReadinessRun::Step step = run.observed(observation, clock->steadyNow());
         if (step == ReadinessRun::Step::Gone) {
             co_return std::nullopt;
         }

@@ -4,21 +4,21 @@
 
 namespace quillmora {
 
-ReadinessRun::ReadinessRun(MediaType type, TimePoint start) : start_(start), runStart_(start) {
+ReadinessRun::ReadinessRun(MediaType type, SteadyPoint start) : start_(start), runStart_(start) {
     const FileReadinessChecker::Parameters parameters = FileReadinessChecker::parametersFor(type);
     equalNeeded_ = parameters.equalObservationsNeeded;
     minimumStableTime_ = parameters.minimumStableTime;
     timeLimit_ = parameters.timeLimit;
 }
 
-ReadinessRun::Step ReadinessRun::beforeObservation(TimePoint now) const {
+ReadinessRun::Step ReadinessRun::beforeObservation(SteadyPoint now) const {
     if (now - start_ >= timeLimit_) {
         return stableButIncomplete_ ? Step::Ready : Step::TimedOut;
     }
     return Step::Observe;
 }
 
-ReadinessRun::Step ReadinessRun::observed(const FileObservation& observation, TimePoint now) {
+ReadinessRun::Step ReadinessRun::observed(const FileObservation& observation, SteadyPoint now) {
     if (!observation.exists) {
         return Step::Gone;
     }

@@ -22,11 +22,11 @@ public:
         TimedOut,           // the time limit ran out first
     };
 
-    ReadinessRun(MediaType type, TimePoint start);
+    ReadinessRun(MediaType type, SteadyPoint start);
 
     // Before each observation: whether the time ran out.
-    Step beforeObservation(TimePoint now) const;
-    Step observed(const FileObservation& observation, TimePoint now);
+    Step beforeObservation(SteadyPoint now) const;
+    Step observed(const FileObservation& observation, SteadyPoint now);
     Step checked(bool looksComplete);
     const std::optional<FileObservation>& version() const { return last_; }
 
@@ -34,8 +34,8 @@ private:
     int equalNeeded_;
     std::chrono::microseconds minimumStableTime_;
     std::chrono::microseconds timeLimit_;
-    TimePoint start_;
-    TimePoint runStart_;
+    SteadyPoint start_;
+    SteadyPoint runStart_;
     std::optional<FileObservation> last_;
     int count_ = 0;
     bool stableButIncomplete_ = false;

@@ -75,6 +75,33 @@ private Q_SLOTS:
         QVERIFY(!cleared.nextRetryAt && !cleared.lastError && !cleared.failureKind && !cleared.httpStatus);
     }
 
+    // A wall clock set while an item waits (an NTP step, a clock fixed by hand) moves no retry: the
+    // delay elapses on the steady clock, and the retry time shown follows the wall clock as it is now.
+    void retriesComeOnTimeWhenTheWallClockJumps_data() {
+        QTest::addColumn<qint64>("stepSeconds");
+        QTest::newRow("set back an hour") << qint64{-3600};
+        QTest::newRow("set forward an hour") << qint64{3600};
+        QTest::newRow("set back a day") << qint64{-86400};
+    }
+    void retriesComeOnTimeWhenTheWallClockJumps() {
+        QFETCH(qint64, stepSeconds);
+        add(QStringLiteral("a"));
+        queue->markUploading(QStringLiteral("a"));
+        queue->markFailed(QStringLiteral("a"),
+                          Failure{FailureKind::Unreachable, std::nullopt, QStringLiteral("x")});
+        QCOMPARE(queue->item(QStringLiteral("a"))->nextRetryAt, std::optional<TimePoint>(clock->now() + 10s));
+        clock->advance(4s);
+        clock->stepWall(seconds(stepSeconds));
+        QCOMPARE(queue->item(QStringLiteral("a"))->nextRetryAt, std::optional<TimePoint>(clock->now() + 6s));
+        QCOMPARE(queue->nextRetryTime(), std::optional<TimePoint>(clock->now() + 6s));
+        clock->advance(6s - microseconds(1));
+        QVERIFY(!queue->nextProcessableItem());
+        QCOMPARE(queue->settleDueRetries(), 0);
+        clock->advance(microseconds(1));
+        QCOMPARE(queue->nextProcessableItem()->id, QStringLiteral("a"));
+        QCOMPARE(queue->settleDueRetries(), 1);
+    }
+
     // The schedule by attempts made; past it, a failure of the upload's own ends the retries, one that
     // passes by itself (the network or the service in the way) goes on at the longest delay.
     void retryDelayByAttempts_data() {

@@ -1,5 +1,7 @@
 #include "app/UploadPipeline.h"
 
+#include <qcoro/qcorosignal.h>
+
 #include <qcoro/qcorofuture.h>
 #include <QLoggingCategory>
 #include <QTimer>
@@ -482,9 +484,18 @@ QCoro::Task<void> UploadPipeline::uploadItem(UploadQueueItem item) {
             }
         };
         try {
-            // A URL asked for at an earlier attempt first: when that PUT's answer was lost, this one
-            // replaces what it stored instead of adding a copy.
-            QUrl url(current->uploadUrl);
+            if (prefetchingId_ == item.id) {
+                // Its URL is on the way already: one request per file, never a second beside it.
+                auto prefetched = qCoro(this, &UploadPipeline::prefetchEnded);
+                co_await std::move(prefetched);
+                if (!self) {
+                    co_return;
+                }
+            }
+            // A URL asked for at an earlier attempt (or ahead of this one) first: when that PUT's
+            // answer was lost, this one replaces what it stored instead of adding a copy.
+            const std::optional<UploadQueueItem> latest = queue_.item(item.id);
+            QUrl url(latest ? latest->uploadUrl : QString());
             bool fresh = url.isEmpty();
             for (;;) {
                 if (url.isEmpty()) {
@@ -595,6 +606,7 @@ QCoro::Task<void> UploadPipeline::prefetchUploadUrl() {
     }
     QPointer<UploadPipeline> self(this);
     prefetching_ = true;
+    prefetchingId_ = next->id;
     QUrl url;
     try {
         auto asking = apiClient_.getUploadUrl(*settings.apiKey, target->linkId, target->albumId,
@@ -608,12 +620,16 @@ QCoro::Task<void> UploadPipeline::prefetchUploadUrl() {
         co_return;
     }
     prefetching_ = false;
-    // Kept only for the item as it was asked for: still waiting, without a URL, going to that target.
+    prefetchingId_.clear();
+    // Kept only for the item as it was asked for: still waiting (or its upload waiting for this URL),
+    // without a URL, going to that target.
     const std::optional<UploadQueueItem> now = queue_.item(next->id);
-    if (!url.isEmpty() && now && now->status == UploadStatus::Queued && now->uploadUrl.isEmpty() &&
-        targetOf(*now, settings_()) == target) {
+    if (!url.isEmpty() && now &&
+        (now->status == UploadStatus::Queued || now->status == UploadStatus::Uploading) &&
+        now->uploadUrl.isEmpty() && targetOf(*now, settings_()) == target) {
         queue_.setUploadUrl(next->id, url.toString(QUrl::FullyEncoded));
     }
+    Q_EMIT prefetchEnded();
 }
 
 QByteArray UploadPipeline::watchRoot() const {

@@ -73,6 +73,8 @@ public:
 Q_SIGNALS:
     // An upload failed (the item is marked already).
     void uploadFailed(const quillmora::Failure& failure);
+    // The upload URL asked for ahead of an item's turn came (or did not); the item's upload waits for it.
+    void prefetchEnded();
 
 private:
     QCoro::Task<void> processPendingUploads();
@@ -123,6 +125,8 @@ private:
     bool disposed_ = false;
     bool paused_ = true;
     bool prefetching_ = false;
+    // The item whose upload URL is being asked for ahead of its turn.
+    QString prefetchingId_;
     QSet<QString> allowedWhilePaused_;
     int lanes_ = 0;  // uploads running side by side, each with what follows it
     QSet<QString> takenIds_;

@@ -490,6 +490,38 @@ private Q_SLOTS:
         QCOMPARE(sent, order);
     }
 
+    // One upload URL per photo: the one asked for ahead of a photo's turn is the one its PUT uses, also
+    // when its turn comes while that request is still on the way (at most 1.02 requests a photo).
+    void oneUploadUrlRequestPerPhoto_data() {
+        QTest::addColumn<int>("parallel");
+        QTest::newRow("one at a time") << 1;
+        QTest::newRow("four at a time") << 4;
+    }
+    void oneUploadUrlRequestPerPhoto() {
+        QFETCH(int, parallel);
+        AppSettings s = settings();
+        s.parallelUploads = parallel;
+        makeController(s);
+        QVERIFY(start());
+        settle();
+        slowPuts(2'000'000, -1);
+        StandInRule slowAnswers;  // the URL takes a while, so turns come while it is on the way
+        slowAnswers.method = "POST";
+        slowAnswers.pathPrefix = "/getuploadurl";
+        slowAnswers.stallBeforeMs = 30;
+        slowAnswers.times = -1;
+        service->addRule(slowAnswers);
+        constexpr int kPhotos = 50;
+        for (int i = 0; i < kPhotos; ++i) {
+            tree->write(QStringLiteral("watch/burst%1.jpg").arg(i, 2, 10, QLatin1Char('0')), 20'000 + i,
+                        char('a' + i % 26));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(controller->counters().done, kPhotos, 60000);
+        QCOMPARE(puts().size(), size_t(kPhotos));
+        const auto asked = service->requestsTo("/getuploadurl").size();
+        QVERIFY2(asked <= size_t(kPhotos * 102 / 100), qPrintable(QString::number(asked)));
+    }
+
     // As many uploads run at once as the setting allows, never more; each file still goes once.
     void uploadsRunSideBySideUpToTheSetting_data() {
         QTest::addColumn<int>("parallel");

@@ -545,21 +545,28 @@ QCoro::Task<void> UploadPipeline::uploadItem(UploadQueueItem item) {
             co_return;
         }
         meter_->end(item.id);
-        if (!failure) {
-            auto checking = QtConcurrent::run(&checkAfterUpload, opened.file);
-            const AfterUpload after = co_await checking;
-            if (!self) {
-                co_return;
-            }
-            changedMeanwhile = !after.unchanged;
-            versionNow = after.pathNow;
+        auto checking = QtConcurrent::run(&checkAfterUpload, opened.file);
+        const AfterUpload after = co_await checking;
+        if (!self) {
+            co_return;
         }
+        // Also after a failure, when a version is there: a rewrite while the body went ends the PUT
+        // before it is whole. A file gone meanwhile keeps its failure (and its retry finds it gone).
+        changedMeanwhile = !after.unchanged && (!failure || after.pathNow);
+        versionNow = after.pathNow;
     }
     // Also after dispose(): the item's outcome is recorded (unheard), so a restart neither loses nor
     // repeats it.
-    if (!failure && changedMeanwhile) {
-        // What was sent may mix two versions: it does not count; the version on disk goes instead.
+    if (changedMeanwhile) {
+        // What was sent may mix two versions: it does not count; the version on disk goes instead, to
+        // the same URL, where it replaces whatever the first PUT left.
+        const std::optional<UploadQueueItem> sent = queue_.item(item.id);
         supersede(item, versionNow);
+        if (versionNow && sent && !sent->uploadUrl.isEmpty()) {
+            queue_.setUploadUrl(
+                ScanCandidate::signatureOf(item.path, versionNow->sizeBytes, versionNow->modifiedMs),
+                sent->uploadUrl);
+        }
         co_return;
     }
     if (!failure) {

@@ -84,6 +84,12 @@ size_t onRead(char* buffer, size_t size, size_t count, void* user) {
         state->fileError = QStringLiteral("the file ended before its announced length");
         return CURL_READFUNC_ABORT;
     }
+    if (got == state->fileRemaining && !(state->file->current() == state->file->identity())) {
+        // Rewritten while it was sent: what went may mix two versions, so the body is never finished
+        // and the server stores nothing of it.
+        state->fileError = QStringLiteral("the file changed while it was being sent");
+        return CURL_READFUNC_ABORT;
+    }
     if (state->digest) {
         state->digest->add(buffer, got, state->fileOffset);
     }

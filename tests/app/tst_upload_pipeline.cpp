@@ -490,6 +490,42 @@ private Q_SLOTS:
         QCOMPARE(sent, order);
     }
 
+    // A photo rewritten in place while its PUT runs: that body is never finished (no object mixes two
+    // versions), and the version on disk goes to the same URL, where it is the one object.
+    void photoRewrittenDuringItsPutLeavesNoMixedObject() {
+        QVERIFY(start());
+        settle();
+        slowPuts(4'000'000);
+        constexpr qint64 kSize = 24'000'000;  // more than the socket buffers take: read as it goes
+        const QString path = tree->write(QStringLiteral("watch/rewritten.jpg"), kSize, 'a');
+        const QString before = sha256Of(path);
+        QTRY_COMPARE_WITH_TIMEOUT(controller->counters().uploading, 1, 10000);
+        QTest::qWait(2000);  // well into the body
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));  // in place: no truncation, the same inode
+            const QByteArray other = TempTree::contentFor(QStringLiteral("x.jpg"), kSize, 'b');
+            QCOMPARE(file.write(other), kSize);
+        }
+        const QString after = sha256Of(path);
+        QVERIFY(after != before);
+        QTRY_COMPARE_WITH_TIMEOUT(controller->counters().done, 1, 30000);
+        QTest::qWait(500);
+        QCOMPARE(service->objectCount("summer-gala-2026"), 1);
+        std::set<std::string> urls;
+        for (const RecordedRequest& put : puts()) {
+            urls.insert(put.path);
+            if (put.bodyLength == static_cast<uint64_t>(kSize)) {
+                // A whole body is one version or the other, never a mix of both.
+                const QString sent = QString::fromStdString(put.sha256);
+                QVERIFY2(sent == before || sent == after, qPrintable(sent + QStringLiteral(" before ") + before));
+            }
+        }
+        QCOMPARE(urls.size(), 1u);  // the new version replaced the first PUT's object at its URL
+        QCOMPARE(sha256Of(tree->filePath(QStringLiteral("store/summer-gala-2026/party/rewritten.jpg"))),
+                 after);
+    }
+
     // One upload URL per photo: the one asked for ahead of a photo's turn is the one its PUT uses, also
     // when its turn comes while that request is still on the way (at most 1.02 requests a photo).
     void oneUploadUrlRequestPerPhoto_data() {

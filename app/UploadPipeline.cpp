@@ -68,7 +68,11 @@ AfterUpload checkAfterUpload(std::shared_ptr<const OpenedFile> file) {
     if (path.errorNumber == 0) {
         after.pathNow = path.identity;
     }
-    after.unchanged = file->current() == file->identity() && after.pathNow == file->identity();
+    // What was sent is whole when the open file did not change. A path that now names another file (a
+    // new version saved over it) makes it stale; a path that names nothing (the file renamed or moved
+    // away meanwhile) does not: its content arrived, and the ledger keeps it for its new name.
+    after.unchanged =
+        file->current() == file->identity() && (path.errorNumber != 0 || after.pathNow == file->identity());
     return after;
 }
 
@@ -440,6 +444,15 @@ QCoro::Task<void> UploadPipeline::uploadItem(UploadQueueItem item) {
         co_return;
     }
 
+    // Content of this size on its way already may be this very photo under its old name (renamed while
+    // it went): once it is there, the ledger below tells, and it is not sent twice.
+    while (opened.file && sendingSizes_.contains(item.sizeBytes)) {
+        auto sent = qCoro(this, &UploadPipeline::uploadEnded);
+        co_await std::move(sent);
+        if (!self || disposed_) {
+            co_return;
+        }
+    }
     const AppSettings settings = settings_();  // the key as it is now
     const std::optional<UploadTarget> target = targetOf(item, settings);
     if (target && queue_.wasUploaded(item.localPath, *target, item.sizeBytes, item.modifiedMs)) {
@@ -461,6 +474,14 @@ QCoro::Task<void> UploadPipeline::uploadItem(UploadQueueItem item) {
         }
     }
     queue_.markUploading(item.id);
+    sendingSizes_.insert(item.sizeBytes);
+    // However this upload ends: what waits for content of its size looks again.
+    const auto sending = qScopeGuard([this, self, size = item.sizeBytes] {
+        if (self) {
+            sendingSizes_.erase(sendingSizes_.find(size));
+            Q_EMIT uploadEnded();
+        }
+    });
 
     std::optional<Failure> failure;
     const auto sentDigest = std::make_shared<ContentDigest>();  // of the bytes the PUT reads

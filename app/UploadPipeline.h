@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 
 #include "app/UploadProgress.h"
 #include "common/Clock.h"
@@ -75,6 +76,8 @@ Q_SIGNALS:
     void uploadFailed(const quillmora::Failure& failure);
     // The upload URL asked for ahead of an item's turn came (or did not); the item's upload waits for it.
     void prefetchEnded();
+    // An upload ended (its item marked already): one of the same size may have waited for it.
+    void uploadEnded();
 
 private:
     QCoro::Task<void> processPendingUploads();
@@ -127,6 +130,8 @@ private:
     bool prefetching_ = false;
     // The item whose upload URL is being asked for ahead of its turn.
     QString prefetchingId_;
+    // The sizes of the files being sent: content of one of them is on its way.
+    std::multiset<qint64> sendingSizes_;
     QSet<QString> allowedWhilePaused_;
     int lanes_ = 0;  // uploads running side by side, each with what follows it
     QSet<QString> takenIds_;

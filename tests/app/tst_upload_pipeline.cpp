@@ -518,12 +518,49 @@ private Q_SLOTS:
             if (put.bodyLength == static_cast<uint64_t>(kSize)) {
                 // A whole body is one version or the other, never a mix of both.
                 const QString sent = QString::fromStdString(put.sha256);
-                QVERIFY2(sent == before || sent == after, qPrintable(sent + QStringLiteral(" before ") + before));
+                QVERIFY2(sent == before || sent == after,
+                         qPrintable(sent + QStringLiteral(" before ") + before));
             }
         }
         QCOMPARE(urls.size(), 1u);  // the new version replaced the first PUT's object at its URL
         QCOMPARE(sha256Of(tree->filePath(QStringLiteral("store/summer-gala-2026/party/rewritten.jpg"))),
                  after);
+    }
+
+    // A photo renamed (or moved to a subfolder) while its PUT runs is one object: the PUT that was under
+    // way counts (its bytes came from the open file), and the photo under its new name is found
+    // already there, never sent again; no row says it failed. With one and with four uploads at once.
+    void photoRenamedDuringItsPutArrivesOnce_data() {
+        QTest::addColumn<int>("parallel");
+        QTest::addColumn<QString>("newName");
+        QTest::newRow("renamed, one at a time") << 1 << "renamed.jpg";
+        QTest::newRow("moved to a subfolder, four at a time") << 4 << "day2/renamed.jpg";
+    }
+    void photoRenamedDuringItsPutArrivesOnce() {
+        QFETCH(int, parallel);
+        QFETCH(QString, newName);
+        AppSettings s = settings();
+        s.parallelUploads = parallel;
+        makeController(s);
+        QVERIFY(start());
+        settle();
+        slowPuts(400'000);
+        const QString path = tree->write(QStringLiteral("watch/original.jpg"), 1'200'000, 'r');
+        const QString content = sha256Of(path);
+        QTRY_COMPARE_WITH_TIMEOUT(controller->counters().uploading, 1, 10000);
+        QTest::qWait(1000);
+        QVERIFY(QDir().mkpath(QFileInfo(watch() + QLatin1Char('/') + newName).path()));
+        QVERIFY(QFile::rename(path, watch() + QLatin1Char('/') + newName));
+        QTRY_COMPARE_WITH_TIMEOUT(controller->counters().done + controller->counters().alreadyUploaded, 2,
+                                  20000);
+        QTest::qWait(1000);
+        QCOMPARE(service->objectCount("summer-gala-2026"), 1);
+        std::size_t whole = 0;
+        for (const RecordedRequest& put : puts()) {
+            whole += put.bodyLength == 1'200'000u && QString::fromStdString(put.sha256) == content;
+        }
+        QCOMPARE(whole, 1u);
+        QCOMPARE(controller->counters().failed, 0);
     }
 
     // One upload URL per photo: the one asked for ahead of a photo's turn is the one its PUT uses, also

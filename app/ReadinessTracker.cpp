@@ -154,8 +154,8 @@ QCoro::Task<void> ReadinessTracker::round() {
                                item.localPath, item.destination, UploadStatus::Queued);
             }
         } else if (absence == Absence::Gone) {
-            queue_.markFailed(
-                item.id, Failure{FailureKind::FileGone, std::nullopt, QString(errors::kFileGone)}, false);
+            queue_.markGone(item.id,
+                            Failure{FailureKind::FileGone, std::nullopt, QString(errors::kFileGone)});
         } else if (absence == Absence::NotAFile) {
             queue_.markFailed(
                 item.id,

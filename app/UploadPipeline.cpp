@@ -427,8 +427,8 @@ QCoro::Task<void> UploadPipeline::uploadItem(UploadQueueItem item) {
     }
     if (!opened.file) {
         if (isGone(opened.errorNumber)) {
-            queue_.markFailed(
-                item.id, Failure{FailureKind::FileGone, std::nullopt, QString(errors::kFileGone)}, false);
+            queue_.markGone(item.id,
+                            Failure{FailureKind::FileGone, std::nullopt, QString(errors::kFileGone)});
             co_return;
         }
         if (opened.errorNumber == ELOOP || opened.errorNumber == EINVAL || opened.errorNumber == EISDIR) {

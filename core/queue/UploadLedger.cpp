@@ -17,6 +17,16 @@ bool UploadLedger::contains(const QByteArray& localPath, const UploadTarget& tar
     return found != versions_.constEnd() && *found == version;
 }
 
+bool UploadLedger::containsVersionAnywhere(const UploadTarget& target, Version version) const {
+    const QByteArray suffix = keyOf(QByteArray(), target);
+    for (auto it = versions_.constBegin(); it != versions_.constEnd(); ++it) {
+        if (it.value() == version && it.key().endsWith(suffix)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void UploadLedger::record(const QByteArray& localPath, const UploadTarget& target, Version version) {
     versions_.insert(keyOf(localPath, target), version);
 }

@@ -22,6 +22,9 @@ public:
     static QByteArray keyOf(const QByteArray& localPath, const UploadTarget& target);
 
     bool contains(const QByteArray& localPath, const UploadTarget& target, Version version) const;
+    // Whether this version (size and time) went to the target under any path. A sweep: for the rare
+    // file that vanished from its path.
+    bool containsVersionAnywhere(const UploadTarget& target, Version version) const;
     void record(const QByteArray& localPath, const UploadTarget& target, Version version);
     int size() const { return static_cast<int>(versions_.size()); }
     // Adds what `other` knows and this does not; a version this holds for a path stays.

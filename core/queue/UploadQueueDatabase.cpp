@@ -857,6 +857,21 @@ bool UploadQueueDatabase::hasContentOfSize(const UploadTarget& target, qint64 si
     return has;
 }
 
+bool UploadQueueDatabase::ledgerHasVersionAnywhere(const UploadTarget& target, qint64 sizeBytes,
+                                                   qint64 modifiedMs) const {
+    // The content index narrows it to the target and size; versions without a digest are older ones.
+    QSqlQuery& query = prepared(QStringLiteral(
+        "SELECT 1 FROM ledger WHERE link_id = ? AND album_id = ? AND size = ? AND modified_ms = ? "
+        "LIMIT 1"));
+    query.bindValue(0, target.linkId);
+    query.bindValue(1, target.albumId.value_or(QStringLiteral("")));
+    query.bindValue(2, sizeBytes);
+    query.bindValue(3, modifiedMs);
+    const bool has = read(query) && query.next();
+    query.finish();
+    return has;
+}
+
 bool UploadQueueDatabase::containsContent(const UploadTarget& target, qint64 sizeBytes,
                                           const QByteArray& digest) const {
     if (digest.isEmpty()) {

@@ -113,6 +113,8 @@ public:
     // Whether content of this size (with a known digest) went to the target: only then is a file worth
     // reading for its digest.
     bool hasContentOfSize(const UploadTarget& target, qint64 sizeBytes) const;
+    // Whether this version (size and time) went to the target under any path.
+    bool ledgerHasVersionAnywhere(const UploadTarget& target, qint64 sizeBytes, qint64 modifiedMs) const;
     bool containsContent(const UploadTarget& target, qint64 sizeBytes, const QByteArray& digest) const;
 
 private:

@@ -598,6 +598,24 @@ void UploadQueueRepository::enqueue(const QString& id, const QString& path, cons
             touched.push_back(index);
         }
     }
+    // A file that vanished from another path (and failed as gone) turns up here: renamed or moved
+    // while it waited. The failed item follows it. (Only failed items are looked at: a few.)
+    std::vector<std::size_t> movedHere;
+    for (auto error = errors_.cbegin(); error != errors_.cend(); ++error) {
+        const std::size_t index = error.key();
+        if (error->kind == FailureKind::FileGone && at(index).status == UploadStatus::Failed &&
+            at(index).sizeBytes == sizeBytes && at(index).modifiedMs == modifiedMs &&
+            !hasPath(at(index), item.localPath)) {
+            movedHere.push_back(index);
+        }
+    }
+    for (const std::size_t index : movedHere) {
+        replace(index, {.status = UploadStatus::Superseded,
+                        .updatedAt = now,
+                        .clearNextRetryAt = true,
+                        .clearLastError = true});
+        touched.push_back(index);
+    }
     touched.insert(touched.begin(), append(item));
     persist(touched, true);
     Q_EMIT changed();
@@ -710,6 +728,45 @@ void UploadQueueRepository::markSuperseded(const QString& id) {
                      .clearLastError = true});
     persist({*found});
     Q_EMIT changed();
+}
+
+bool UploadQueueRepository::isGoneFailure(std::size_t index) const {
+    const auto error = errors_.constFind(index);
+    return at(index).status == UploadStatus::Failed && error != errors_.constEnd() &&
+           error->kind == FailureKind::FileGone;
+}
+
+bool UploadQueueRepository::hasMovedCopy(std::size_t index) const {
+    const Stored& gone = at(index);
+    const QByteArray path = localPathOf(gone);
+    for (std::size_t other = base_; other < base_ + items_.size(); ++other) {
+        const Stored& item = at(other);
+        if (other != index && item.held && item.status != UploadStatus::Superseded &&
+            item.sizeBytes == gone.sizeBytes && item.modifiedMs == gone.modifiedMs && !isGoneFailure(other) &&
+            !hasPath(item, path)) {
+            return true;
+        }
+    }
+    if (gone.destination == 0) {
+        return false;
+    }
+    const UploadTarget& target = destinations_[gone.destination - 1].target;
+    const UploadLedger::Version version{gone.sizeBytes, gone.modifiedMs};
+    return ledger_.containsVersionAnywhere(target, version) ||
+           keptLedger_.containsVersionAnywhere(target, version) ||
+           (store_ && store_->ledgerHasVersionAnywhere(target, gone.sizeBytes, gone.modifiedMs));
+}
+
+void UploadQueueRepository::markGone(const QString& id, const Failure& failure) {
+    const std::optional<std::size_t> found = indexOf(id);
+    if (!found) {
+        return;
+    }
+    if (hasMovedCopy(*found)) {
+        markSuperseded(id);
+        return;
+    }
+    markFailed(id, failure, false);
 }
 
 void UploadQueueRepository::setUploadUrl(const QString& id, const QString& url) {

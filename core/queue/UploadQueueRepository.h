@@ -68,6 +68,11 @@ public:
     // is still retried, every kLongestRetryDelay: an outage longer than the schedule ends no upload.
     void markFailed(const QString& id, const Failure& failure, bool retry = true);
     void markSuperseded(const QString& id);
+    // The item's file is gone from its path. When the same file (its size and time) is held under
+    // another name, or went to the item's target under one, it was renamed or moved while it waited:
+    // the item follows it (Superseded), and no row says a delivered photo failed. Else it fails with
+    // `failure`, without a retry.
+    void markGone(const QString& id, const Failure& failure);
     // Kept with the item (and committed) before its PUT starts.
     void setUploadUrl(const QString& id, const QString& url);
     // The ids of the items it moved.
@@ -191,6 +196,10 @@ private:
     };
 
     bool isRetryable(std::size_t index) const;
+    // Another item (not replaced, not itself gone) holds a file of this one's size and time under
+    // another path, or the target has that version under some path.
+    bool hasMovedCopy(std::size_t index) const;
+    bool isGoneFailure(std::size_t index) const;
     QByteArray localPathOf(const Stored& item) const { return folders_[item.folder] + item.name; }
     bool hasPath(const Stored& item, const QByteArray& localPath) const;
     bool hasRetry(std::size_t index) const { return retryAt_.contains(index); }

@@ -563,6 +563,66 @@ private Q_SLOTS:
         QCOMPARE(controller->counters().failed, 0);
     }
 
+    // A rename storm: 20 photos moved back and forth between two subfolders, all of them every 100 ms for
+    // 5 s, while they
+    // wait and while they go. Each photo's content arrives once, and no row says a delivered photo
+    // failed (a file gone from its path that turns up under another follows its new name).
+    void renameStormSendsEachPhotoOnce_data() {
+        QTest::addColumn<int>("parallel");
+        QTest::newRow("one at a time") << 1;
+        QTest::newRow("four at a time") << 4;
+    }
+    void renameStormSendsEachPhotoOnce() {
+        QFETCH(int, parallel);
+        AppSettings s = settings();
+        s.parallelUploads = parallel;
+        makeController(s, true);  // real readiness: files found gone as a user sees them
+        QVERIFY(start());
+        settle();
+        slowPuts(500'000, -1);
+        constexpr int kPhotos = 20;
+        QStringList where;
+        QSet<QString> contents;
+        for (int i = 0; i < kPhotos; ++i) {
+            const QString name = QStringLiteral("storm%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+            where << QStringLiteral("a/") + name;
+            contents << sha256Of(
+                tree->write(QStringLiteral("watch/a/") + name, 60'000 + 1'000 * i, char('a' + i)));
+        }
+        tree->mkdir(QStringLiteral("watch/b"));
+        for (int round = 0; round < 50; ++round) {
+            QTest::qWait(100);
+            for (int i = 0; i < kPhotos; ++i) {
+                const QString to =
+                    (where[i].startsWith(QLatin1Char('a')) ? QStringLiteral("b/") : QStringLiteral("a/")) +
+                    where[i].mid(2);
+                QVERIFY(
+                    QFile::rename(watch() + QLatin1Char('/') + where[i], watch() + QLatin1Char('/') + to));
+                where[i] = to;
+            }
+        }
+        const auto delivered = [&] {
+            QMap<QString, int> whole;
+            for (const RecordedRequest& put : puts()) {
+                const QString sha = QString::fromStdString(put.sha256);
+                if (contents.contains(sha)) {
+                    ++whole[sha];
+                }
+            }
+            return whole;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(delivered().size() == kPhotos && controller->counters().queued == 0 &&
+                                     controller->counters().uploading == 0,
+                                 30000);
+        QTest::qWait(2000);  // the last scans and readiness rounds
+        const QMap<QString, int> sent = delivered();
+        for (auto it = sent.cbegin(); it != sent.cend(); ++it) {
+            QVERIFY2(it.value() == 1, qPrintable(it.key()));
+        }
+        QCOMPARE(controller->counters().failed, 0);
+        QCOMPARE(service->objectCount("summer-gala-2026"), kPhotos);
+    }
+
     // One upload URL per photo: the one asked for ahead of a photo's turn is the one its PUT uses, also
     // when its turn comes while that request is still on the way (at most 1.02 requests a photo).
     void oneUploadUrlRequestPerPhoto_data() {

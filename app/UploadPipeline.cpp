@@ -1,7 +1,5 @@
 #include "app/UploadPipeline.h"
 
-#include <qcoro/qcorosignal.h>
-
 #include <qcoro/qcorofuture.h>
 #include <QLoggingCategory>
 #include <QTimer>
@@ -127,6 +125,7 @@ void UploadPipeline::dispose() {
     probe_->stop();
     readiness_->dispose();
     wakeLoop();  // no one waits on uploads that go on unheard
+    uploadEnded_.happened();
 }
 
 void UploadPipeline::wakeLoop() {
@@ -444,11 +443,14 @@ QCoro::Task<void> UploadPipeline::uploadItem(UploadQueueItem item) {
         co_return;
     }
 
-    // Content of this size on its way already may be this very photo under its old name (renamed while
-    // it went): once it is there, the ledger below tells, and it is not sent twice.
-    while (opened.file && sendingSizes_.contains(item.sizeBytes)) {
-        auto sent = qCoro(this, &UploadPipeline::uploadEnded);
-        co_await std::move(sent);
+    // The same file (device and inode) on its way already under its old name (renamed or moved while it
+    // went): once it is there, the ledger below tells, and it is not sent twice.
+    const std::pair<quint64, quint64> file =
+        opened.file ? std::pair(opened.file->identity().device, opened.file->identity().inode)
+                    : std::pair<quint64, quint64>();
+    while (opened.file && sendingFiles_.contains(file)) {
+        QFuture<void> sent = uploadEnded_.next();
+        co_await sent;
         if (!self || disposed_) {
             co_return;
         }
@@ -474,12 +476,12 @@ QCoro::Task<void> UploadPipeline::uploadItem(UploadQueueItem item) {
         }
     }
     queue_.markUploading(item.id);
-    sendingSizes_.insert(item.sizeBytes);
-    // However this upload ends: what waits for content of its size looks again.
-    const auto sending = qScopeGuard([this, self, size = item.sizeBytes] {
+    sendingFiles_.insert(file);
+    // However this upload ends: what waits for the same file looks again.
+    const auto sending = qScopeGuard([this, self, file] {
         if (self) {
-            sendingSizes_.erase(sendingSizes_.find(size));
-            Q_EMIT uploadEnded();
+            sendingFiles_.erase(sendingFiles_.find(file));
+            uploadEnded_.happened();
         }
     });
 
@@ -507,8 +509,8 @@ QCoro::Task<void> UploadPipeline::uploadItem(UploadQueueItem item) {
         try {
             if (prefetchingId_ == item.id) {
                 // Its URL is on the way already: one request per file, never a second beside it.
-                auto prefetched = qCoro(this, &UploadPipeline::prefetchEnded);
-                co_await std::move(prefetched);
+                QFuture<void> prefetched = prefetchEnded_.next();
+                co_await prefetched;
                 if (!self) {
                     co_return;
                 }
@@ -657,7 +659,7 @@ QCoro::Task<void> UploadPipeline::prefetchUploadUrl() {
         now->uploadUrl.isEmpty() && targetOf(*now, settings_()) == target) {
         queue_.setUploadUrl(next->id, url.toString(QUrl::FullyEncoded));
     }
-    Q_EMIT prefetchEnded();
+    prefetchEnded_.happened();
 }
 
 QByteArray UploadPipeline::watchRoot() const {

@@ -15,6 +15,7 @@
 #include "app/UploadProgress.h"
 #include "common/Clock.h"
 #include "common/Failure.h"
+#include "common/Occasion.h"
 #include "common/OpenedFile.h"
 #include "common/Sleeper.h"
 #include "queue/UploadQueueItem.h"
@@ -74,10 +75,6 @@ public:
 Q_SIGNALS:
     // An upload failed (the item is marked already).
     void uploadFailed(const quillmora::Failure& failure);
-    // The upload URL asked for ahead of an item's turn came (or did not); the item's upload waits for it.
-    void prefetchEnded();
-    // An upload ended (its item marked already): one of the same size may have waited for it.
-    void uploadEnded();
 
 private:
     QCoro::Task<void> processPendingUploads();
@@ -128,10 +125,14 @@ private:
     bool disposed_ = false;
     bool paused_ = true;
     bool prefetching_ = false;
-    // The item whose upload URL is being asked for ahead of its turn.
+    // The item whose upload URL is being asked for ahead of its turn, and when that answer came (or did
+    // not): the item's upload waits for it.
     QString prefetchingId_;
-    // The sizes of the files being sent: content of one of them is on its way.
-    std::multiset<qint64> sendingSizes_;
+    Occasion prefetchEnded_;
+    // An upload ended (its item marked already): one of the same size may have waited for it.
+    Occasion uploadEnded_;
+    // The files being sent, by device and inode: a rename keeps both.
+    std::multiset<std::pair<quint64, quint64>> sendingFiles_;
     QSet<QString> allowedWhilePaused_;
     int lanes_ = 0;  // uploads running side by side, each with what follows it
     QSet<QString> takenIds_;

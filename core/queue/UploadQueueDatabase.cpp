@@ -859,10 +859,11 @@ bool UploadQueueDatabase::hasContentOfSize(const UploadTarget& target, qint64 si
 
 bool UploadQueueDatabase::ledgerHasVersionAnywhere(const UploadTarget& target, qint64 sizeBytes,
                                                    qint64 modifiedMs) const {
-    // The content index narrows it to the target and size; versions without a digest are older ones.
+    // On the content index (target and size): versions an older release kept without a digest are not
+    // found, and such a file fails as gone, as it did then.
     QSqlQuery& query = prepared(QStringLiteral(
-        "SELECT 1 FROM ledger WHERE link_id = ? AND album_id = ? AND size = ? AND modified_ms = ? "
-        "LIMIT 1"));
+        "SELECT 1 FROM ledger WHERE link_id = ? AND album_id = ? AND size = ? AND content_digest IS NOT NULL "
+        "AND modified_ms = ? LIMIT 1"));
     query.bindValue(0, target.linkId);
     query.bindValue(1, target.albumId.value_or(QStringLiteral("")));
     query.bindValue(2, sizeBytes);

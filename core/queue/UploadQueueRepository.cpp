@@ -598,24 +598,6 @@ void UploadQueueRepository::enqueue(const QString& id, const QString& path, cons
             touched.push_back(index);
         }
     }
-    // A file that vanished from another path (and failed as gone) turns up here: renamed or moved
-    // while it waited. The failed item follows it. (Only failed items are looked at: a few.)
-    std::vector<std::size_t> movedHere;
-    for (auto error = errors_.cbegin(); error != errors_.cend(); ++error) {
-        const std::size_t index = error.key();
-        if (error->kind == FailureKind::FileGone && at(index).status == UploadStatus::Failed &&
-            at(index).sizeBytes == sizeBytes && at(index).modifiedMs == modifiedMs &&
-            !hasPath(at(index), item.localPath)) {
-            movedHere.push_back(index);
-        }
-    }
-    for (const std::size_t index : movedHere) {
-        replace(index, {.status = UploadStatus::Superseded,
-                        .updatedAt = now,
-                        .clearNextRetryAt = true,
-                        .clearLastError = true});
-        touched.push_back(index);
-    }
     touched.insert(touched.begin(), append(item));
     persist(touched, true);
     Q_EMIT changed();

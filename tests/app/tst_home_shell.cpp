@@ -1,3 +1,7 @@
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -25,6 +29,7 @@
 #include "features/status/StatusScreen.h"
 #include "l10n/Localizer.h"
 #include "ports/DesktopNotifier.h"
+#include "queue/UploadQueueDatabase.h"
 #include "queue/UploadQueueRepository.h"
 #include "shell/HomeScreen.h"
 #include "shell/TrayPresence.h"
@@ -328,6 +333,51 @@ private Q_SLOTS:
         QVERIFY(!fixture.app->confirmQuit());
         QCOMPARE(before, two);
         QCOMPARE(after, one);
+    }
+
+    // Changes that neither the queue file nor its journal took (a disk that takes no writes at all):
+    // a quit asks first and says what ending now would cost, in the user's language.
+    void quitQuestionWarnsOfAQueueThatCannotBeSaved_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("starts");
+        QTest::newRow("en") << "en"
+                            << "The upload queue cannot be saved";
+        QTest::newRow("de") << "de"
+                            << "Die Upload-Warteschlange kann nicht gespeichert werden";
+    }
+    void quitQuestionWarnsOfAQueueThatCannotBeSaved() {
+        QFETCH(QString, language);
+        QFETCH(QString, starts);
+        TempTree tree;
+        AppFixture fixture({language});
+        fixture.store(readyToWatch(tree));
+        QVERIFY(fixture.startAndWait());
+        UploadQueueRepository& queue = fixture.app->controller().queue();
+        queue.attachStore(std::make_unique<UploadQueueDatabase>(tree.filePath(QStringLiteral("q.sqlite"))));
+        queue.setStoreRetryInterval(std::chrono::hours(1));
+        queue.enqueue(QStringLiteral("/w/a.jpg|1|1"), QStringLiteral("/w/a.jpg"), QStringLiteral("a.jpg"), 1,
+                      1);
+        QVERIFY(!fixture.app->controller().queueChangesWouldBeLost());
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit unlimited{};
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+        rlimit full = unlimited;
+        full.rlim_cur = 1;  // no file may grow: neither the queue file nor its journal takes the change
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &full), 0);
+        const auto writable = qScopeGuard([&] { ::setrlimit(RLIMIT_FSIZE, &unlimited); });
+        queue.markDone(QStringLiteral("/w/a.jpg|1|1"), UploadTarget{QStringLiteral("gala"), std::nullopt});
+        QVERIFY(fixture.app->controller().queueChangesWouldBeLost());
+        QString text;
+        QTimer::singleShot(0, this, [&] {
+            QTRY_VERIFY(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            text = box->text();
+            ::setrlimit(RLIMIT_FSIZE, &unlimited);  // the screenshots are files too
+            Screenshots::saveInBothSchemes(box, QStringLiteral("quit_queue_unsaved"), language);
+            box->findChild<QPushButton*>(QStringLiteral("keepRunningButton"))->click();
+        });
+        QVERIFY(!fixture.app->confirmQuit());
+        QVERIFY2(text.startsWith(starts), qPrintable(text));
     }
 
     void failedLoadOffersARetry() {

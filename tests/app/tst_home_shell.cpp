@@ -1,6 +1,3 @@
-#include <sys/resource.h>
-
-#include <csignal>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -35,6 +32,7 @@
 #include "shell/TrayPresence.h"
 #include "support/AppFixture.h"
 #include "support/Contrast.h"
+#include "support/FilesCannotGrow.h"
 #include "support/Screenshots.h"
 #include "support/TaskResult.h"
 #include "support/TempTree.h"
@@ -358,13 +356,8 @@ private Q_SLOTS:
         queue.enqueue(QStringLiteral("/w/a.jpg|1|1"), QStringLiteral("/w/a.jpg"), QStringLiteral("a.jpg"), 1,
                       1);
         QVERIFY(!fixture.app->controller().queueChangesWouldBeLost());
-        ::signal(SIGXFSZ, SIG_IGN);
-        rlimit unlimited{};
-        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &unlimited), 0);
-        rlimit full = unlimited;
-        full.rlim_cur = 1;  // no file may grow: neither the queue file nor its journal takes the change
-        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &full), 0);
-        const auto writable = qScopeGuard([&] { ::setrlimit(RLIMIT_FSIZE, &unlimited); });
+        FilesCannotGrow full;  // neither the queue file nor its journal takes the change
+        QVERIFY(full.engaged());
         queue.markDone(QStringLiteral("/w/a.jpg|1|1"), UploadTarget{QStringLiteral("gala"), std::nullopt});
         QVERIFY(fixture.app->controller().queueChangesWouldBeLost());
         QString text;
@@ -372,7 +365,7 @@ private Q_SLOTS:
             QTRY_VERIFY(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             text = box->text();
-            ::setrlimit(RLIMIT_FSIZE, &unlimited);  // the screenshots are files too
+            full.lift();  // the screenshots are files too
             Screenshots::saveInBothSchemes(box, QStringLiteral("quit_queue_unsaved"), language);
             box->findChild<QPushButton*>(QStringLiteral("keepRunningButton"))->click();
         });

@@ -1,17 +1,15 @@
-#include <sys/resource.h>
-
-#include <csignal>
-
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <atomic>
+#include <optional>
 #include <thread>
 
 #include "queue/UploadQueueDatabase.h"
 #include "queue/UploadQueueRepository.h"
+#include "support/FilesCannotGrow.h"
 #include "support/ManualClock.h"
 
 using namespace quillmora;
@@ -431,19 +429,15 @@ private Q_SLOTS:
             queue->markQueued(QStringLiteral("/w/a.jpg|2000|1"));
             QVERIFY(!queue->storageProblem());
 
-            ::signal(SIGXFSZ, SIG_IGN);
-            rlimit unlimited{};
-            QCOMPARE(::getrlimit(RLIMIT_FSIZE, &unlimited), 0);
-            rlimit full = unlimited;
-            full.rlim_cur = 1;
-            QCOMPARE(::setrlimit(RLIMIT_FSIZE, &full), 0);
+            FilesCannotGrow full;
+            QVERIFY(full.engaged());
             queue->markUploading(QStringLiteral("/w/a.jpg|2000|1"));
             queue->markDone(QStringLiteral("/w/a.jpg|2000|1"), target, QByteArray(16, '\x22'));
             add(*queue, QStringLiteral("b.jpg"), 2000, 2);
             queue->markQueued(QStringLiteral("/w/b.jpg|2000|2"));
             QTest::qWait(200);
             const bool failed = queue->storageProblem().has_value();
-            QCOMPARE(::setrlimit(RLIMIT_FSIZE, &unlimited), 0);
+            full.lift();
             QVERIFY(failed);
             QTRY_VERIFY(!queue->storageProblem());
         }
@@ -485,17 +479,16 @@ private Q_SLOTS:
             QFile blocker(folder);  // the file cannot be written anew where it was
             QVERIFY(blocker.open(QIODevice::WriteOnly));
             blocker.close();
-            ::signal(SIGXFSZ, SIG_IGN);
-            rlimit unlimited{};
-            QCOMPARE(::getrlimit(RLIMIT_FSIZE, &unlimited), 0);
-            rlimit full = unlimited;
-            full.rlim_cur = journalFails ? 1 : unlimited.rlim_cur;
-            QCOMPARE(::setrlimit(RLIMIT_FSIZE, &full), 0);
+            std::optional<FilesCannotGrow> full;
+            if (journalFails) {
+                full.emplace();
+                QVERIFY(full->engaged());
+            }
             queue.markUploading(QStringLiteral("/w/a.jpg|2000|1"));
             queue.markDone(QStringLiteral("/w/a.jpg|2000|1"), target, QByteArray(16, '\x33'));
             const bool failed = queue.storageProblem().has_value();
             const bool wouldLose = queue.wouldLoseChanges();
-            QCOMPARE(::setrlimit(RLIMIT_FSIZE, &unlimited), 0);
+            full.reset();
             QVERIFY(failed);
             QCOMPARE(wouldLose, journalFails);
             if (!journalFails) {

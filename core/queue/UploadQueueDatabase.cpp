@@ -825,11 +825,7 @@ std::optional<UploadQueueItem> UploadQueueDatabase::findItem(const QString& id) 
 }
 
 bool UploadQueueDatabase::holdsItem(const QString& id) const {
-    QSqlQuery& query = prepared(QStringLiteral("SELECT 1 FROM items WHERE id = ?"));
-    query.bindValue(0, id);
-    const bool held = read(query) && query.next();
-    query.finish();
-    return held;
+    return exists(QStringLiteral("SELECT 1 FROM items WHERE id = ?"), {id});
 }
 
 bool UploadQueueDatabase::ledgerHas(const QByteArray& localPath, const UploadTarget& target, qint64 sizeBytes,
@@ -846,31 +842,18 @@ bool UploadQueueDatabase::ledgerHas(const QByteArray& localPath, const UploadTar
 }
 
 bool UploadQueueDatabase::hasContentOfSize(const UploadTarget& target, qint64 sizeBytes) const {
-    QSqlQuery& query =
-        prepared(QStringLiteral("SELECT 1 FROM ledger WHERE link_id = ? AND album_id = ? AND size = ? "
-                                "AND content_digest IS NOT NULL LIMIT 1"));
-    query.bindValue(0, target.linkId);
-    query.bindValue(1, target.albumId.value_or(QStringLiteral("")));
-    query.bindValue(2, sizeBytes);
-    const bool has = read(query) && query.next();
-    query.finish();
-    return has;
+    return exists(QStringLiteral("SELECT 1 FROM ledger WHERE link_id = ? AND album_id = ? AND size = ? "
+                                 "AND content_digest IS NOT NULL LIMIT 1"),
+                  {target.linkId, target.albumId.value_or(QStringLiteral("")), sizeBytes});
 }
 
 bool UploadQueueDatabase::ledgerHasVersionAnywhere(const UploadTarget& target, qint64 sizeBytes,
                                                    qint64 modifiedMs) const {
     // On the content index (target and size): versions an older release kept without a digest are not
     // found, and such a file fails as gone, as it did then.
-    QSqlQuery& query = prepared(QStringLiteral(
-        "SELECT 1 FROM ledger WHERE link_id = ? AND album_id = ? AND size = ? AND content_digest IS NOT NULL "
-        "AND modified_ms = ? LIMIT 1"));
-    query.bindValue(0, target.linkId);
-    query.bindValue(1, target.albumId.value_or(QStringLiteral("")));
-    query.bindValue(2, sizeBytes);
-    query.bindValue(3, modifiedMs);
-    const bool has = read(query) && query.next();
-    query.finish();
-    return has;
+    return exists(QStringLiteral("SELECT 1 FROM ledger WHERE link_id = ? AND album_id = ? AND size = ? AND "
+                                 "content_digest IS NOT NULL AND modified_ms = ? LIMIT 1"),
+                  {target.linkId, target.albumId.value_or(QStringLiteral("")), sizeBytes, modifiedMs});
 }
 
 bool UploadQueueDatabase::containsContent(const UploadTarget& target, qint64 sizeBytes,
@@ -878,16 +861,20 @@ bool UploadQueueDatabase::containsContent(const UploadTarget& target, qint64 siz
     if (digest.isEmpty()) {
         return false;
     }
-    QSqlQuery& query =
-        prepared(QStringLiteral("SELECT 1 FROM ledger WHERE link_id = ? AND album_id = ? AND size = ? "
-                                "AND content_digest = ? LIMIT 1"));
-    query.bindValue(0, target.linkId);
-    query.bindValue(1, target.albumId.value_or(QStringLiteral("")));
-    query.bindValue(2, sizeBytes);
-    query.bindValue(3, digest);
-    const bool has = read(query) && query.next();
+    return exists(QStringLiteral("SELECT 1 FROM ledger WHERE link_id = ? AND album_id = ? AND size = ? "
+                                 "AND content_digest = ? LIMIT 1"),
+                  {target.linkId, target.albumId.value_or(QStringLiteral("")), sizeBytes, digest});
+}
+
+bool UploadQueueDatabase::exists(const QString& sql, std::initializer_list<QVariant> values) const {
+    QSqlQuery& query = prepared(sql);
+    int position = 0;
+    for (const QVariant& value : values) {
+        query.bindValue(position++, value);
+    }
+    const bool found = read(query) && query.next();
     query.finish();
-    return has;
+    return found;
 }
 
 }  // namespace quillmora

@@ -4,7 +4,9 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QTimer>
+#include <QVariant>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -129,6 +131,8 @@ private:
     QSqlQuery& prepared(const QString& sql) const;
     // Runs a point read; false (logged) when SQLite could not.
     bool read(QSqlQuery& query) const;
+    // Whether the prepared `sql`, with these values bound in order, finds a row.
+    bool exists(const QString& sql, std::initializer_list<QVariant> values) const;
 
     QString path_;
     QString connectionName_;

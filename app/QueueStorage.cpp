@@ -4,7 +4,6 @@
 #include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotimer.h>
 #include <QLoggingCategory>
-#include <QThread>
 #include <QtConcurrent>
 
 #include "common/Detached.h"
@@ -16,32 +15,6 @@ namespace quillmora {
 namespace {
 
 Q_LOGGING_CATEGORY(lcStorage, "quillmora.queue")
-
-struct RestoredQueue {
-    std::shared_ptr<UploadQueueRepository> queue;
-    std::optional<QString> problem;
-    std::optional<QString> setAside;
-    bool usable = false;
-};
-
-// On a worker: reads the file and builds the indexes there, so the UI thread only swaps them in.
-RestoredQueue loadQueue(QString path, std::shared_ptr<const Clock> clock, QThread* home) {
-    RestoredQueue restored;
-    restored.queue = std::make_shared<UploadQueueRepository>(clock);
-    UploadQueueRepository& queue = *restored.queue;
-    queue.beginRestore();
-    const UploadQueueDatabase::ItemSink sink{
-        [&](std::vector<UploadQueueItem>& batch) { queue.restoreSome(batch); },
-        [&] { queue.beginRestore(); }};
-    UploadQueueDatabase::Contents contents =
-        UploadQueueDatabase::load(path, clock->now(), UploadQueueDatabase::kLoadAttempts, &sink);
-    restored.problem = contents.problem;
-    restored.setAside = contents.setAside;
-    restored.usable = contents.usable;
-    queue.endRestore(std::move(contents.ledger), contents.unloaded);
-    queue.moveToThread(home);
-    return restored;
-}
 
 }  // namespace
 
@@ -74,10 +47,12 @@ QCoro::Task<void> QueueStorage::restoreInto(UploadQueueRepository& queue, std::f
     restored_ = true;
     restoring_ = true;
     const QString path = *path_;
-    auto loading = QtConcurrent::run(&loadQueue, path, clock_, QThread::currentThread());
-    RestoredQueue restored;
+    // Migrating, tidying and a journal's merge may take a while on a long queue: on a worker.
+    auto preparing =
+        QtConcurrent::run([path, now = clock_->now()] { return UploadQueueDatabase::prepare(path, now); });
+    UploadQueueDatabase::Prepared prepared;
     try {
-        restored = co_await loading;
+        prepared = co_await preparing;
     } catch (...) {
         finishRestoring();
         throw;
@@ -85,29 +60,28 @@ QCoro::Task<void> QueueStorage::restoreInto(UploadQueueRepository& queue, std::f
     if (gone()) {
         co_return;
     }
-    if (queue.size() == 0) {
-        queue.adoptContents(*restored.queue);
-    }
-    if (restored.usable) {
+    if (prepared.usable) {
         auto store = std::make_unique<UploadQueueDatabase>(path);
         if (store->isOpen()) {
             queue.attachStore(std::move(store));
         } else {
-            restored.problem = store->lastError();
-            restored.usable = false;
+            prepared.problem = store->lastError();
+            prepared.usable = false;
         }
     }
-    if (restored.problem) {
-        qCWarning(lcStorage, "Upload queue file %s: %s%s", qPrintable(path), qPrintable(*restored.problem),
-                  restored.setAside ? qPrintable(QStringLiteral(" (set aside as ") + *restored.setAside +
+    if (prepared.problem) {
+        qCWarning(lcStorage, "Upload queue file %s: %s%s", qPrintable(path), qPrintable(*prepared.problem),
+                  prepared.setAside ? qPrintable(QStringLiteral(" (set aside as ") + *prepared.setAside +
                                                  QStringLiteral(")"))
                                     : "");
-        problem_ = restored.problem;
-        setAside_ = restored.setAside.has_value();
+        problem_ = prepared.problem;
+        setAside_ = prepared.setAside.has_value();
+    }
+    if (!prepared.usable) {
+        queue.continueJournalOf(path);
     }
     finishRestoring();
-    if (!restored.usable) {
-        queue.keepChangesUntilStored();
+    if (!prepared.usable) {
         Detached::run(retryOpening(queue, std::move(gone)), "Opening the upload queue file again");
     }
 }
@@ -120,13 +94,13 @@ QCoro::Task<void> QueueStorage::retryOpening(UploadQueueRepository& queue, std::
         if (gone()) {
             co_return;
         }
-        auto loading = QtConcurrent::run(
-            [path, now = clock_->now()] { return UploadQueueDatabase::load(path, now, 1); });
-        UploadQueueDatabase::Contents contents = co_await loading;
+        auto preparing = QtConcurrent::run(
+            [path, now = clock_->now()] { return UploadQueueDatabase::prepare(path, now, 1); });
+        const UploadQueueDatabase::Prepared prepared = co_await preparing;
         if (gone()) {
             co_return;
         }
-        if (!contents.usable) {
+        if (!prepared.usable) {
             continue;
         }
         auto store = std::make_unique<UploadQueueDatabase>(path);
@@ -136,8 +110,7 @@ QCoro::Task<void> QueueStorage::retryOpening(UploadQueueRepository& queue, std::
         qCInfo(lcStorage, "Upload queue file %s opened; what changed meanwhile is written to it",
                qPrintable(path));
         problem_.reset();
-        setAside_ = contents.setAside.has_value();
-        queue.mergeStored(std::move(contents.items), contents.unloaded, contents.ledger);
+        setAside_ = prepared.setAside.has_value();
         queue.attachStore(std::move(store));
         co_return;
     }

@@ -14,10 +14,10 @@ namespace quillmora {
 
 class UploadQueueRepository;
 
-// Where the upload queue is kept across runs: reads the file once, on a worker, into the queue, and
-// from then on has the queue write every change to it. A file that could not be opened at start
-// (locked, unreadable, of a newer version) is left as it is and tried again every `retryInterval`;
-// the queue keeps its changes meanwhile and writes them once the file opens.
+// Where the upload queue is kept across runs: readies the file on a worker (migrated, tidied), then
+// the queue works on it. A file that could not be opened at start (locked, unreadable, of a newer
+// version) is left as it is and tried again every `retryInterval`; the queue goes on in memory (or in
+// a journal an earlier run left) meanwhile and writes what it holds into the file once it opens.
 class QueueStorage : public QObject {
     Q_OBJECT
 
@@ -28,7 +28,7 @@ public:
     QueueStorage(std::optional<QString> path, std::shared_ptr<const Clock> clock,
                  std::chrono::milliseconds retryInterval = kRetryInterval, QObject* parent = nullptr);
 
-    // The stored items and ledger go into `queue` (when it is still empty), once; `gone` answers true
+    // The file becomes the queue's (what the queue holds goes into it), once; `gone` answers true
     // when the caller went away meanwhile. UI thread.
     QCoro::Task<void> restoreInto(UploadQueueRepository& queue, std::function<bool()> gone);
     // Returns once the stored items are in the queue (at once when no restore is under way, or after

@@ -76,6 +76,7 @@ void fill(UploadQueueRepository& queue, std::vector<double>& enqueueUs, std::vec
                       1'765'000'000'000LL + i);
         enqueueUs.push_back(duration<double, std::micro>(steady_clock::now() - start).count());
         const auto change = steady_clock::now();
+        queue.markQueued(id);
         queue.markUploading(id);
         if (i % 10 == 9) {
             queue.markFailed(id, Failure{FailureKind::Other, std::nullopt, QStringLiteral("HTTP 503")});
@@ -136,27 +137,21 @@ int restoreMode(const QString& file) {
     const long before = rssKiB();
     const auto start = steady_clock::now();
     auto clock = std::make_shared<SystemClock>();
-    UploadQueueDatabase::Contents contents = UploadQueueDatabase::load(file, clock->now());
-    const auto read = steady_clock::now();
-    UploadQueueRepository built(clock);
-    built.restore(std::move(contents.items), std::move(contents.ledger), contents.unloaded);
-    const auto indexed = steady_clock::now();
-    // What the UI thread does: take the contents over and open the write connection.
+    const UploadQueueDatabase::Prepared prepared = UploadQueueDatabase::prepare(file, clock->now());
+    const auto ready = steady_clock::now();
+    // What the UI thread does: open the connection, count the items, read the first rows.
     UploadQueueRepository queue(clock);
     const auto uiStart = steady_clock::now();
-    queue.adoptContents(built);
     queue.attachStore(std::make_unique<UploadQueueDatabase>(file));
+    const int shown = static_cast<int>(queue.recentItems().size() + queue.nextQueuedItems(5).size());
     const auto uiEnd = steady_clock::now();
     const long after = rssKiB();
     std::printf(
-        "restore %d items (%s held): read %.1f ms + index %.1f ms on the worker; UI thread %.2f ms "
-        "(swap + open); RSS +%.1f MiB (%ld B/item)\n",
-        queue.counters().queued + queue.counters().uploading + queue.counters().done +
-            queue.counters().failed + queue.counters().alreadyUploaded,
-        qPrintable(QString::number(queue.size())), duration<double, std::milli>(read - start).count(),
-        duration<double, std::milli>(indexed - read).count(),
-        duration<double, std::milli>(uiEnd - uiStart).count(), (after - before) / 1024.0,
-        (after - before) * 1024 / std::max(1, queue.size()));
+        "open %d items (%s): ready %.1f ms on the worker; UI thread %.2f ms (open, counts, %d first rows); "
+        "RSS +%.1f MiB\n",
+        queue.size(), prepared.usable ? "usable" : "unusable",
+        duration<double, std::milli>(ready - start).count(),
+        duration<double, std::milli>(uiEnd - uiStart).count(), shown, (after - before) / 1024.0);
     return 0;
 }
 

@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
         queue.enqueue(id, id.section(QLatin1Char('|'), 0, 0), QStringLiteral("IMG_%1.JPG").arg(i), 4'000'000,
                       i);
         if (i % 3 == 0) {
+            queue.markQueued(id);
             queue.markUploading(id);
             queue.markDone(id);
         }

@@ -53,13 +53,16 @@ void fill(Queue& queue, ManualClock& clock, int count, std::mt19937& random) {
         clock.advance(microseconds(random() % 3000));
         const int roll = static_cast<int>(random() % 100);
         if (roll < 80) {
+            queue.markQueued(id);
             queue.markUploading(id);
             queue.markDone(id);
         } else if (roll < 90) {
+            queue.markQueued(id);
             queue.markUploading(id);
             queue.markFailed(id, Failure{FailureKind::Other, std::nullopt,
                                          QStringLiteral("ServiceRequestError [bad response]: HTTP 503")});
         } else if (roll < 92) {
+            queue.markQueued(id);
             queue.markUploading(id);
         }
     }
@@ -131,14 +134,18 @@ int main(int argc, char** argv) {
                 31, 200,
                 [&] {
                     const QString& id = fresh[marked++];
+                    queue.markQueued(id);
                     queue.markUploading(id);
                     queue.markFailed(id, Failure{FailureKind::Other, std::nullopt, QStringLiteral("x")});
+                    queue.retryFailedNow();
+                    queue.markQueued(id);
                     queue.markUploading(id);
                     queue.markDone(id);
                 }) /
-            4;
+            7;
         std::printf("%-8d %-20s %14.0f\n", count, "enqueue", enqueueNs);
-        std::printf("%-8d %-20s %14.0f   (mean of uploading/failed/uploading/done)\n", count, "mark", markNs);
+        std::printf("%-8d %-20s %14.0f   (mean of queued/uploading/failed/retry/queued/uploading/done)\n",
+                    count, "mark", markNs);
         std::printf("%-8d %-20s %14.1f MiB (%.0f bytes per item)\n\n", count, "memory of items",
                     queueBytes / (1024.0 * 1024.0), queueBytes / count);
     }

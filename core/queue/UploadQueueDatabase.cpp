@@ -16,6 +16,8 @@
 #include <QtConcurrent>
 #include <utility>
 
+#include "queue/MediaType.h"
+
 #include <sys/stat.h>
 
 namespace quillmora {
@@ -168,6 +170,37 @@ bool migrate(QSqlDatabase& db, QString* error) {
                                "WHERE content_digest IS NOT NULL"),
                 error);
     }
+    if (ok && current < 7) {
+        // The file is the queue's only index: each query of the queue has one here.
+        const char* const steps[] = {
+            "ALTER TABLE items ADD COLUMN video INTEGER NOT NULL DEFAULT 0",
+            "UPDATE items SET video = 1 WHERE lower(file_name) LIKE '%.mp4' OR lower(file_name) LIKE '%.mov'",
+            "CREATE INDEX IF NOT EXISTS items_queued ON items(created_us, seq) WHERE status = 0",
+            "CREATE INDEX IF NOT EXISTS items_queued_kind ON items(video, created_us, seq) WHERE status = 0",
+            "CREATE INDEX IF NOT EXISTS items_settling ON items(seq) WHERE status = 5",
+            "CREATE INDEX IF NOT EXISTS items_retry ON items(next_retry_us) "
+            "WHERE status = 3 AND next_retry_us IS NOT NULL",
+            "CREATE INDEX IF NOT EXISTS items_updated ON items(updated_us)",
+            "CREATE INDEX IF NOT EXISTS items_path ON items(local_path)",
+            // The items and their bytes by state, kept by the file itself: no count is a sweep.
+            "CREATE TABLE IF NOT EXISTS counts (status INTEGER PRIMARY KEY, items INTEGER NOT NULL, "
+            "bytes INTEGER NOT NULL)",
+            "INSERT OR IGNORE INTO counts VALUES (0, 0, 0), (1, 0, 0), (2, 0, 0), (3, 0, 0), (4, 0, 0), "
+            "(5, 0, 0), (6, 0, 0)",
+            "UPDATE counts SET items = (SELECT COUNT(*) FROM items WHERE items.status = counts.status), "
+            "bytes = (SELECT IFNULL(SUM(size), 0) FROM items WHERE items.status = counts.status)",
+            "CREATE TRIGGER IF NOT EXISTS counts_insert AFTER INSERT ON items BEGIN "
+            "UPDATE counts SET items = items + 1, bytes = bytes + new.size WHERE status = new.status; END",
+            "CREATE TRIGGER IF NOT EXISTS counts_delete AFTER DELETE ON items BEGIN "
+            "UPDATE counts SET items = items - 1, bytes = bytes - old.size WHERE status = old.status; END",
+            "CREATE TRIGGER IF NOT EXISTS counts_update AFTER UPDATE OF status ON items "
+            "WHEN old.status <> new.status BEGIN "
+            "UPDATE counts SET items = items - 1, bytes = bytes - old.size WHERE status = old.status; "
+            "UPDATE counts SET items = items + 1, bytes = bytes + new.size WHERE status = new.status; END"};
+        for (const char* step : steps) {
+            ok = ok && run(db, QString::fromLatin1(step), error);
+        }
+    }
     ok = ok &&
          run(db, QStringLiteral("PRAGMA user_version=%1").arg(UploadQueueDatabase::kSchemaVersion), error);
     if (!ok) {
@@ -228,127 +261,146 @@ std::optional<UploadQueueItem> itemOf(const QSqlQuery& row) {
     return item;
 }
 
-bool readAll(QSqlDatabase& db, TimePoint now, UploadQueueDatabase::Contents* contents,
-             const UploadQueueDatabase::ItemSink* sink, QString* error) {
-    const qint64 keepAfter = micros(now - UploadQueueDatabase::kFinishedItemsKept);
-    QSqlQuery prune(db);
-    prune.prepare(QStringLiteral("DELETE FROM items WHERE status IN (2, 4, 6) AND updated_us < ?"));
-    prune.addBindValue(keepAfter);
-    if (!prune.exec()) {
-        *error = prune.lastError().text();
-        return false;
+// One database's items and ledger into another's (schemas `from` and `into` of one connection), in
+// one commit: an item where it is newer, a ledger entry where it is newer, and items still to go of
+// a path the other holds (a newer version of the file, queued by the run that wrote it) replaced.
+bool mergeSchemas(QSqlDatabase& db, const QString& from, const QString& into, TimePoint now, QString* error) {
+    const QString columns = QString(kItemColumns).remove(QStringLiteral("seq, ")) + QStringLiteral(", video");
+    const QString itemFields = QStringLiteral(
+        "status, attempts, updated_us, next_retry_us, last_error, failure_kind, http_status, upload_url, "
+        "link_id, link_title, album_id, album_title");
+    QStringList excluded;
+    for (const QString& field : itemFields.split(QStringLiteral(", "))) {
+        excluded << QStringLiteral("excluded.") + field;
     }
-    // Fewer entries than the limit: the subquery is NULL and nothing goes.
-    if (!run(db,
-             QStringLiteral("DELETE FROM ledger WHERE uploaded_us < (SELECT uploaded_us FROM ledger ORDER BY "
-                            "uploaded_us DESC LIMIT 1 OFFSET %1)")
-                 .arg(UploadQueueDatabase::kLedgerLimit - 1),
-             error)) {
-        return false;
+    QStringList assignments;
+    for (const QString& field : itemFields.split(QStringLiteral(", "))) {
+        assignments << field + QStringLiteral(" = excluded.") + field;
     }
-
-    // Everything still to go, and the newest finished items for the recent list; the other finished
-    // ones are only counted.
-    QSqlQuery items(db);
-    items.setForwardOnly(true);
-    if (!items.exec(QStringLiteral("SELECT %1 FROM items WHERE status NOT IN (2, 4, 6) UNION ALL "
-                                   "SELECT * FROM (SELECT %1 FROM items WHERE status IN (2, 4, 6) "
-                                   "ORDER BY updated_us DESC LIMIT %2) ORDER BY seq")
-                        .arg(kItemColumns)
-                        .arg(UploadQueueDatabase::kFinishedItemsLoaded))) {
-        *error = items.lastError().text();
-        return false;
+    QSqlQuery supersede(db);
+    supersede.prepare(
+        QStringLiteral("UPDATE %2.items SET status = 4, updated_us = ?, next_retry_us = NULL, "
+                       "last_error = NULL, failure_kind = NULL, http_status = NULL, upload_url = NULL "
+                       "WHERE status IN (0, 3, 5) AND id NOT IN (SELECT id FROM %1.items) "
+                       "AND local_path IN (SELECT local_path FROM %1.items)")
+            .arg(from, into));
+    supersede.addBindValue(micros(now));
+    bool ok = db.transaction();
+    ok = ok && run(db,
+                   QStringLiteral(
+                       "INSERT INTO %2.ledger (local_path, link_id, album_id, size, modified_ms, "
+                       "uploaded_us, content_digest) SELECT local_path, link_id, album_id, size, "
+                       "modified_ms, uploaded_us, content_digest FROM %1.ledger WHERE true "
+                       "ON CONFLICT DO UPDATE SET size = excluded.size, modified_ms = excluded.modified_ms, "
+                       "uploaded_us = excluded.uploaded_us, content_digest = excluded.content_digest "
+                       "WHERE excluded.uploaded_us >= uploaded_us AND (size, modified_ms, uploaded_us, "
+                       "content_digest) IS NOT (excluded.size, excluded.modified_ms, "
+                       "excluded.uploaded_us, excluded.content_digest)")
+                       .arg(from, into),
+                   error);
+    if (ok && !supersede.exec()) {
+        *error = supersede.lastError().text();
+        ok = false;
     }
-    int finishedLoaded[7] = {};
-    std::vector<UploadQueueItem> batch;
-    std::vector<UploadQueueItem>& into = sink ? batch : contents->items;
-    while (items.next()) {
-        std::optional<UploadQueueItem> item = itemOf(items);
-        if (!item) {
-            continue;  // a state this version does not know: leave the row alone
-        }
-        ++finishedLoaded[static_cast<int>(item->status)];
-        if (item->status == UploadStatus::Uploading) {
-            // The app ended mid-upload: the item goes again, as a fresh upload of a file that may have
-            // changed since.
-            item->status = UploadStatus::Settling;
-        }
-        into.push_back(std::move(*item));
-        if (sink && batch.size() >= UploadQueueDatabase::kItemBatch) {
-            sink->take(batch);
-            batch.clear();
-        }
-    }
-    if (items.lastError().isValid()) {
-        *error = items.lastError().text();
-        return false;
-    }
-    if (sink && !batch.empty()) {
-        sink->take(batch);
-    }
-    QSqlQuery counts(db);
-    if (!counts.exec(
-            QStringLiteral("SELECT status, COUNT(*) FROM items WHERE status IN (2, 6) GROUP BY status"))) {
-        *error = counts.lastError().text();
-        return false;
-    }
-    while (counts.next()) {
-        const int status = counts.value(0).toInt();
-        const int unloaded = counts.value(1).toInt() - finishedLoaded[status];
-        (status == static_cast<int>(UploadStatus::Done) ? contents->unloaded.done
-                                                        : contents->unloaded.alreadyUploaded) = unloaded;
-    }
-    return true;
-}
-
-// The journal's changes go into the file in one commit, each item only where it is newer than the
-// file's; false (the journal stays) when the file takes no writes or the journal is of another version.
-bool mergeJournal(QSqlDatabase& db, const QString& journal, QString* error) {
-    QSqlQuery attach(db);
-    attach.prepare(QStringLiteral("ATTACH DATABASE ? AS journal"));
-    attach.addBindValue(journal);
-    if (!attach.exec()) {
-        *error = attach.lastError().text();
-        return false;
-    }
-    QSqlQuery version(db);
-    const bool sameVersion = version.exec(QStringLiteral("PRAGMA journal.user_version")) && version.next() &&
-                             version.value(0).toInt() == UploadQueueDatabase::kSchemaVersion;
-    version.finish();
-    const QString columns = QString(kItemColumns).remove(QStringLiteral("seq, "));
-    bool ok = sameVersion && db.transaction();
-    ok =
-        ok &&
-        run(db,
-            QStringLiteral("INSERT OR REPLACE INTO ledger (local_path, link_id, album_id, size, modified_ms, "
-                           "uploaded_us, content_digest) SELECT local_path, link_id, album_id, size, "
-                           "modified_ms, uploaded_us, content_digest FROM journal.ledger"),
-            error) &&
-        run(db,
-            QStringLiteral("INSERT INTO items (%1) SELECT %1 FROM journal.items WHERE true "
-                           "ON CONFLICT(id) DO UPDATE SET status = excluded.status, "
-                           "attempts = excluded.attempts, updated_us = excluded.updated_us, "
-                           "next_retry_us = excluded.next_retry_us, last_error = excluded.last_error, "
-                           "failure_kind = excluded.failure_kind, http_status = excluded.http_status, "
-                           "upload_url = excluded.upload_url, link_id = excluded.link_id, "
-                           "link_title = excluded.link_title, album_id = excluded.album_id, "
-                           "album_title = excluded.album_title WHERE excluded.updated_us >= items.updated_us")
-                .arg(columns),
-            error);
+    ok = ok && run(db,
+                   QStringLiteral("INSERT INTO %3.items (%1) SELECT %1 FROM %2.items WHERE true ORDER BY seq "
+                                  "ON CONFLICT(id) DO UPDATE SET %4 WHERE excluded.updated_us >= updated_us "
+                                  "AND (%5) IS NOT (%6)")
+                       .arg(columns, from, into, assignments.join(QStringLiteral(", ")), itemFields,
+                            excluded.join(QStringLiteral(", "))),
+                   error);
     if (ok && !db.commit()) {
         *error = db.lastError().text();
         ok = false;
     }
-    if (!ok && sameVersion) {
+    if (!ok) {
         db.rollback();
     }
-    run(db, QStringLiteral("DETACH DATABASE journal"), error);
     return ok;
 }
 
-// One attempt at opening and reading; the connection is closed before returning.
-bool tryLoad(const QString& path, TimePoint now, UploadQueueDatabase::Contents* contents,
-             const UploadQueueDatabase::ItemSink* sink, QString* error) {
+// `other` attached to the connection as schema "other" while `work` runs.
+bool withAttached(QSqlDatabase& db, const QString& other, QString* error, const std::function<bool()>& work) {
+    QSqlQuery attach(db);
+    attach.prepare(QStringLiteral("ATTACH DATABASE ? AS other"));
+    attach.addBindValue(other);
+    if (!attach.exec()) {
+        *error = attach.lastError().text();
+        return false;
+    }
+    attach.finish();
+    QSqlQuery version(db);
+    const bool sameVersion = version.exec(QStringLiteral("PRAGMA other.user_version")) && version.next() &&
+                             version.value(0).toInt() == UploadQueueDatabase::kSchemaVersion;
+    version.finish();
+    bool ok = false;
+    if (!sameVersion) {
+        *error = QStringLiteral("%1 is of another version").arg(other);
+    } else {
+        ok = work();
+    }
+    QString ignored;
+    run(db, QStringLiteral("DETACH DATABASE other"), &ignored);
+    return ok;
+}
+
+// What every start does before the file is used; a journal left by a run the file could not take
+// is written in (and removed) when the file takes it.
+bool tidy(QSqlDatabase& db, const QString& path, TimePoint now, QString* error) {
+    const QString journal = UploadQueueDatabase::journalPathFor(path);
+    if (QFileInfo::exists(journal)) {
+        QString why;
+        if (withAttached(db, journal, &why, [&] {
+                return mergeSchemas(db, QStringLiteral("other"), QStringLiteral("main"), now, &why);
+            })) {
+            qCInfo(lcDatabase, "What the queue file could not take last run is in it now");
+            UploadQueueDatabase::removeJournal(journal);
+        } else {
+            qCWarning(lcDatabase, "The queue's journal %s could not be written into it: %s",
+                      qPrintable(journal), qPrintable(why));
+        }
+    }
+    const qint64 nowUs = micros(now);
+    const qint64 longest = std::chrono::microseconds(UploadQueueDatabase::kLongestRetryDelay).count();
+    QSqlQuery prune(db);
+    prune.prepare(QStringLiteral("DELETE FROM items WHERE status IN (2, 4, 6) AND updated_us < ?"));
+    prune.addBindValue(micros(now - UploadQueueDatabase::kFinishedItemsKept));
+    QSqlQuery retries(db);
+    // Due when they were, but never further off than the longest delay.
+    retries.prepare(
+        QStringLiteral("UPDATE items SET next_retry_us = MAX(?, MIN(next_retry_us, ?)) "
+                       "WHERE status = 3 AND next_retry_us IS NOT NULL"));
+    retries.addBindValue(nowUs);
+    retries.addBindValue(nowUs + longest);
+    bool ok = db.transaction();
+    if (ok && !prune.exec()) {
+        *error = prune.lastError().text();
+        ok = false;
+    }
+    if (ok && !retries.exec()) {
+        *error = retries.lastError().text();
+        ok = false;
+    }
+    // The app ended mid-upload: the item goes again, as a fresh upload of a file that may have changed.
+    // Fewer ledger entries than the limit: the subquery is NULL and nothing goes.
+    ok = ok && run(db, QStringLiteral("UPDATE items SET status = 5 WHERE status = 1"), error) &&
+         run(db,
+             QStringLiteral("DELETE FROM ledger WHERE uploaded_us < (SELECT uploaded_us FROM ledger ORDER BY "
+                            "uploaded_us DESC LIMIT 1 OFFSET %1)")
+                 .arg(UploadQueueDatabase::kLedgerLimit - 1),
+             error);
+    if (ok && !db.commit()) {
+        *error = db.lastError().text();
+        ok = false;
+    }
+    if (!ok) {
+        db.rollback();
+    }
+    return ok;
+}
+
+// One attempt at opening, migrating and tidying; the connection is closed before returning.
+bool tryPrepare(const QString& path, TimePoint now, QString* error) {
     const QString name = newConnectionName();
     bool ok = false;
     {
@@ -357,19 +409,18 @@ bool tryLoad(const QString& path, TimePoint now, UploadQueueDatabase::Contents* 
         if (!db.open()) {
             *error = db.lastError().text();
         } else {
-            ok = configure(db, error) && migrate(db, error);
-            const QString journal = UploadQueueDatabase::journalPathFor(path);
-            if (ok && QFileInfo::exists(journal)) {
-                QString why;
-                if (mergeJournal(db, journal, &why)) {
-                    qCInfo(lcDatabase, "What the queue file could not take last run is in it now");
-                    UploadQueueDatabase::removeJournal(journal);
-                } else {
-                    qCWarning(lcDatabase, "The queue's journal %s could not be written into it: %s",
-                              qPrintable(journal), qPrintable(why));
-                }
+            // Damage is looked for at start (a quick check reads every page, on this worker), not left
+            // for the first query that comes upon it.
+            QSqlQuery check(db);
+            ok = configure(db, error) && check.exec(QStringLiteral("PRAGMA quick_check")) && check.next();
+            if (ok && check.value(0).toString() != QLatin1StringView("ok")) {
+                *error = QStringLiteral("the file is damaged: %1").arg(check.value(0).toString());
+                ok = false;
+            } else if (!ok) {
+                *error = check.lastError().text();
             }
-            ok = ok && readAll(db, now, contents, sink, error);
+            check.finish();
+            ok = ok && migrate(db, error) && tidy(db, path, now, error);
             db.close();
         }
     }
@@ -377,8 +428,6 @@ bool tryLoad(const QString& path, TimePoint now, UploadQueueDatabase::Contents* 
     return ok;
 }
 
-// Whether SQLite itself finds the file damaged: not a database, or a failed quick check. A file that is
-// only busy, unreadable for now or of a newer version is none of these, and is never put aside.
 bool isDamaged(const QString& path) {
     const QString name = newConnectionName();
     bool damaged = false;
@@ -463,21 +512,10 @@ std::vector<LedgerRow> salvageLedger(const QString& path) {
     return rows;
 }
 
-// Kept in memory then: this run still sends none of those versions again.
-void keepLedgerInMemory(const std::vector<LedgerRow>& rows, UploadQueueDatabase::Contents* into) {
-    for (const LedgerRow& row : rows) {
-        const UploadTarget target{row.linkId,
-                                  row.albumId.isEmpty() ? std::nullopt : std::optional<QString>(row.albumId)};
-        into->ledger.record(row.localPath, target, {row.sizeBytes, row.modifiedMs});
-        into->ledger.recordContent(target, row.sizeBytes, row.digest);
-    }
-}
-
-// The salvaged rows go into the new file and its contents, in one commit.
-void adoptLedger(const QString& path, const std::vector<LedgerRow>& rows,
-                 UploadQueueDatabase::Contents* into) {
+// The salvaged rows go into the new file in one commit.
+bool adoptLedger(const QString& path, const std::vector<LedgerRow>& rows) {
     if (rows.empty()) {
-        return;
+        return true;
     }
     const QString name = newConnectionName();
     bool stored = false;
@@ -510,11 +548,40 @@ void adoptLedger(const QString& path, const std::vector<LedgerRow>& rows,
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
-    if (stored) {
-        return;
+    return stored;
+}
+
+// Each on its index: the planner, without statistics, would take the index by state and sort.
+const char* const kOrders[] = {
+    "INDEXED BY items_queued WHERE status = 0 ORDER BY created_us, seq",
+    "INDEXED BY items_queued_kind WHERE status = 0 ORDER BY video, created_us, seq",
+    "INDEXED BY items_retry WHERE status = 3 AND next_retry_us IS NOT NULL AND next_retry_us <= ? "
+    "ORDER BY updated_us, seq",
+    "INDEXED BY items_settling WHERE status = 5 ORDER BY seq",
+    "INDEXED BY items_finished WHERE status = 3 ORDER BY seq",
+    nullptr,  // WaitingForTheWay: its kinds are filled in
+    "INDEXED BY items_updated ORDER BY updated_us DESC",
+    "INDEXED BY items_finished WHERE status = 3 ORDER BY updated_us DESC",
+    "INDEXED BY items_path WHERE local_path = ? ORDER BY seq",
+    "WHERE status IN (0, 3, 5) AND link_id IS NOT NULL AND (link_id <> ? OR IFNULL(album_id, '') <> ?) "
+    "ORDER BY seq",
+};
+
+QString orderOf(UploadQueueDatabase::Order order) {
+    if (order == UploadQueueDatabase::Order::WaitingForTheWay) {
+        QStringList kinds;
+        for (int kind = 0; kind <= static_cast<int>(FailureKind::LeftBehind); ++kind) {
+            if (Failure::passesByItself(static_cast<FailureKind>(kind))) {
+                kinds << QLatin1Char('\'') + Failure::code(static_cast<FailureKind>(kind)) +
+                             QLatin1Char('\'');
+            }
+        }
+        return QStringLiteral(
+                   "INDEXED BY items_retry WHERE status = 3 AND next_retry_us IS NOT NULL AND "
+                   "failure_kind IN (%1) ORDER BY seq")
+            .arg(kinds.join(QStringLiteral(", ")));
     }
-    qCWarning(lcDatabase, "The ledger read from the damaged queue file could not be stored anew");
-    keepLedgerInMemory(rows, into);
+    return QString::fromLatin1(kOrders[static_cast<int>(order)]);
 }
 
 }  // namespace
@@ -536,69 +603,55 @@ void UploadQueueDatabase::removeJournal(const QString& journalPath) {
     }
 }
 
-UploadQueueDatabase::Contents UploadQueueDatabase::load(const QString& path, TimePoint now, int attempts,
-                                                        const ItemSink* sink) {
-    Contents contents = loadFile(path, now, attempts, sink);
-    const QString journal = journalPathFor(path);
-    if (QFileInfo::exists(journal)) {
-        // The file still takes no writes: this run knows what the journal says went, and the journal
-        // stays for a start that can write it in.
-        keepLedgerInMemory(salvageLedger(journal), &contents);
-    }
-    return contents;
-}
-
-UploadQueueDatabase::Contents UploadQueueDatabase::loadFile(const QString& path, TimePoint now, int attempts,
-                                                            const ItemSink* sink) {
-    Contents contents;
+UploadQueueDatabase::Prepared UploadQueueDatabase::prepare(const QString& path, TimePoint now, int attempts) {
+    Prepared prepared;
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-        contents.problem = QStringLiteral("cannot create the folder %1").arg(QFileInfo(path).absolutePath());
-        return contents;
+        prepared.problem = QStringLiteral("cannot create the folder %1").arg(QFileInfo(path).absolutePath());
+        return prepared;
     }
     QString error;
     // A file another program holds locked a while (a backup, a second copy of the app) is waited for.
     for (int attempt = 0; attempt < attempts; ++attempt) {
-        if (tryLoad(path, now, &contents, sink, &error)) {
-            contents.usable = true;
-            return contents;
-        }
-        contents = Contents{};
-        if (sink) {
-            sink->discard();
+        if (tryPrepare(path, now, &error)) {
+            prepared.usable = true;
+            return prepared;
         }
         if (!QFileInfo::exists(path) || isDamaged(path)) {
             break;
         }
     }
-    contents.problem = error;
-    if (!QFileInfo::exists(path)) {
-        return contents;
-    }
-    if (!isDamaged(path)) {
+    prepared.problem = error;
+    if (!QFileInfo::exists(path) || !isDamaged(path)) {
         // Busy, unreadable or newer: its ledger is what keeps photos from going twice. It stays as it
         // is; this run keeps its queue in memory and says so.
-        return contents;
+        return prepared;
     }
-    contents.setAside = setAside(path);
-    if (!contents.setAside) {
-        return contents;
+    prepared.setAside = setAside(path);
+    if (!prepared.setAside) {
+        return prepared;
     }
     QString again;
-    Contents fresh;
-    if (tryLoad(path, now, &fresh, sink, &again)) {
-        adoptLedger(path, salvageLedger(*contents.setAside), &fresh);
-        fresh.problem = contents.problem;
-        fresh.setAside = contents.setAside;
-        fresh.usable = true;
-        return fresh;
+    if (!tryPrepare(path, now, &again)) {
+        return prepared;
     }
-    if (sink) {
-        sink->discard();
+    if (!adoptLedger(path, salvageLedger(*prepared.setAside))) {
+        // The new file does not take what the old one knew: the old one goes back, for a start that can.
+        removeJournal(path);
+        QFile::rename(*prepared.setAside, path);
+        prepared.setAside.reset();
+        prepared.problem = QStringLiteral("the ledger of the damaged file could not be carried over");
+        return prepared;
     }
-    return contents;
+    prepared.usable = true;
+    return prepared;
 }
 
 UploadQueueDatabase::UploadQueueDatabase(const QString& path) : path_(path) {
+    if (path_.isEmpty()) {
+        static QAtomicInteger<quint64> counter;
+        memoryName_ = QStringLiteral("file:quillmora-queue-%1?mode=memory&cache=shared")
+                          .arg(counter.fetchAndAddRelaxed(1));
+    }
     quiet_.setSingleShot(true);
     quiet_.setInterval(kQuietBeforeCheckpoint);
     QObject::connect(&quiet_, &QTimer::timeout, [this] { checkpointWhenDue(); });
@@ -607,14 +660,10 @@ UploadQueueDatabase::UploadQueueDatabase(const QString& path) : path_(path) {
 
 UploadQueueDatabase::~UploadQueueDatabase() {
     checkpoint_.waitForFinished();
-    close();
-}
-
-void UploadQueueDatabase::checkpointWhenDue() {
-    if (!checkpoint_.isFinished() || QFileInfo(path_ + QStringLiteral("-wal")).size() < kCheckpointBytes) {
-        return;
+    if (inTransaction_) {
+        commit();
     }
-    checkpoint_ = QtConcurrent::run(&checkpoint, path_);
+    close();
 }
 
 bool UploadQueueDatabase::open() {
@@ -623,7 +672,9 @@ bool UploadQueueDatabase::open() {
     }
     connectionName_ = newConnectionName();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
-    db.setDatabaseName(path_);
+    // URIs: a database in memory has a name another connection can attach it by (to copy into it).
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+    db.setDatabaseName(attachName());
     if (!db.open()) {
         lastError_ = db.lastError().text();
         return false;
@@ -631,7 +682,7 @@ bool UploadQueueDatabase::open() {
     // Checkpoints are left to checkpointWhenDue: run by SQLite they would sync inside a commit.
     open_ = configure(db, &lastError_) && migrate(db, &lastError_) &&
             run(db, QStringLiteral("PRAGMA wal_autocheckpoint=0"), &lastError_);
-    if (open_ && !identityOf(path_, &device_, &inode_)) {
+    if (open_ && !inMemory() && !identityOf(path_, &device_, &inode_)) {
         lastError_ = QStringLiteral("the file vanished as it was opened");
         open_ = false;
     }
@@ -704,12 +755,21 @@ bool UploadQueueDatabase::rewriteAtPath() {
     return open();
 }
 
-bool UploadQueueDatabase::save(const std::vector<const UploadQueueItem*>& items,
-                               const std::vector<Arrival>& arrivals) {
+void UploadQueueDatabase::checkpointWhenDue() {
+    if (!checkpoint_.isFinished() || QFileInfo(path_ + QStringLiteral("-wal")).size() < kCheckpointBytes) {
+        return;
+    }
+    checkpoint_ = QtConcurrent::run(&checkpoint, path_);
+}
+
+bool UploadQueueDatabase::begin() {
+    if (inTransaction_) {
+        return true;
+    }
     if (!open_ && !open()) {
         return false;
     }
-    if (!stillOurs() && !rewriteAtPath()) {
+    if (!inMemory() && !stillOurs() && !rewriteAtPath()) {
         return false;
     }
     QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
@@ -717,79 +777,26 @@ bool UploadQueueDatabase::save(const std::vector<const UploadQueueItem*>& items,
         lastError_ = db.lastError().text();
         return false;
     }
-    QSqlQuery& upsert = prepared(QStringLiteral(
-        "INSERT INTO items (id, path, local_path, file_name, size, modified_ms, status, attempts, "
-        "created_us, "
-        "updated_us, next_retry_us, last_error, failure_kind, http_status, link_id, link_title, album_id, "
-        "album_title, upload_url) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
-        "ON CONFLICT(id) DO UPDATE SET status = excluded.status, attempts = excluded.attempts, "
-        "updated_us = excluded.updated_us, next_retry_us = excluded.next_retry_us, "
-        "last_error = excluded.last_error, failure_kind = excluded.failure_kind, "
-        "http_status = excluded.http_status, upload_url = excluded.upload_url, link_id = excluded.link_id, "
-        "link_title = excluded.link_title, album_id = excluded.album_id, album_title = "
-        "excluded.album_title"));
-    bool ok = true;
-    for (const UploadQueueItem* item : items) {
-        upsert.bindValue(0, item->id);
-        upsert.bindValue(1, item->path);
-        upsert.bindValue(2, item->localPath);
-        upsert.bindValue(3, item->fileName);
-        upsert.bindValue(4, item->sizeBytes);
-        upsert.bindValue(5, item->modifiedMs);
-        upsert.bindValue(6, static_cast<int>(item->status));
-        upsert.bindValue(7, item->attempts);
-        upsert.bindValue(8, micros(item->createdAt));
-        upsert.bindValue(9, micros(item->updatedAt));
-        upsert.bindValue(10, item->nextRetryAt ? QVariant(micros(*item->nextRetryAt))
-                                               : QVariant(QMetaType(QMetaType::LongLong)));
-        upsert.bindValue(11, nullable(item->lastError));
-        upsert.bindValue(12, item->failureKind ? QVariant(Failure::code(*item->failureKind))
-                                               : QVariant(QMetaType(QMetaType::QString)));
-        upsert.bindValue(
-            13, item->httpStatus ? QVariant(*item->httpStatus) : QVariant(QMetaType(QMetaType::Int)));
-        const std::optional<UploadDestination>& destination = item->destination;
-        upsert.bindValue(
-            14, nullable(destination ? std::optional<QString>(destination->target.linkId) : std::nullopt));
-        upsert.bindValue(15, nullable(destination ? destination->linkTitle : std::nullopt));
-        upsert.bindValue(16, nullable(destination ? destination->target.albumId : std::nullopt));
-        upsert.bindValue(17, nullable(destination ? destination->albumTitle : std::nullopt));
-        upsert.bindValue(18, item->uploadUrl.isEmpty() ? QVariant(QMetaType(QMetaType::QString))
-                                                       : QVariant(item->uploadUrl));
-        if (!upsert.exec()) {
-            lastError_ = upsert.lastError().text();
-            ok = false;
-            break;
-        }
+    inTransaction_ = true;
+    return true;
+}
+
+bool UploadQueueDatabase::commit() {
+    if (!inTransaction_) {
+        return true;
     }
-    if (ok && !arrivals.empty()) {
-        QSqlQuery& ledger = prepared(QStringLiteral(
-            "INSERT OR REPLACE INTO ledger (local_path, link_id, album_id, size, modified_ms, uploaded_us, "
-            "content_digest) VALUES (?, ?, ?, ?, ?, ?, ?)"));
-        for (const Arrival& arrival : arrivals) {
-            ledger.bindValue(0, arrival.item->localPath);
-            ledger.bindValue(1, arrival.target.linkId);
-            ledger.bindValue(2, arrival.target.albumId.value_or(QStringLiteral("")));  // empty, not NULL
-            ledger.bindValue(3, arrival.item->sizeBytes);
-            ledger.bindValue(4, arrival.item->modifiedMs);
-            ledger.bindValue(5, micros(arrival.item->updatedAt));
-            ledger.bindValue(6, arrival.digest.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray))
-                                                         : QVariant(arrival.digest));
-            if (!ledger.exec()) {
-                lastError_ = ledger.lastError().text();
-                ok = false;
-                break;
-            }
-        }
-    }
-    if (!ok) {
-        db.rollback();
-        return false;
+    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    for (auto& statement : statements_) {
+        statement.second->finish();
     }
     if (!db.commit()) {
         lastError_ = db.lastError().text();
-        db.rollback();
+        rollback();
         return false;
+    }
+    inTransaction_ = false;
+    if (inMemory()) {
+        return true;
     }
     if (QFileInfo(path_ + QStringLiteral("-wal")).size() >= kCheckpointAtOnceBytes) {
         checkpointWhenDue();
@@ -799,33 +806,169 @@ bool UploadQueueDatabase::save(const std::vector<const UploadQueueItem*>& items,
     return true;
 }
 
-QSqlQuery& UploadQueueDatabase::prepared(const QString& sql) const {
-    std::unique_ptr<QSqlQuery>& statement = statements_[sql];
-    if (!statement) {
-        statement = std::make_unique<QSqlQuery>(QSqlDatabase::database(connectionName_, false));
-        statement->prepare(sql);
+void UploadQueueDatabase::rollback() {
+    if (inTransaction_) {
+        QSqlDatabase::database(connectionName_, false).rollback();
+        inTransaction_ = false;
     }
-    return *statement;
 }
 
-bool UploadQueueDatabase::read(QSqlQuery& query) const {
-    if (!query.exec()) {
-        qCWarning(lcDatabase, "The queue file could not be read: %s", qPrintable(query.lastError().text()));
+bool UploadQueueDatabase::write(const UploadQueueItem& item) {
+    QSqlQuery& upsert = prepared(QStringLiteral(
+        "INSERT INTO items (id, path, local_path, file_name, size, modified_ms, status, attempts, "
+        "created_us, updated_us, next_retry_us, last_error, failure_kind, http_status, link_id, link_title, "
+        "album_id, album_title, upload_url, video) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+        "ON CONFLICT(id) DO UPDATE SET status = excluded.status, attempts = excluded.attempts, "
+        "updated_us = excluded.updated_us, next_retry_us = excluded.next_retry_us, "
+        "last_error = excluded.last_error, failure_kind = excluded.failure_kind, "
+        "http_status = excluded.http_status, upload_url = excluded.upload_url, link_id = excluded.link_id, "
+        "link_title = excluded.link_title, album_id = excluded.album_id, album_title = "
+        "excluded.album_title"));
+    upsert.bindValue(0, item.id);
+    upsert.bindValue(1, item.path);
+    upsert.bindValue(2, item.localPath.isEmpty() ? QFile::encodeName(item.path) : item.localPath);
+    upsert.bindValue(3, item.fileName);
+    upsert.bindValue(4, item.sizeBytes);
+    upsert.bindValue(5, item.modifiedMs);
+    upsert.bindValue(6, static_cast<int>(item.status));
+    upsert.bindValue(7, item.attempts);
+    upsert.bindValue(8, micros(item.createdAt));
+    upsert.bindValue(9, micros(item.updatedAt));
+    upsert.bindValue(10, item.nextRetryAt ? QVariant(micros(*item.nextRetryAt))
+                                          : QVariant(QMetaType(QMetaType::LongLong)));
+    upsert.bindValue(11, nullable(item.lastError));
+    upsert.bindValue(12, item.failureKind ? QVariant(Failure::code(*item.failureKind))
+                                          : QVariant(QMetaType(QMetaType::QString)));
+    upsert.bindValue(13, item.httpStatus ? QVariant(*item.httpStatus) : QVariant(QMetaType(QMetaType::Int)));
+    const std::optional<UploadDestination>& destination = item.destination;
+    upsert.bindValue(
+        14, nullable(destination ? std::optional<QString>(destination->target.linkId) : std::nullopt));
+    upsert.bindValue(15, nullable(destination ? destination->linkTitle : std::nullopt));
+    upsert.bindValue(16, nullable(destination ? destination->target.albumId : std::nullopt));
+    upsert.bindValue(17, nullable(destination ? destination->albumTitle : std::nullopt));
+    upsert.bindValue(
+        18, item.uploadUrl.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(item.uploadUrl));
+    upsert.bindValue(19, mediaTypeForFileName(item.fileName) == MediaType::Video ? 1 : 0);
+    if (!upsert.exec()) {
+        lastError_ = upsert.lastError().text();
         return false;
     }
     return true;
 }
 
-std::optional<UploadQueueItem> UploadQueueDatabase::findItem(const QString& id) const {
-    QSqlQuery& query = prepared(QStringLiteral("SELECT %1 FROM items WHERE id = ?").arg(kItemColumns));
+bool UploadQueueDatabase::record(const Arrival& arrival) {
+    QSqlQuery& ledger = prepared(QStringLiteral(
+        "INSERT OR REPLACE INTO ledger (local_path, link_id, album_id, size, modified_ms, uploaded_us, "
+        "content_digest) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+    ledger.bindValue(0, arrival.localPath);
+    ledger.bindValue(1, arrival.target.linkId);
+    ledger.bindValue(2, arrival.target.albumId.value_or(QStringLiteral("")));  // empty, not NULL
+    ledger.bindValue(3, arrival.sizeBytes);
+    ledger.bindValue(4, arrival.modifiedMs);
+    ledger.bindValue(5, micros(arrival.at));
+    ledger.bindValue(
+        6, arrival.digest.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(arrival.digest));
+    if (!ledger.exec()) {
+        lastError_ = ledger.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool UploadQueueDatabase::merge(const QString& otherPath, TimePoint now, bool into) {
+    if (inTransaction_ && !commit()) {
+        return false;
+    }
+    statements_.clear();  // no statement may hold the connection while another file is attached
+    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    const QString main = QStringLiteral("main");
+    const QString other = QStringLiteral("other");
+    return withAttached(db, otherPath, &lastError_, [&] {
+        return mergeSchemas(db, into ? main : other, into ? other : main, now, &lastError_);
+    });
+}
+
+bool UploadQueueDatabase::mergeFrom(const QString& otherPath, TimePoint now) {
+    return merge(otherPath, now, false);
+}
+
+bool UploadQueueDatabase::mergeInto(const QString& otherPath, TimePoint now) {
+    return merge(otherPath, now, true);
+}
+
+std::optional<UploadQueueItem> UploadQueueDatabase::find(const QString& id) const {
+    static const QString statement = QStringLiteral("SELECT %1 FROM items WHERE id = ?").arg(kItemColumns);
+    QSqlQuery& query = prepared(statement);
     query.bindValue(0, id);
     std::optional<UploadQueueItem> item = read(query) && query.next() ? itemOf(query) : std::nullopt;
     query.finish();
     return item;
 }
 
-bool UploadQueueDatabase::holdsItem(const QString& id) const {
-    return exists(QStringLiteral("SELECT 1 FROM items WHERE id = ?"), {id});
+void UploadQueueDatabase::forEach(Order order, std::initializer_list<QVariant> values,
+                                  const std::function<bool(UploadQueueItem&)>& visit, int limit) const {
+    static const auto statements = [] {
+        std::array<QString, static_cast<std::size_t>(Order::WaitingNotFor) + 1> all;
+        for (std::size_t each = 0; each < all.size(); ++each) {
+            all[each] = QStringLiteral("SELECT %1 FROM items %2")
+                            .arg(kItemColumns, orderOf(static_cast<Order>(each)));
+        }
+        return all;
+    }();
+    QSqlQuery& query = prepared(statements[static_cast<std::size_t>(order)]);
+    int position = 0;
+    for (const QVariant& value : values) {
+        query.bindValue(position++, value);
+    }
+    if (read(query)) {
+        int visited = 0;
+        while ((limit < 0 || visited < limit) && query.next()) {
+            std::optional<UploadQueueItem> item = itemOf(query);
+            if (!item) {
+                continue;  // a state this version does not know: left alone
+            }
+            ++visited;
+            if (!visit(*item)) {
+                break;
+            }
+        }
+    }
+    query.finish();
+}
+
+std::optional<TimePoint> UploadQueueDatabase::earliestRetry() const {
+    QSqlQuery& query = prepared(QStringLiteral(
+        "SELECT MIN(next_retry_us) FROM items WHERE status = 3 AND next_retry_us IS NOT NULL"));
+    std::optional<TimePoint> earliest;
+    if (read(query) && query.next() && !query.value(0).isNull()) {
+        earliest = timeOf(query.value(0));
+    }
+    query.finish();
+    return earliest;
+}
+
+bool UploadQueueDatabase::holdsCopyElsewhere(const QByteArray& localPath, qint64 sizeBytes,
+                                             qint64 modifiedMs) const {
+    return exists(QStringLiteral("SELECT 1 FROM items WHERE size = ? AND modified_ms = ? AND local_path <> ? "
+                                 "AND status <> 4 AND NOT (status = 3 AND failure_kind IS ?) LIMIT 1"),
+                  {sizeBytes, modifiedMs, localPath, Failure::code(FailureKind::FileGone)});
+}
+
+UploadQueueDatabase::Tally UploadQueueDatabase::tally() const {
+    Tally tally;
+    QSqlQuery& query = prepared(QStringLiteral("SELECT status, items, bytes FROM counts"));
+    if (read(query)) {
+        while (query.next()) {
+            const int status = query.value(0).toInt();
+            if (status >= 0 && status < static_cast<int>(tally.count.size())) {
+                tally.count[static_cast<std::size_t>(status)] = query.value(1).toInt();
+                tally.bytes[static_cast<std::size_t>(status)] = query.value(2).toLongLong();
+            }
+        }
+    }
+    query.finish();
+    return tally;
 }
 
 bool UploadQueueDatabase::ledgerHas(const QByteArray& localPath, const UploadTarget& target, qint64 sizeBytes,
@@ -875,6 +1018,24 @@ bool UploadQueueDatabase::exists(const QString& sql, std::initializer_list<QVari
     const bool found = read(query) && query.next();
     query.finish();
     return found;
+}
+
+QSqlQuery& UploadQueueDatabase::prepared(const QString& sql) const {
+    std::unique_ptr<QSqlQuery>& statement = statements_[sql];
+    if (!statement) {
+        statement = std::make_unique<QSqlQuery>(QSqlDatabase::database(connectionName_, false));
+        statement->setForwardOnly(true);  // rows are read once: none is copied into a cache
+        statement->prepare(sql);
+    }
+    return *statement;
+}
+
+bool UploadQueueDatabase::read(QSqlQuery& query) const {
+    if (!query.exec()) {
+        qCWarning(lcDatabase, "The queue file could not be read: %s", qPrintable(query.lastError().text()));
+        return false;
+    }
+    return true;
 }
 
 }  // namespace quillmora

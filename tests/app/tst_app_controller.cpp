@@ -136,6 +136,7 @@ private Q_SLOTS:
             before.attachStore(std::make_unique<UploadQueueDatabase>(path));
             before.enqueue(QStringLiteral("/w/old.jpg|2000|1"), QStringLiteral("/w/old.jpg"),
                            QStringLiteral("old.jpg"), 2000, 1);
+            before.markQueued(QStringLiteral("/w/old.jpg|2000|1"));
             before.markDone(QStringLiteral("/w/old.jpg|2000|1"), target);
         }
         setVersion(99);
@@ -147,6 +148,7 @@ private Q_SLOTS:
         QVERIFY(!queue.isStored());
         queue.enqueue(QStringLiteral("/w/new.jpg|3000|1"), QStringLiteral("/w/new.jpg"),
                       QStringLiteral("new.jpg"), 3000, 1);
+        queue.markQueued(QStringLiteral("/w/new.jpg|3000|1"));
         queue.markDone(QStringLiteral("/w/new.jpg|3000|1"), target);
 
         setVersion(UploadQueueDatabase::kSchemaVersion);
@@ -155,10 +157,8 @@ private Q_SLOTS:
         QVERIFY(queue.wasUploaded("/w/old.jpg", target, 2000, 1));
         QCOMPARE(queue.counters().done, 2);
 
-        const UploadQueueDatabase::Contents contents = UploadQueueDatabase::load(path, clock->now());
-        QVERIFY(contents.usable);
-        QCOMPARE(contents.items.size(), 2u);
         const UploadQueueDatabase stored(path);
+        QCOMPARE(stored.tally().count[static_cast<std::size_t>(UploadStatus::Done)], 2);
         QVERIFY(stored.ledgerHas("/w/new.jpg", target, 3000, 1));
         QVERIFY(stored.ledgerHas("/w/old.jpg", target, 2000, 1));
     }

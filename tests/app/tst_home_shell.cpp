@@ -110,6 +110,7 @@ private Q_SLOTS:
         const QString path = tree.write(QStringLiteral("elsewhere/a.jpg"), 1);
         const QString id = path + QStringLiteral("|1|1");
         queue.enqueue(id, path, QStringLiteral("a.jpg"), 1, 1);
+        queue.markQueued(id);
         queue.markUploading(id);
         queue.markFailed(id, Failure{FailureKind::Other, std::nullopt, QStringLiteral("boom")});
         QTRY_VERIFY(action("trayRetry")->isEnabled());
@@ -142,6 +143,7 @@ private Q_SLOTS:
         auto finish = [&](const QString& name, bool ok, const Failure& error = {}) {
             const QString id = QStringLiteral("/w/%1|1|1").arg(name);
             queue.enqueue(id, QStringLiteral("/w/") + name, name, 1, 1, "/w/" + name.toUtf8());
+            queue.markQueued(id);
             queue.markUploading(id);
             if (ok) {
                 queue.markDone(id);
@@ -173,6 +175,7 @@ private Q_SLOTS:
         }
         for (int i = 0; i < 3; ++i) {
             const QString id = QStringLiteral("/w/b%1.jpg|1|1").arg(i);
+            queue.markQueued(id);
             queue.markUploading(id);
             queue.markDone(id);
         }
@@ -249,6 +252,7 @@ private Q_SLOTS:
         UploadQueueRepository& queue = controller.queue();
         queue.enqueue(QStringLiteral("/w/k.jpg|1|1"), QStringLiteral("/w/k.jpg"), QStringLiteral("k.jpg"), 1,
                       1);
+        queue.markQueued(QStringLiteral("/w/k.jpg|1|1"));
         queue.markUploading(QStringLiteral("/w/k.jpg|1|1"));
         queue.markFailed(QStringLiteral("/w/k.jpg|1|1"),
                          Failure{FailureKind::KeyRejected, 401,
@@ -322,6 +326,7 @@ private Q_SLOTS:
             QTRY_VERIFY(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             before = box->text();
+            queue.markQueued(QStringLiteral("/w/a.jpg|1|1"));
             queue.markUploading(QStringLiteral("/w/a.jpg|1|1"));
             queue.markDone(QStringLiteral("/w/a.jpg|1|1"));
             after = box->text();
@@ -358,6 +363,7 @@ private Q_SLOTS:
         QVERIFY(!fixture.app->controller().queueChangesWouldBeLost());
         FilesCannotGrow full;  // neither the queue file nor its journal takes the change
         QVERIFY(full.engaged());
+        queue.markQueued(QStringLiteral("/w/a.jpg|1|1"));
         queue.markDone(QStringLiteral("/w/a.jpg|1|1"), UploadTarget{QStringLiteral("gala"), std::nullopt});
         QVERIFY(fixture.app->controller().queueChangesWouldBeLost());
         QString text;
@@ -570,6 +576,7 @@ private Q_SLOTS:
                       1);
         queue.enqueue(QStringLiteral("/w/b.jpg|1|1"), QStringLiteral("/w/b.jpg"), QStringLiteral("b.jpg"), 1,
                       1);
+        queue.markQueued(QStringLiteral("/w/a.jpg|1|1"));
         queue.markUploading(QStringLiteral("/w/a.jpg|1|1"));
         queue.markFailed(QStringLiteral("/w/a.jpg|1|1"),
                          Failure{FailureKind::Other, std::nullopt, QStringLiteral("boom")});

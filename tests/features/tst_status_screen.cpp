@@ -183,6 +183,7 @@ private Q_SLOTS:
             UploadQueueRepository& queue = controller.queue();
             queue.enqueue(QStringLiteral("/w/a.jpg|1|1"), QStringLiteral("/w/a.jpg"), QStringLiteral("a.jpg"),
                           1, 1, "/w/a.jpg");
+            queue.markQueued(QStringLiteral("/w/a.jpg|1|1"));
             queue.markUploading(QStringLiteral("/w/a.jpg|1|1"));
             queue.markFailed(QStringLiteral("/w/a.jpg|1|1"), failure);
             StatusScreen* screen = fixture.app->home().statusScreen();
@@ -433,6 +434,7 @@ private Q_SLOTS:
         UploadQueueRepository& queue = controller.queue();
         queue.enqueue(QStringLiteral("/w/a.jpg|1|1"), QStringLiteral("/w/a.jpg"), QStringLiteral("a.jpg"), 1,
                       1, "/w/a.jpg");
+        queue.markQueued(QStringLiteral("/w/a.jpg|1|1"));
         queue.markUploading(QStringLiteral("/w/a.jpg|1|1"));
         screen->redraw();
         QCOMPARE(label(screen, "watchingState")->text(), pausing);
@@ -464,6 +466,7 @@ private Q_SLOTS:
         // soonest try.
         queue.enqueue(QStringLiteral("/w/c.jpg|1|1"), QStringLiteral("/w/c.jpg"), QStringLiteral("c.jpg"), 1,
                       1, "/w/c.jpg");
+        queue.markQueued(QStringLiteral("/w/c.jpg|1|1"));
         queue.markUploading(QStringLiteral("/w/c.jpg|1|1"));
         queue.markFailed(QStringLiteral("/w/c.jpg|1|1"),
                          Failure{FailureKind::Unreachable, std::nullopt, QStringLiteral("refused")});
@@ -478,6 +481,7 @@ private Q_SLOTS:
         // Once an upload goes through again: green, and where the photos come from.
         queue.enqueue(QStringLiteral("/w/b.jpg|1|1"), QStringLiteral("/w/b.jpg"), QStringLiteral("b.jpg"), 1,
                       1, "/w/b.jpg");
+        queue.markQueued(QStringLiteral("/w/b.jpg|1|1"));
         queue.markUploading(QStringLiteral("/w/b.jpg|1|1"));
         queue.markDone(QStringLiteral("/w/b.jpg|1|1"));
         screen->redraw();
@@ -500,6 +504,7 @@ private Q_SLOTS:
                                      QStringLiteral("Summer Gala"), QStringLiteral("Party")};
         queue.enqueue(QStringLiteral("/w/b.jpg|2048|1"), QStringLiteral("/w/b.jpg"), QStringLiteral("b.jpg"),
                       2048, 1, "/w/b.jpg", gala);
+        queue.markQueued(QStringLiteral("/w/b.jpg|2048|1"));
         queue.markUploading(QStringLiteral("/w/b.jpg|2048|1"));
         queue.markDone(QStringLiteral("/w/b.jpg|2048|1"), gala.target);
         for (int size : {1000, 2000, 3'500'000}) {
@@ -528,6 +533,7 @@ private Q_SLOTS:
         // "Problems only" leaves the failed rows.
         queue.enqueue(QStringLiteral("/w/c.jpg|4096|1"), QStringLiteral("/w/c.jpg"), QStringLiteral("c.jpg"),
                       4096, 1, "/w/c.jpg", gala);
+        queue.markQueued(QStringLiteral("/w/c.jpg|4096|1"));
         queue.markUploading(QStringLiteral("/w/c.jpg|4096|1"));
         queue.markFailed(QStringLiteral("/w/c.jpg|4096|1"),
                          Failure{FailureKind::Refused, 403, QStringLiteral("no")});

@@ -6,6 +6,37 @@ namespace quillmora::test {
 
 using namespace std::chrono;
 
+namespace {
+
+// Every change of state the queue allows, one pair each.
+const std::pair<UploadStatus, UploadStatus> kAllowed[] = {
+    {UploadStatus::Settling, UploadStatus::Queued},
+    {UploadStatus::Settling, UploadStatus::Failed},
+    {UploadStatus::Settling, UploadStatus::Superseded},
+    {UploadStatus::Queued, UploadStatus::Uploading},
+    {UploadStatus::Queued, UploadStatus::Done},
+    {UploadStatus::Queued, UploadStatus::AlreadyUploaded},
+    {UploadStatus::Queued, UploadStatus::Failed},
+    {UploadStatus::Queued, UploadStatus::Superseded},
+    {UploadStatus::Uploading, UploadStatus::Done},
+    {UploadStatus::Uploading, UploadStatus::Failed},
+    {UploadStatus::Uploading, UploadStatus::Superseded},
+    {UploadStatus::Failed, UploadStatus::Settling},
+    {UploadStatus::Failed, UploadStatus::Failed},
+    {UploadStatus::Failed, UploadStatus::Superseded},
+};
+
+}  // namespace
+
+int ReferenceUploadQueue::movable(const QString& id, UploadStatus to) const {
+    const int i = find(id);
+    if (i < 0) {
+        return -1;
+    }
+    const std::pair<UploadStatus, UploadStatus> change{items_[i].status, to};
+    return std::find(std::begin(kAllowed), std::end(kAllowed), change) != std::end(kAllowed) ? i : -1;
+}
+
 int ReferenceUploadQueue::find(const QString& id) const {
     for (int i = 0; i < items_.size(); ++i) {
         if (items_[i].id == id) {
@@ -57,7 +88,7 @@ void ReferenceUploadQueue::settleDueRetries() {
 }
 
 void ReferenceUploadQueue::markUploading(const QString& id) {
-    const int i = find(id);
+    const int i = movable(id, UploadStatus::Uploading);
     if (i < 0) {
         return;
     }
@@ -70,7 +101,7 @@ void ReferenceUploadQueue::markUploading(const QString& id) {
 }
 
 void ReferenceUploadQueue::markDone(const QString& id) {
-    const int i = find(id);
+    const int i = movable(id, UploadStatus::Done);
     if (i < 0) {
         return;
     }
@@ -82,7 +113,7 @@ void ReferenceUploadQueue::markDone(const QString& id) {
 }
 
 void ReferenceUploadQueue::markFailed(const QString& id, const Failure& error) {
-    const int i = find(id);
+    const int i = movable(id, UploadStatus::Failed);
     if (i < 0) {
         return;
     }

@@ -34,6 +34,8 @@ public:
 
 private:
     int find(const QString& id) const;
+    // The item of `id`, when it may move to `to`.
+    int movable(const QString& id, UploadStatus to) const;
 
     std::shared_ptr<const Clock> clock_;
     QList<UploadQueueItem> items_;

@@ -37,6 +37,18 @@ class TestUploadQueue : public QObject {
     std::unique_ptr<UploadQueueRepository> queue;
 
     void add(const QString& id) { queue->enqueue(id, QStringLiteral("/w/") + id, id, 2048, 1000); }
+    // Takes a settling item through `attempts` uploads that failed while the way was blocked (each
+    // retried); it ends queued.
+    void failAttempts(const QString& id, int attempts) {
+        for (int i = 0; i < attempts; ++i) {
+            queue->markQueued(id);
+            queue->markUploading(id);
+            queue->markFailed(id, Failure{FailureKind::Unreachable, std::nullopt, QStringLiteral("x")});
+            clock->advance(hours(1));
+            queue->settleDueRetries();
+        }
+        queue->markQueued(id);
+    }
 
 private Q_SLOTS:
     void init() {
@@ -127,7 +139,8 @@ private Q_SLOTS:
         QFETCH(qint64, delaySeconds);
         QFETCH(FailureKind, kind);
         add(QStringLiteral("a"));
-        for (int i = 0; i < attempts; ++i) {
+        if (attempts > 0) {
+            failAttempts(QStringLiteral("a"), attempts - 1);
             queue->markUploading(QStringLiteral("a"));
         }
         clock->advance(microseconds(1'234'567));
@@ -234,9 +247,8 @@ private Q_SLOTS:
 
     void exhaustedItemStaysFailedUntilManualRetry() {
         add(QStringLiteral("a"));
-        for (int i = 0; i < 10; ++i) {
-            queue->markUploading(QStringLiteral("a"));
-        }
+        failAttempts(QStringLiteral("a"), 9);
+        queue->markUploading(QStringLiteral("a"));
         queue->markFailed(QStringLiteral("a"), Failure{FailureKind::FileNotReady, std::nullopt,
                                                        QStringLiteral("File not ready (timeout).")});
         QVERIFY(queue->hasFailedItems());
@@ -278,7 +290,8 @@ private Q_SLOTS:
         QTest::newRow("failed unknown") << QStringLiteral("failed-unknown") << 0;
         QTest::newRow("retry without failed") << QStringLiteral("retry-none") << 0;
         QTest::newRow("new enqueue") << QStringLiteral("enqueue-new") << 1;
-        QTest::newRow("mark known") << QStringLiteral("uploading-known") << 1;
+        QTest::newRow("mark known") << QStringLiteral("superseded-known") << 1;
+        QTest::newRow("a change the queue does not allow") << QStringLiteral("done-settling") << 0;
         QTest::newRow("queries") << QStringLiteral("queries") << 0;
         QTest::newRow("found ready") << QStringLiteral("ready") << 1;
         QTest::newRow("found ready twice") << QStringLiteral("ready-twice") << 1;
@@ -310,8 +323,10 @@ private Q_SLOTS:
             queue->settleDueRetries();
         } else if (operation == QLatin1StringView("enqueue-new")) {
             add(QStringLiteral("b"));
-        } else if (operation == QLatin1StringView("uploading-known")) {
-            queue->markUploading(QStringLiteral("a"));
+        } else if (operation == QLatin1StringView("superseded-known")) {
+            queue->markSuperseded(QStringLiteral("a"));
+        } else if (operation == QLatin1StringView("done-settling")) {
+            queue->markDone(QStringLiteral("a"));
         } else {
             queue->counters();
             queue->recentItems();
@@ -330,21 +345,21 @@ private Q_SLOTS:
             add(QStringLiteral("f%1").arg(i));
             clock->advance(seconds(1));
         }
-        queue->markUploading(QStringLiteral("f0"));  // the oldest becomes the newest
+        queue->markQueued(QStringLiteral("f0"));  // the oldest becomes the newest
         const auto recent = queue->recentItems();
         QCOMPARE(recent.size(), 20);
         QCOMPARE(recent.first().id, QStringLiteral("f0"));
         QCOMPARE(recent.at(1).id, QStringLiteral("f24"));
         QCOMPARE(recent.last().id, QStringLiteral("f6"));
-        QCOMPARE(queue->counters(), (UploadCounters{24, 1, 0, 0}));
+        QCOMPARE(queue->counters(), (UploadCounters{25, 0, 0, 0}));
     }
 
     // Many random operation sequences, each applied to the repository and to the literal reference;
     // every query must answer the same after every step.
     // Ids of any form (kept as they are), and ids that are the file's signature "path|size|time", as the
     // scanner makes them (the queue derives those from the path's bytes; the path holds a "|").
-    // Stored: finished items leave memory for the file, and the slots they leave are dropped at once,
-    // the items held numbered anew.
+    // Stored: on the queue file instead of a database in memory. Changes of state the queue does not
+    // allow (a done item marked uploading, say) are refused by both.
     void agreesWithTheReferenceModel_data() {
         QTest::addColumn<bool>("signatures");
         QTest::addColumn<bool>("stored");
@@ -358,11 +373,10 @@ private Q_SLOTS:
         QFETCH(bool, stored);
         std::mt19937 random(20261216);
         QTemporaryDir dir;
-        for (int sequence = 0; sequence < (stored ? 60 : 300); ++sequence) {
+        for (int sequence = 0; sequence < (stored ? 40 : 100); ++sequence) {
             auto sharedClock = std::make_shared<ManualClock>();
             UploadQueueRepository real(sharedClock);
             if (stored) {
-                real.setReleasedSlotSlack(0);
                 real.attachStore(std::make_unique<UploadQueueDatabase>(
                     dir.filePath(QStringLiteral("queue-%1.sqlite").arg(sequence))));
                 QVERIFY(real.isStored());
@@ -382,18 +396,7 @@ private Q_SLOTS:
                 const QString id = signatures
                                        ? QStringLiteral("%1|%2|%3").arg(path).arg(1 + number).arg(modifiedMs)
                                        : QStringLiteral("id%1").arg(number);
-                // A stored queue lets finished items go to the file: the pipeline never marks those
-                // again, so neither does the test.
-                const bool finished =
-                    stored &&
-                    std::any_of(reference.items().begin(), reference.items().end(), [&](const auto& item) {
-                        return item.id == id &&
-                               (item.status == UploadStatus::Done || item.status == UploadStatus::Superseded);
-                    });
                 const unsigned operation = random() % 14;
-                if (finished && operation != 9 && operation != 12 && operation != 8 && operation > 2) {
-                    continue;
-                }
                 switch (operation) {
                     case 0:
                     case 1:

@@ -25,21 +25,41 @@ class TestUploadQueueDatabase : public QObject {
 
     QString file() const { return dir.filePath(QStringLiteral("queue.sqlite")); }
 
-    // As the app opens it: the items restored as they are read, a batch at a time.
+    // As the app opens it: the file readied, then the queue works on it.
     std::unique_ptr<UploadQueueRepository> openQueue() {
-        auto queue = std::make_unique<UploadQueueRepository>(clock);
-        queue->beginRestore();
-        const UploadQueueDatabase::ItemSink sink{
-            [&](std::vector<UploadQueueItem>& batch) { queue->restoreSome(batch); },
-            [&] { queue->beginRestore(); }};
-        UploadQueueDatabase::Contents contents =
-            UploadQueueDatabase::load(file(), clock->now(), UploadQueueDatabase::kLoadAttempts, &sink);
-        if (!contents.usable) {
+        if (!UploadQueueDatabase::prepare(file(), clock->now()).usable) {
             return nullptr;
         }
-        queue->endRestore(std::move(contents.ledger), contents.unloaded);
+        auto queue = std::make_unique<UploadQueueRepository>(clock);
         queue->attachStore(std::make_unique<UploadQueueDatabase>(file()));
         return queue;
+    }
+
+    // The file's rows in the order they came, as "name:state", read with a connection of its own.
+    QStringList storedRows(const QString& path = {}) const {
+        QStringList rows;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
+            db.setDatabaseName(path.isEmpty() ? file() : path);
+            if (db.open()) {
+                QSqlQuery query(db);
+                query.exec(QStringLiteral("SELECT file_name, status FROM items ORDER BY seq"));
+                while (query.next()) {
+                    rows << query.value(0).toString() + QLatin1Char(':') +
+                                toString(static_cast<UploadStatus>(query.value(1).toInt()))
+                                    .section(QLatin1Char('.'), 1);
+                }
+                db.close();
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("reader"));
+        return rows;
+    }
+
+    // Settling, then found ready.
+    static void addQueued(UploadQueueRepository& queue, const QString& name, qint64 size, qint64 mtime) {
+        add(queue, name, size, mtime);
+        queue.markQueued(QStringLiteral("/w/%1|%2|%3").arg(name).arg(size).arg(mtime));
     }
 
     static void add(UploadQueueRepository& queue, const QString& name, qint64 size, qint64 mtime) {
@@ -65,9 +85,9 @@ private Q_SLOTS:
         {
             auto queue = openQueue();
             QVERIFY(queue);
-            add(*queue, QStringLiteral("a.jpg"), 2000, 1);
-            add(*queue, QStringLiteral("b.jpg"), 2000, 1);
-            add(*queue, QStringLiteral("c.jpg"), 2000, 1);
+            addQueued(*queue, QStringLiteral("a.jpg"), 2000, 1);
+            addQueued(*queue, QStringLiteral("b.jpg"), 2000, 1);
+            addQueued(*queue, QStringLiteral("c.jpg"), 2000, 1);
             add(*queue, QStringLiteral("d.jpg"), 2000, 1);
             add(*queue, QStringLiteral("d.jpg"), 3000, 2);  // a newer version replaces the settling one
             const UploadDestination gala{target, QStringLiteral("Gala"), QStringLiteral("Party")};
@@ -112,55 +132,10 @@ private Q_SLOTS:
 
     // New files are written together at the end of the event loop's turn, or with the next write that
     // cannot wait, whichever comes first: a burst costs one commit, and nothing overtakes them.
-    // A long queue is read in batches: the same items in the same order as read whole, none held twice.
-    void longQueueIsReadInBatches() {
-        const int count = 2 * static_cast<int>(UploadQueueDatabase::kItemBatch) + 7;
-        {
-            auto queue = openQueue();
-            QVERIFY(queue);
-            for (int i = 0; i < count; ++i) {
-                add(*queue, QStringLiteral("p%1.jpg").arg(i), 2000 + i, 1);
-                clock->advance(microseconds(1));
-            }
-        }
-        QStringList whole;
-        for (const UploadQueueItem& item : UploadQueueDatabase::load(file(), clock->now()).items) {
-            whole.append(item.id);
-        }
-        QCOMPARE(whole.size(), count);
-        QStringList batched;
-        std::size_t largest = 0;
-        int discarded = 0;
-        const UploadQueueDatabase::ItemSink sink{[&](std::vector<UploadQueueItem>& batch) {
-                                                     largest = std::max(largest, batch.size());
-                                                     for (const UploadQueueItem& item : batch) {
-                                                         batched.append(item.id);
-                                                     }
-                                                 },
-                                                 [&] { ++discarded; }};
-        const UploadQueueDatabase::Contents contents =
-            UploadQueueDatabase::load(file(), clock->now(), UploadQueueDatabase::kLoadAttempts, &sink);
-        QVERIFY(contents.usable);
-        QVERIFY(contents.items.empty());
-        QCOMPARE(batched, whole);
-        QCOMPARE(largest, UploadQueueDatabase::kItemBatch);
-        QCOMPARE(discarded, 0);
-        auto queue = openQueue();
-        QCOMPARE(queue->size(), count);
-        QCOMPARE(queue->settlingItems(1).first().id, whole.first());
-    }
-
     void newItemsAreStoredByTheEndOfTheTurn() {
         auto queue = openQueue();
         QVERIFY(queue);
-        const auto stored = [this] {
-            QStringList names;
-            for (const UploadQueueItem& item : UploadQueueDatabase::load(file(), clock->now()).items) {
-                names << item.fileName + QLatin1Char(':') +
-                             toString(item.status).section(QLatin1Char('.'), 1);
-            }
-            return names;
-        };
+        const auto stored = [this] { return storedRows(); };
         add(*queue, QStringLiteral("a.jpg"), 1, 1);
         add(*queue, QStringLiteral("b.jpg"), 1, 1);
         queue->markQueued(QStringLiteral("/w/b.jpg|1|1"));
@@ -212,9 +187,77 @@ private Q_SLOTS:
         QCOMPARE(b->lastError, QStringLiteral("ServiceRequestError [unknown]: x"));
     }
 
-    // Finished items leave memory once the file holds them, and the queue still knows them: the same
-    // file reported again is not queued, the recent list, the counters, the item and the ledger still
-    // answer, and a restart loads only the newest of them.
+    // A file of the release before the file was the queue's only index (schema 6) is carried over once:
+    // its items keep their states and order, videos are told apart again, the counts are right from
+    // the start, and its ledger still answers.
+    void aFileOfTheReleaseBeforeIsCarriedOver() {
+        const qint64 now = duration_cast<microseconds>(clock->now().time_since_epoch()).count();
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("v6"));
+            db.setDatabaseName(file());
+            QVERIFY(db.open());
+            QSqlQuery sql(db);
+            QVERIFY(sql.exec(QStringLiteral(
+                "CREATE TABLE items (seq INTEGER PRIMARY KEY, id TEXT NOT NULL UNIQUE, path TEXT NOT NULL, "
+                "local_path BLOB NOT NULL, file_name TEXT NOT NULL, size INTEGER NOT NULL, modified_ms "
+                "INTEGER "
+                "NOT NULL, status INTEGER NOT NULL, attempts INTEGER NOT NULL, created_us INTEGER NOT NULL, "
+                "updated_us INTEGER NOT NULL, next_retry_us INTEGER, last_error TEXT, failure_kind TEXT, "
+                "http_status INTEGER, link_id TEXT, link_title TEXT, album_id TEXT, album_title TEXT, "
+                "upload_url TEXT)")));
+            QVERIFY(sql.exec(QStringLiteral(
+                "CREATE TABLE ledger (local_path BLOB NOT NULL, link_id TEXT NOT NULL, album_id TEXT NOT "
+                "NULL, "
+                "size INTEGER NOT NULL, modified_ms INTEGER NOT NULL, uploaded_us INTEGER NOT NULL, "
+                "content_digest BLOB, PRIMARY KEY (local_path, link_id, album_id)) WITHOUT ROWID")));
+            QVERIFY(sql.exec(QStringLiteral("CREATE INDEX items_finished ON items(status, updated_us)")));
+            QVERIFY(
+                sql.exec(QStringLiteral("INSERT INTO items VALUES "
+                                        "(1, '/w/clip.MOV|300|1', '/w/clip.MOV', CAST('/w/clip.MOV' AS "
+                                        "BLOB), 'clip.MOV', 300, 1, 0, 0, %1, %1, NULL, NULL, NULL, NULL, "
+                                        "'gala', 'Gala', NULL, NULL, NULL), "
+                                        "(2, '/w/a.jpg|100|1', '/w/a.jpg', CAST('/w/a.jpg' AS BLOB), "
+                                        "'a.jpg', 100, 1, 0, 0, %1, %1, NULL, NULL, NULL, NULL, NULL, NULL, "
+                                        "NULL, NULL, NULL), "
+                                        "(3, '/w/sent.jpg|200|1', '/w/sent.jpg', CAST('/w/sent.jpg' AS "
+                                        "BLOB), 'sent.jpg', 200, 1, 2, 1, %1, %1, NULL, NULL, NULL, NULL, "
+                                        "NULL, NULL, NULL, NULL, NULL), "
+                                        "(4, '/w/b.jpg|400|1', '/w/b.jpg', CAST('/w/b.jpg' AS BLOB), "
+                                        "'b.jpg', 400, 1, 1, 1, %1, %1, NULL, NULL, NULL, NULL, NULL, NULL, "
+                                        "NULL, NULL, 'https://up.example/b')")
+                             .arg(now)));
+            QVERIFY(sql.exec(
+                QStringLiteral(
+                    "INSERT INTO ledger VALUES (CAST('/w/sent.jpg' AS BLOB), 'gala', '', 200, 1, %1, "
+                    "X'11111111111111111111111111111111')")
+                    .arg(now)));
+            QVERIFY(sql.exec(QStringLiteral("PRAGMA user_version=6")));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("v6"));
+        auto queue = openQueue();
+        QVERIFY(queue);
+        // The one that was uploading when that run ended settles again; its URL stays for the retry.
+        QCOMPARE(queue->counters(), (UploadCounters{3, 0, 1, 0}));
+        QCOMPARE(queue->bytesLeft(), 800);
+        QCOMPARE(queue->item(QStringLiteral("/w/b.jpg|400|1"))->uploadUrl,
+                 QStringLiteral("https://up.example/b"));
+        QCOMPARE(queue->nextQueuedItem()->fileName, QStringLiteral("clip.MOV"));
+        QCOMPARE(queue->nextQueuedItem()->destination->target.linkId, QStringLiteral("gala"));
+        queue->setPhotosFirst(true);
+        QCOMPARE(queue->nextQueuedItem()->fileName, QStringLiteral("a.jpg"));
+        const UploadTarget gala{QStringLiteral("gala"), std::nullopt};
+        QVERIFY(queue->wasUploaded("/w/sent.jpg", gala, 200, 1));
+        QVERIFY(queue->containsContent(gala, 200, QByteArray(16, '\x11')));
+        queue.reset();
+        QVERIFY(UploadQueueDatabase::prepare(file(), clock->now())
+                    .usable);  // once: the second start has nothing to do
+        QCOMPARE(storedRows(),
+                 (QStringList{"clip.MOV:queued", "a.jpg:queued", "sent.jpg:done", "b.jpg:settling"}));
+    }
+
+    // Finished items are known: the same file reported again is not queued, the recent list, the
+    // counters, the item and the ledger answer, in this run and the next.
     void finishedItemsAreAskedOfTheFile() {
         const UploadTarget target{QStringLiteral("gala"), std::nullopt};
         const auto id = [](int i) { return QStringLiteral("/w/p%1.jpg|2000|1").arg(i); };
@@ -222,13 +265,13 @@ private Q_SLOTS:
             auto queue = openQueue();
             QVERIFY(queue);
             for (int i = 0; i < 30; ++i) {
-                add(*queue, QStringLiteral("p%1.jpg").arg(i), 2000, 1);
+                addQueued(*queue, QStringLiteral("p%1.jpg").arg(i), 2000, 1);
                 clock->advance(std::chrono::seconds(1));
                 queue->markUploading(id(i));
                 queue->markDone(id(i), target, QByteArray(16, static_cast<char>(i + 1)));
             }
             add(*queue, QStringLiteral("waiting.jpg"), 2000, 1);
-            QCOMPARE(queue->size(), 1);
+            QCOMPARE(queue->size(), 31);
             QCOMPARE(queue->counters().done, 30);
             const QList<UploadQueueItem> recent = queue->recentItems();
             QCOMPARE(recent.size(), UploadQueueRepository::kRecentItemsLimit);
@@ -238,7 +281,7 @@ private Q_SLOTS:
             const std::optional<UploadQueueItem> first = queue->item(id(0));
             QVERIFY(first && first->status == UploadStatus::Done);
             add(*queue, QStringLiteral("p0.jpg"), 2000, 1);
-            QCOMPARE(queue->size(), 1);
+            QCOMPARE(queue->size(), 31);
             QCOMPARE(queue->counters().queued, 1);
             QVERIFY(queue->wasUploaded("/w/p0.jpg", target, 2000, 1));
             QVERIFY(!queue->wasUploaded("/w/p0.jpg", target, 2000, 2));
@@ -248,7 +291,7 @@ private Q_SLOTS:
         }
         auto queue = openQueue();
         QVERIFY(queue);
-        QCOMPARE(queue->size(), 1 + UploadQueueDatabase::kFinishedItemsLoaded);
+        QCOMPARE(queue->size(), 31);
         QCOMPARE(queue->counters().done, 30);
         QCOMPARE(queue->counters().queued, 1);
         QCOMPARE(queue->recentItems()[1].id, id(29));
@@ -258,7 +301,7 @@ private Q_SLOTS:
     void finishedItemsAreDroppedAfterTwoWeeks() {
         {
             auto queue = openQueue();
-            add(*queue, QStringLiteral("old.jpg"), 2000, 1);
+            addQueued(*queue, QStringLiteral("old.jpg"), 2000, 1);
             queue->markUploading(QStringLiteral("/w/old.jpg|2000|1"));
             queue->markDone(QStringLiteral("/w/old.jpg|2000|1"), UploadTarget{QStringLiteral("e"), {}});
             add(*queue, QStringLiteral("waiting.jpg"), 2000, 1);
@@ -278,14 +321,14 @@ private Q_SLOTS:
             QVERIFY(broken.open(QIODevice::WriteOnly));
             broken.write(garbage);
         }
-        const UploadQueueDatabase::Contents contents = UploadQueueDatabase::load(file(), clock->now());
-        QVERIFY(contents.usable);
-        QVERIFY(contents.problem);
-        QVERIFY(contents.setAside);
-        QFile kept(*contents.setAside);
+        const UploadQueueDatabase::Prepared prepared = UploadQueueDatabase::prepare(file(), clock->now());
+        QVERIFY(prepared.usable);
+        QVERIFY(prepared.problem);
+        QVERIFY(prepared.setAside);
+        QFile kept(*prepared.setAside);
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), garbage);
-        QVERIFY(contents.items.empty());
+        QVERIFY(storedRows().isEmpty());
         auto queue = openQueue();
         QVERIFY(queue);
         add(*queue, QStringLiteral("new.jpg"), 2000, 1);
@@ -306,7 +349,7 @@ private Q_SLOTS:
         {
             auto queue = openQueue();
             QVERIFY(queue);
-            add(*queue, QStringLiteral("sent.jpg"), 2000, 1);
+            addQueued(*queue, QStringLiteral("sent.jpg"), 2000, 1);
             queue->markDone(QStringLiteral("/w/sent.jpg|2000|1"), target);
         }
         std::thread holder;
@@ -336,24 +379,22 @@ private Q_SLOTS:
                 std::this_thread::sleep_for(milliseconds(10));
             }
         }
-        const UploadQueueDatabase::Contents contents = UploadQueueDatabase::load(file(), clock->now());
+        const UploadQueueDatabase::Prepared prepared = UploadQueueDatabase::prepare(file(), clock->now());
         if (holder.joinable()) {
             holder.join();
         }
-        QVERIFY(!contents.setAside);
+        QVERIFY(!prepared.setAside);
         QVERIFY(QFile::exists(file()));
         QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("*.broken-*")}).size(), 0);
         if (newer) {
-            QVERIFY(!contents.usable);
-            QVERIFY(contents.problem);
+            QVERIFY(!prepared.usable);
+            QVERIFY(prepared.problem);
             QSqlDatabase::removeDatabase(QStringLiteral("newer"));
             return;
         }
-        QVERIFY(contents.usable);
-        QCOMPARE(contents.items.size(), 1u);
+        QVERIFY(prepared.usable);
+        QCOMPARE(storedRows(), QStringList{QStringLiteral("sent.jpg:done")});
         UploadQueueRepository queue(clock);
-        UploadQueueDatabase::Contents restored = contents;
-        queue.restore(std::move(restored.items), std::move(restored.ledger));
         queue.attachStore(std::make_unique<UploadQueueDatabase>(file()));
         QVERIFY(queue.wasUploaded("/w/sent.jpg", target, 2000, 1));
     }
@@ -366,16 +407,16 @@ private Q_SLOTS:
         qint64 largestJournal = 0;
         int written = 0;
         for (int batch = 0; batch < 40; ++batch) {
-            std::vector<UploadQueueItem> items(500);
-            std::vector<const UploadQueueItem*> pointers;
-            for (UploadQueueItem& item : items) {
+            QVERIFY(store.begin());
+            for (int i = 0; i < 500; ++i) {
+                UploadQueueItem item;
                 item.path = QStringLiteral("/w/%1-%2.jpg").arg(written++).arg(QString(300, QLatin1Char('x')));
                 item.id = item.path + QStringLiteral("|1|1");
                 item.fileName = item.path.mid(3);
                 item.localPath = item.path.toUtf8();
-                pointers.push_back(&item);
+                QVERIFY2(store.write(item), qPrintable(store.lastError()));
             }
-            QVERIFY2(store.save(pointers), qPrintable(store.lastError()));
+            QVERIFY2(store.commit(), qPrintable(store.lastError()));
             if (batch % 5 == 4) {
                 QTest::qWait(UploadQueueDatabase::kQuietBeforeCheckpoint.count() + 200);  // a pause
             }
@@ -384,7 +425,7 @@ private Q_SLOTS:
         QVERIFY2(largestJournal < 3 * UploadQueueDatabase::kCheckpointBytes,
                  qPrintable(QString::number(largestJournal)));
         QVERIFY(QFileInfo(file()).size() > 2 * UploadQueueDatabase::kCheckpointBytes);
-        QCOMPARE(UploadQueueDatabase::load(file(), clock->now()).items.size(), std::size_t(written));
+        QCOMPARE(storedRows().size(), written);
     }
 
     // A damaged file is set aside, and what can still be read of its ledger goes into the new one:
@@ -394,7 +435,7 @@ private Q_SLOTS:
         {
             auto queue = openQueue();
             QVERIFY(queue);
-            add(*queue, QStringLiteral("sent.jpg"), 2000, 1);
+            addQueued(*queue, QStringLiteral("sent.jpg"), 2000, 1);
             queue->markDone(QStringLiteral("/w/sent.jpg|2000|1"), target, QByteArray(16, '\x11'));
             // Enough items that the file's last pages hold nothing but items.
             for (int i = 0; i < 400; ++i) {
@@ -408,9 +449,9 @@ private Q_SLOTS:
             QVERIFY(damaged.seek(damaged.size() - 8192));
             damaged.write(QByteArray(8192, '\x5a'));
         }
-        const UploadQueueDatabase::Contents contents = UploadQueueDatabase::load(file(), clock->now());
-        QVERIFY(contents.usable);
-        QVERIFY(contents.setAside);
+        const UploadQueueDatabase::Prepared prepared = UploadQueueDatabase::prepare(file(), clock->now());
+        QVERIFY(prepared.usable);
+        QVERIFY(prepared.setAside);
         auto queue = openQueue();
         QVERIFY(queue);
         QVERIFY(queue->wasUploaded("/w/sent.jpg", target, 2000, 1));
@@ -441,11 +482,8 @@ private Q_SLOTS:
             QVERIFY(failed);
             QTRY_VERIFY(!queue->storageProblem());
         }
-        const UploadQueueDatabase::Contents contents = UploadQueueDatabase::load(file(), clock->now());
-        QVERIFY(contents.usable);
-        QCOMPARE(contents.items.size(), 2u);
-        QVERIFY(contents.items[0].status == UploadStatus::Done);
-        QVERIFY(contents.items[1].status == UploadStatus::Queued);
+        QVERIFY(UploadQueueDatabase::prepare(file(), clock->now()).usable);
+        QCOMPARE(storedRows(), (QStringList{"a.jpg:done", "b.jpg:queued"}));
         const UploadQueueDatabase stored(file());
         QVERIFY(stored.ledgerHas("/w/a.jpg", target, 2000, 1));
         QVERIFY(stored.containsContent(target, 2000, QByteArray(16, '\x22')));
@@ -519,16 +557,15 @@ private Q_SLOTS:
         {
             // As a run that sent a.jpg while the disk was full leaves it.
             UploadQueueDatabase kept(journal);
-            UploadQueueItem sent = UploadQueueDatabase::load(file(), clock->now()).items.at(0);
+            UploadQueueItem sent = *UploadQueueDatabase(file()).find(QStringLiteral("/w/a.jpg|2000|1"));
             sent.status = UploadStatus::Done;
             sent.updatedAt = clock->now() + seconds(5);
-            QVERIFY(kept.save({&sent}, {{&sent, target, QByteArray(16, '\x44')}}));
+            QVERIFY(kept.begin() && kept.write(sent) &&
+                    kept.record({sent.localPath, target, 2000, 1, sent.updatedAt, QByteArray(16, '\x44')}) &&
+                    kept.commit());
         }
-        const UploadQueueDatabase::Contents contents = UploadQueueDatabase::load(file(), clock->now());
-        QVERIFY(contents.usable);
-        QCOMPARE(contents.items.size(), 2u);
-        QVERIFY(contents.items[0].status == UploadStatus::Done);
-        QVERIFY(contents.items[1].status == UploadStatus::Settling);
+        QVERIFY(UploadQueueDatabase::prepare(file(), clock->now()).usable);
+        QCOMPARE(storedRows(), (QStringList{"a.jpg:done", "b.jpg:settling"}));
         QVERIFY(!QFile::exists(journal));
         const UploadQueueDatabase stored(file());
         QVERIFY(stored.ledgerHas("/w/a.jpg", target, 2000, 1));
@@ -548,7 +585,7 @@ private Q_SLOTS:
         {
             auto queue = openQueue();
             QVERIFY(queue);
-            add(*queue, QStringLiteral("sent.jpg"), 2000, 1);
+            addQueued(*queue, QStringLiteral("sent.jpg"), 2000, 1);
             queue->markDone(QStringLiteral("/w/sent.jpg|2000|1"), target);
             for (const char* suffix : {"", "-wal", "-shm"}) {
                 QFile::remove(file() + QLatin1StringView(suffix));
@@ -562,10 +599,10 @@ private Q_SLOTS:
             queue->markQueued(QStringLiteral("/w/new.jpg|2000|2"));
             QVERIFY(!queue->storageProblem());
         }
-        const UploadQueueDatabase::Contents contents = UploadQueueDatabase::load(file(), clock->now());
-        QVERIFY(contents.usable);
-        QVERIFY(!contents.setAside);
-        QCOMPARE(contents.items.size(), 2u);
+        const UploadQueueDatabase::Prepared prepared = UploadQueueDatabase::prepare(file(), clock->now());
+        QVERIFY(prepared.usable);
+        QVERIFY(!prepared.setAside);
+        QCOMPARE(storedRows().size(), 2);
         QVERIFY(UploadQueueDatabase(file()).ledgerHas("/w/sent.jpg", target, 2000, 1));
         const QStringList aside = QDir(dir.path()).entryList({QStringLiteral("*.replaced-*")});
         QCOMPARE(aside.size(), replaced ? 1 : 0);
@@ -580,10 +617,10 @@ private Q_SLOTS:
         QFile blocker(dir.filePath(QStringLiteral("not-a-folder")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
-        const UploadQueueDatabase::Contents contents = UploadQueueDatabase::load(
+        const UploadQueueDatabase::Prepared prepared = UploadQueueDatabase::prepare(
             dir.filePath(QStringLiteral("not-a-folder/queue.sqlite")), clock->now());
-        QVERIFY(!contents.usable);
-        QVERIFY(contents.problem);
+        QVERIFY(!prepared.usable);
+        QVERIFY(prepared.problem);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "app/AppController.h"
 
 #include <qcoro/qcorofuture.h>
+#include <qcoro/qcorotimer.h>
 #include <QLoggingCategory>
 #include <QPointer>
 
@@ -10,6 +11,7 @@
 #include "app/TransferMeter.h"
 #include "app/UploadPipeline.h"
 #include "app/WatchSession.h"
+#include "common/Detached.h"
 #include "common/SystemClock.h"
 #include "common/TimerSleeper.h"
 #include "ports/SleepInhibitor.h"
@@ -253,14 +255,45 @@ void AppController::onFolderPresenceChanged() {
 }
 
 void AppController::onBaselineRecorded(const std::shared_ptr<const std::vector<ListedFile>>& files) {
+    Detached::run(recordSkipped(files), "Looking at the files there before watching");
+}
+
+QCoro::Task<void> AppController::recordSkipped(std::shared_ptr<const std::vector<ListedFile>> files) {
+    QPointer<AppController> self(this);
+    const quint64 generation = ++skippedGeneration_;
     const std::optional<UploadDestination> target = destination();
-    skipped_.record(*files, *queue_, target ? target->target : UploadTarget{});
+    skipped_.clear();
+    for (std::size_t from = 0; from < files->size(); from += SkippedFiles::kPerTurn) {
+        if (from > 0) {
+            auto turn = QCoro::sleepFor(std::chrono::milliseconds(0));
+            co_await std::move(turn);
+            if (!self || generation != skippedGeneration_) {
+                co_return;  // gone, or a newer list is being looked at
+            }
+        }
+        skipped_.record(*files, from, SkippedFiles::kPerTurn, *queue_,
+                        target ? target->target : UploadTarget{});
+    }
     notify();
 }
 
 QCoro::Task<void> AppController::uploadSkippedFiles() {
-    pipeline_->allowWhilePaused(skipped_.enqueueAll(*queue_, destination()));
+    QPointer<AppController> self(this);
+    ++skippedGeneration_;  // a check still under way keeps nothing more
+    const std::vector<ListedFile> files = skipped_.take();
+    const std::optional<UploadDestination> target = destination();
     notify();
+    for (std::size_t from = 0; from < files.size(); from += SkippedFiles::kPerTurn) {
+        if (from > 0) {
+            auto turn = QCoro::sleepFor(std::chrono::milliseconds(0));
+            co_await std::move(turn);
+            if (!self) {
+                co_return;
+            }
+        }
+        pipeline_->allowWhilePaused(
+            SkippedFiles::enqueue(files, from, SkippedFiles::kPerTurn, *queue_, target));
+    }
     co_await pipeline_->process();
 }
 

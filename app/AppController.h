@@ -202,6 +202,7 @@ private:
     void onFolderPresenceChanged();
     void onUploadFailed(const Failure& failure);
     void onBaselineRecorded(const std::shared_ptr<const std::vector<ListedFile>>& files);
+    QCoro::Task<void> recordSkipped(std::shared_ptr<const std::vector<ListedFile>> files);
 
     SettingsRepository settingsRepository_;
     std::unique_ptr<QuillmoraApiClient> apiClient_;
@@ -221,6 +222,7 @@ private:
     std::chrono::milliseconds processInterval_;
     QueueStorage storage_;
     SkippedFiles skipped_;
+    quint64 skippedGeneration_ = 0;
     SleepLock sleepLock_;
     std::shared_ptr<ActivityLog> activityLog_;
 };

@@ -3,12 +3,15 @@
 #include "queue/UploadQueueRepository.h"
 #include "scanner/ScanCandidate.h"
 
+#include <algorithm>
+
 namespace quillmora {
 
-void SkippedFiles::record(const std::vector<ListedFile>& files, const UploadQueueRepository& queue,
-                          const UploadTarget& target) {
-    files_.clear();
-    for (const ListedFile& file : files) {
+void SkippedFiles::record(const std::vector<ListedFile>& files, std::size_t from, std::size_t count,
+                          const UploadQueueRepository& queue, const UploadTarget& target) {
+    const std::size_t end = std::min(files.size(), from + count);
+    for (std::size_t index = from; index < end; ++index) {
+        const ListedFile& file = files[index];
         if (queue.item(ScanCandidate::signatureOf(file.path, file.sizeBytes, file.modifiedMs)) ||
             queue.wasUploaded(file.localPath, target, file.sizeBytes, file.modifiedMs)) {
             continue;
@@ -17,12 +20,19 @@ void SkippedFiles::record(const std::vector<ListedFile>& files, const UploadQueu
     }
 }
 
-QStringList SkippedFiles::enqueueAll(UploadQueueRepository& queue,
-                                     const std::optional<UploadDestination>& destination) {
+std::vector<ListedFile> SkippedFiles::take() {
     std::vector<ListedFile> files;
     files.swap(files_);
+    return files;
+}
+
+QStringList SkippedFiles::enqueue(const std::vector<ListedFile>& files, std::size_t from, std::size_t count,
+                                  UploadQueueRepository& queue,
+                                  const std::optional<UploadDestination>& destination) {
     QStringList ids;
-    for (const ListedFile& file : files) {
+    const std::size_t end = std::min(files.size(), from + count);
+    for (std::size_t index = from; index < end; ++index) {
+        const ListedFile& file = files[index];
         // The ledger may have learnt of it since the list was made (a queue file opened late).
         if (destination &&
             queue.wasUploaded(file.localPath, destination->target, file.sizeBytes, file.modifiedMs)) {

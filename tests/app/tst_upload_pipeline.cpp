@@ -11,6 +11,7 @@
 #include "StandInServer.h"
 #include "app/AppController.h"
 #include "app/ControllerErrors.h"
+#include "app/SkippedFiles.h"
 #include "ports/SleepInhibitor.h"
 #include "queue/UploadQueueDatabase.h"
 #include "queue/UploadQueueRepository.h"
@@ -323,6 +324,22 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(controller->skippedFileCount(), 1, 5000);  // only the new one
         QCOMPARE(controller->counters().done, 1);                            // restored
         QCOMPARE(puts().size(), 1u);
+    }
+
+    // A card of many photos found at start is looked at, and queued when asked, a part at a time
+    // (here three parts): every file is offered and queued once.
+    void manyFilesFoundAtStartAreOfferedAndQueuedWhole() {
+        QTemporaryDir data;
+        makeController(settings(), false, data.filePath(QStringLiteral("queue.sqlite")));
+        constexpr int kFiles = 2 * static_cast<int>(SkippedFiles::kPerTurn) + 7;
+        for (int i = 0; i < kFiles; ++i) {
+            tree->write(QStringLiteral("watch/IMG_%1.JPG").arg(i), 5000 + i);
+        }
+        QVERIFY(start());
+        QTRY_COMPARE_WITH_TIMEOUT(controller->skippedFileCount(), kFiles, 10000);
+        QVERIFY(wait(controller->uploadSkippedFiles()).ok());
+        QCOMPARE(controller->skippedFileCount(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(controller->queue().size(), kFiles, 10000);
     }
 
     // The screen shows once the settings are in, before a long stored queue is; a Start pressed then

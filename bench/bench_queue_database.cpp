@@ -29,6 +29,7 @@
 
 #include "ProcessFigures.h"
 #include "app/QueueStorage.h"
+#include "app/SkippedFiles.h"
 #include "common/SystemClock.h"
 #include "queue/UploadQueueDatabase.h"
 #include "queue/UploadQueueRepository.h"
@@ -273,6 +274,40 @@ double commitsPerSecond(const QString& file, const char* synchronous) {
 
 }  // namespace
 
+// 50,000 files found at start (a card there before watching), each asked of a queue of 100,000 items:
+// the longest part the window waits for, and the whole, against one pass over all of them.
+void skippedCheck(const QString& file) {
+    auto clock = std::make_shared<SystemClock>();
+    UploadQueueRepository queue(clock);
+    queue.attachStore(std::make_unique<UploadQueueDatabase>(file));
+    std::vector<ListedFile> files;
+    for (int i = 0; i < 50'000; ++i) {
+        const QString path = pathFor(kItems + i);
+        files.push_back({path, QFile::encodeName(path), 4'000'000 + i, 1'765'000'000'000LL + i});
+    }
+    const UploadTarget target{QStringLiteral("summer-gala-2026"), std::nullopt};
+    for (int run = 0; run < 2; ++run) {
+        SkippedFiles parts;
+        double longest = 0;
+        const auto start = steady_clock::now();
+        for (std::size_t from = 0; from < files.size(); from += SkippedFiles::kPerTurn) {
+            const auto part = steady_clock::now();
+            parts.record(files, from, SkippedFiles::kPerTurn, queue, target);
+            longest = std::max(longest, duration<double, std::milli>(steady_clock::now() - part).count());
+        }
+        const double whole = duration<double, std::milli>(steady_clock::now() - start).count();
+        SkippedFiles once;
+        const auto onePass = steady_clock::now();
+        once.record(files, 0, files.size(), queue, target);
+        const double single = duration<double, std::milli>(steady_clock::now() - onePass).count();
+        std::printf(
+            "50,000 files found at start against %d items: in parts of %zu the longest %.2f ms, all %.0f ms; "
+            "in "
+            "one pass %.0f ms; load %s\n",
+            queue.size(), SkippedFiles::kPerTurn, longest, whole, single, qPrintable(bench::loadAverage()));
+    }
+}
+
 int main(int argc, char* argv[]) {
     QCoreApplication application(argc, argv);
     if (argc == 3 && QByteArray(argv[1]) == "restore") {
@@ -324,5 +359,6 @@ int main(int argc, char* argv[]) {
         }
     }
     queueingHold(dir.filePath(QStringLiteral("fresh.sqlite")));
+    skippedCheck(file);
     return 0;
 }

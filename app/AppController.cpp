@@ -4,6 +4,8 @@
 #include <qcoro/qcorotimer.h>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <algorithm>
+#include <cmath>
 
 #include "app/ActivityLog.h"
 #include "app/ControllerErrors.h"
@@ -59,6 +61,17 @@ AppController::AppController(AppControllerServices services, QObject* parent)
     pipeline_->setProbeInterval(services.probeInterval);
     connect(queue_, &UploadQueueRepository::changed, this, &AppController::notify);
     connect(queue_, &UploadQueueRepository::changed, this, &AppController::updateSleepInhibitor);
+    connect(queue_, &UploadQueueRepository::outcome, this,
+            [this](const UploadQueueItem& item, const std::optional<UploadTarget>&) {
+                if (item.status != UploadStatus::Done) {
+                    return;
+                }
+                const SteadyPoint now = queueClock_->steadyNow();
+                recentlyDone_.emplace_back(now, item.sizeBytes);
+                while (!recentlyDone_.empty() && now - recentlyDone_.front().first > kPaceWindow) {
+                    recentlyDone_.pop_front();
+                }
+            });
     if (activityLog_) {
         connect(queue_, &UploadQueueRepository::outcome, this,
                 [this](const UploadQueueItem& item, const std::optional<UploadTarget>& target) {
@@ -196,6 +209,9 @@ QCoro::Task<bool> AppController::startWatching() {
     pipeline_->setPaused(false);
     pipeline_->startTicking(processInterval_);
     isWatching_ = true;
+    deliveredBeforeWatch_ = counters().done + counters().alreadyUploaded;
+    watchStarted_ = queueClock_->steadyNow();
+    recentlyDone_.clear();
     if (activityLog_) {
         activityLog_->recordWatching(settings);
     }
@@ -300,6 +316,28 @@ QCoro::Task<void> AppController::uploadSkippedFiles() {
 QCoro::Task<void> AppController::retryFailedNow() {
     pipeline_->allowWhilePaused(queue_->retryFailedNow());
     co_await pipeline_->process();
+}
+
+int AppController::deliveredThisWatch() const {
+    const UploadCounters now = counters();
+    return std::max(0, now.done + now.alreadyUploaded - deliveredBeforeWatch_);
+}
+
+std::optional<std::chrono::seconds> AppController::timeLeft() const {
+    const SteadyPoint now = queueClock_->steadyNow();
+    qint64 bytes = 0;
+    for (const auto& [at, size] : recentlyDone_) {
+        bytes += now - at <= kPaceWindow ? size : 0;
+    }
+    // Over the last minute, or the time since the watch began when that is shorter.
+    const double seconds =
+        std::chrono::duration<double>(std::min<SteadyPoint::duration>(now - watchStarted_, kPaceWindow))
+            .count();
+    if (bytes <= 0 || seconds <= 0) {
+        return std::nullopt;
+    }
+    return std::chrono::seconds(
+        static_cast<qint64>(std::ceil(static_cast<double>(bytesLeft()) * seconds / bytes)));
 }
 
 void AppController::userQuit() {

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QUrl>
 #include <chrono>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -116,6 +117,10 @@ public:
         return latest && latest->status == UploadStatus::Failed;
     }
     std::optional<UploadProgress> currentUpload() const { return pipeline_->meter().current(); }
+    // The files this watch (since the last Start) sent or found at the service already.
+    int deliveredThisWatch() const;
+    // How long what is left takes at the pace of the last minute's uploads; nothing before any went.
+    std::optional<std::chrono::seconds> timeLeft() const;
     // The queue's "now", against which retry times are set.
     TimePoint now() const { return queueClock_->now(); }
     // Set when the queue cannot be kept on disk, or a broken queue file was set aside.
@@ -213,6 +218,11 @@ private:
     bool initialized_ = false;
     AppSettings settings_ = AppSettings::defaults();
     bool isWatching_ = false;
+    int deliveredBeforeWatch_ = 0;
+    SteadyPoint watchStarted_{};
+    // The bytes of the uploads done in the last minute, with when each ended.
+    std::deque<std::pair<SteadyPoint, qint64>> recentlyDone_;
+    static constexpr std::chrono::seconds kPaceWindow{60};
     std::optional<QString> lastError_;
     std::optional<Failure> lastFailure_;
 

@@ -333,6 +333,28 @@ const char* const kMessageIds[] = {
     QT_TRID_NOOP("folderOpenFailed"),
     //% "The upload queue cannot be saved: the disk is full or cannot be written. If you quit now, photos already uploaded may be offered or sent again at the next start. Free some space first, or keep the app running."
     QT_TRID_NOOP("quitLosesQueueText"),
+    //% "All %1 files are at QuillMora"
+    QT_TRID_NOOP("safeLineAllThere"),
+    //% "1 file is at QuillMora"
+    QT_TRID_NOOP("safeLineAllThereOne"),
+    //% "%1 files to go"
+    QT_TRID_NOOP("safeLineToGo"),
+    //% "1 file to go"
+    QT_TRID_NOOP("safeLineToGoOne"),
+    //% "about %1 s"
+    QT_TRID_NOOP("safeLineAboutSeconds"),
+    //% "about %1 min"
+    QT_TRID_NOOP("safeLineAboutMinutes"),
+    //% "about %1 h"
+    QT_TRID_NOOP("safeLineAboutHours"),
+    //% "Paused — %1 files wait"
+    QT_TRID_NOOP("safeLinePaused"),
+    //% "Paused — 1 file waits"
+    QT_TRID_NOOP("safeLinePausedOne"),
+    //% "Waiting for QuillMora — %1 files wait, next try in %2 s"
+    QT_TRID_NOOP("safeLineWaiting"),
+    //% "Waiting for QuillMora — 1 file waits, next try in %1 s"
+    QT_TRID_NOOP("safeLineWaitingOne"),
 };
 // clang-format on
 

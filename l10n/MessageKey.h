@@ -166,6 +166,17 @@ enum class MessageKey {
     logSaveFailed,
     folderOpenFailed,
     quitLosesQueueText,
+    safeLineAllThere,
+    safeLineAllThereOne,
+    safeLineToGo,
+    safeLineToGoOne,
+    safeLineAboutSeconds,
+    safeLineAboutMinutes,
+    safeLineAboutHours,
+    safeLinePaused,
+    safeLinePausedOne,
+    safeLineWaiting,
+    safeLineWaitingOne,
     Count
 };
 

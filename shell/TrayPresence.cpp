@@ -29,6 +29,11 @@ QCoro::Task<void> start(QPointer<AppController> controller) {
 TrayPresence::TrayPresence(AppController& controller, Localizer& localizer, QObject* parent)
     : QObject(parent), controller_(controller), localizer_(localizer), menu_(new QMenu()) {
     menu_->setObjectName(QStringLiteral("trayMenu"));
+    // Whether the photos are safe, as the card's first line says it; a line to read, not an action.
+    safeLine_ = menu_->addAction(QString());
+    safeLine_->setObjectName(QStringLiteral("traySafeLine"));
+    safeLine_->setEnabled(false);
+    safeSeparator_ = menu_->addSeparator();
     open_ = menu_->addAction(QString());
     open_->setObjectName(QStringLiteral("trayOpen"));
     toggle_ = menu_->addAction(QString());
@@ -250,7 +255,9 @@ QString TrayPresence::toolTip() const {
     const QString state = l.text(StatusTexts::watchingStateKey(watching, controller_.watchFolderGone(),
                                                                controller_.latestUploadFailed() && !waiting,
                                                                counters.uploading > 0, waiting.has_value()));
-    QString tip = QStringLiteral("QuillMora Folder Uploader\n") + state;
+    const QString safe = StatusTexts::safeLine(controller_, localizer_.l10n());
+    QString tip = QStringLiteral("QuillMora Folder Uploader\n") +
+                  (safe.isEmpty() ? QString() : safe + QLatin1Char('\n')) + state;
     if (waiting) {
         const auto left = std::chrono::ceil<std::chrono::seconds>(waiting->nextTry - controller_.now());
         tip +=
@@ -267,6 +274,10 @@ void TrayPresence::refresh() {
     tellOutcomes();
     tellWaiting();
     const Localizer& l = localizer_;
+    const QString safe = StatusTexts::safeLine(controller_, localizer_.l10n());
+    safeLine_->setText(safe);
+    safeLine_->setVisible(!safe.isEmpty());
+    safeSeparator_->setVisible(!safe.isEmpty());
     open_->setText(l.text(MessageKey::trayOpenAction));
     toggle_->setText(l.text(controller_.isWatching() ? MessageKey::pauseButton : MessageKey::startButton));
     toggle_->setEnabled(controller_.initialized() && controller_.isSetupComplete());

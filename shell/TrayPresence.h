@@ -69,6 +69,8 @@ private:
     std::shared_ptr<DesktopNotifier> notifier_;
     QSystemTrayIcon* icon_ = nullptr;
     QMenu* menu_;
+    QAction* safeLine_;
+    QAction* safeSeparator_;
     QAction* open_;
     QAction* toggle_;
     QAction* retry_;

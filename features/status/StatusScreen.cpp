@@ -129,6 +129,7 @@ StatusScreen::StatusScreen(AppController& controller, Localizer& localizer,
     watchingSymbol_->setFont(Symbols::font(32));
     auto* watchingTexts = new QVBoxLayout();
     watchingTitle_ = new QLabel(watchingCard_);
+    watchingTitle_->setObjectName(QStringLiteral("watchingTitle"));
     watchingTitle_->setProperty("semibold", true);
     watchingState_ = new QLabel(watchingCard_);
     watchingState_->setObjectName(QStringLiteral("watchingState"));
@@ -316,7 +317,8 @@ void StatusScreen::redraw() {
     watchingSymbol_->setStyleSheet(colour);
     watchingTitle_->setStyleSheet(colour);
     watchingState_->setStyleSheet(colour);
-    watchingTitle_->setText(l10n.text(MessageKey::watchingStatusTitle));
+    const QString safe = StatusTexts::safeLine(controller_, l10n);
+    watchingTitle_->setText(safe.isEmpty() ? l10n.text(MessageKey::watchingStatusTitle) : safe);
     // A pause lets the running upload finish: it says so until the upload ends.
     watchingState_->setText(l10n.text(StatusTexts::watchingStateKey(
         watching, folderGone, failing, counters.uploading > 0, waiting.has_value())));

@@ -1,5 +1,7 @@
 #include "features/status/StatusTexts.h"
 
+#include "app/AppController.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -42,6 +44,51 @@ MessageKey StatusTexts::watchingStateKey(bool watching, bool folderGone, bool fa
         return failing ? MessageKey::watchingFailingState : MessageKey::watchingState;
     }
     return uploading ? MessageKey::pausingState : MessageKey::pausedState;
+}
+
+QString StatusTexts::safeLine(bool watching, int left, int delivered, std::optional<qint64> nextTryInSeconds,
+                              std::optional<std::chrono::seconds> timeLeft, const AppLocalizations& l10n) {
+    const auto counted = [&](MessageKey one, MessageKey many, int count) {
+        return count == 1 ? l10n.text(one) : l10n.text(many).arg(count);
+    };
+    if (left <= 0) {
+        return delivered > 0
+                   ? counted(MessageKey::safeLineAllThereOne, MessageKey::safeLineAllThere, delivered)
+                   : QString();
+    }
+    if (!watching) {
+        return counted(MessageKey::safeLinePausedOne, MessageKey::safeLinePaused, left);
+    }
+    if (nextTryInSeconds) {
+        const qint64 seconds = std::max<qint64>(0, *nextTryInSeconds);
+        return left == 1 ? l10n.text(MessageKey::safeLineWaitingOne).arg(seconds)
+                         : l10n.text(MessageKey::safeLineWaiting).arg(left).arg(seconds);
+    }
+    const QString toGo = counted(MessageKey::safeLineToGoOne, MessageKey::safeLineToGo, left);
+    return timeLeft ? toGo + QStringLiteral(" · ") + aboutTime(*timeLeft, l10n) : toGo;
+}
+
+QString StatusTexts::safeLine(const AppController& controller, const AppLocalizations& l10n) {
+    const UploadCounters counters = controller.counters();
+    std::optional<qint64> nextTryIn;
+    if (const std::optional<AppController::RetryWait> waiting = controller.retryWait()) {
+        nextTryIn = std::chrono::ceil<std::chrono::seconds>(waiting->nextTry - controller.now()).count();
+    }
+    return safeLine(controller.isWatching(), counters.queued + counters.uploading + counters.failed,
+                    controller.deliveredThisWatch(), nextTryIn, controller.timeLeft(), l10n);
+}
+
+QString StatusTexts::aboutTime(std::chrono::seconds time, const AppLocalizations& l10n) {
+    const qint64 seconds = std::max<qint64>(1, time.count());
+    if (seconds < 90) {
+        // To 5 s past ten: a figure that jumps by the second reads as more exact than it is.
+        return l10n.text(MessageKey::safeLineAboutSeconds)
+            .arg(seconds <= 10 ? seconds : (seconds + 4) / 5 * 5);
+    }
+    if (seconds < 90 * 60) {
+        return l10n.text(MessageKey::safeLineAboutMinutes).arg((seconds + 30) / 60);
+    }
+    return l10n.text(MessageKey::safeLineAboutHours).arg((seconds + 1800) / 3600);
 }
 
 QString StatusTexts::retryingLine(FailureKind kind, qint64 secondsLeft, const AppLocalizations& l10n) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <chrono>
 #include <optional>
 
 #include "common/Clock.h"
@@ -10,6 +11,7 @@
 
 namespace quillmora {
 
+class AppController;
 class AppLocalizations;
 
 // The status screen's texts, as pure functions of what they show.
@@ -25,6 +27,16 @@ public:
     // still runs) or paused.
     static MessageKey watchingStateKey(bool watching, bool folderGone, bool failing, bool uploading,
                                        bool waiting = false);
+    // The card's first line, whether the photos are safe at a glance: "All 47 files are at QuillMora",
+    // "12 files to go · about 40 s", "Paused — 12 files wait", "Waiting for QuillMora — 12 files wait,
+    // next try in 25 s". `left` counts every file not at the service (queued, uploading, failed);
+    // `delivered` those this watch sent or found there. Empty when nothing was sent and nothing waits.
+    static QString safeLine(bool watching, int left, int delivered, std::optional<qint64> nextTryInSeconds,
+                            std::optional<std::chrono::seconds> timeLeft, const AppLocalizations& l10n);
+    // The same for the controller as it is now (the card and the tray say the same).
+    static QString safeLine(const AppController& controller, const AppLocalizations& l10n);
+    // "about 40 s", "about 3 min", "about 1 h".
+    static QString aboutTime(std::chrono::seconds time, const AppLocalizations& l10n);
     // "Can't reach QuillMora — retrying in 25 s": what is in the way and when the next try is due.
     static QString retryingLine(FailureKind kind, qint64 secondsLeft, const AppLocalizations& l10n);
     // The service refused the API key (the upload failed with 401).

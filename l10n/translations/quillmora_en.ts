@@ -651,5 +651,49 @@
         <source>No program could open the folder. It is here: %1</source>
         <translation>No program could open the folder. It is here: %1</translation>
     </message>
+    <message id="safeLineAllThere">
+        <source>All %1 files are at QuillMora</source>
+        <translation>All %1 files are at QuillMora</translation>
+    </message>
+    <message id="safeLineAllThereOne">
+        <source>1 file is at QuillMora</source>
+        <translation>1 file is at QuillMora</translation>
+    </message>
+    <message id="safeLineToGo">
+        <source>%1 files to go</source>
+        <translation>%1 files to go</translation>
+    </message>
+    <message id="safeLineToGoOne">
+        <source>1 file to go</source>
+        <translation>1 file to go</translation>
+    </message>
+    <message id="safeLineAboutSeconds">
+        <source>about %1 s</source>
+        <translation>about %1 s</translation>
+    </message>
+    <message id="safeLineAboutMinutes">
+        <source>about %1 min</source>
+        <translation>about %1 min</translation>
+    </message>
+    <message id="safeLineAboutHours">
+        <source>about %1 h</source>
+        <translation>about %1 h</translation>
+    </message>
+    <message id="safeLinePaused">
+        <source>Paused — %1 files wait</source>
+        <translation>Paused — %1 files wait</translation>
+    </message>
+    <message id="safeLinePausedOne">
+        <source>Paused — 1 file waits</source>
+        <translation>Paused — 1 file waits</translation>
+    </message>
+    <message id="safeLineWaiting">
+        <source>Waiting for QuillMora — %1 files wait, next try in %2 s</source>
+        <translation>Waiting for QuillMora — %1 files wait, next try in %2 s</translation>
+    </message>
+    <message id="safeLineWaitingOne">
+        <source>Waiting for QuillMora — 1 file waits, next try in %1 s</source>
+        <translation>Waiting for QuillMora — 1 file waits, next try in %1 s</translation>
+    </message>
 </context>
 </TS>

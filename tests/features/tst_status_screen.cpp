@@ -380,6 +380,85 @@ private Q_SLOTS:
 
     // The watching card says plainly what is going on: why Start was refused, that a pause waits for
     // the running upload, that uploads are failing and when the next try comes, and which folder.
+    // The card's first line says at a glance whether the photos are at the service: files to go (with
+    // the time left once uploads have gone), waiting for the service, all there, paused.
+    void safeLineSaysWhetherThePhotosAreThere_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("toGo");
+        QTest::addColumn<QString>("toGoWithTime");
+        QTest::addColumn<QString>("waiting");
+        QTest::addColumn<QString>("allThere");
+        QTest::addColumn<QString>("paused");
+        QTest::newRow("en") << "en"
+                            << "2 files to go"
+                            << "1 file to go · about "
+                            << "Waiting for QuillMora — 1 file waits, next try in "
+                            << "All 2 files are at QuillMora"
+                            << "Paused — 1 file waits";
+        QTest::newRow("de") << "de"
+                            << "2 Dateien ausstehend"
+                            << "1 Datei ausstehend · etwa "
+                            << "Warten auf QuillMora — 1 Datei wartet, nächster Versuch in "
+                            << "Alle 2 Dateien sind bei QuillMora"
+                            << "Pausiert — 1 Datei wartet";
+    }
+    void safeLineSaysWhetherThePhotosAreThere() {
+        QFETCH(QString, language);
+        QFETCH(QString, toGo);
+        QFETCH(QString, toGoWithTime);
+        QFETCH(QString, waiting);
+        QFETCH(QString, allThere);
+        QFETCH(QString, paused);
+        TempTree tree;
+        tree.mkdir(QStringLiteral("watch"));
+        AppFixture fixture({language});
+        fixture.store(complete(tree.filePath(QStringLiteral("watch"))));
+        QVERIFY(fixture.startAndWait());
+        AppController& controller = fixture.app->controller();
+        StatusScreen* screen = fixture.app->home().statusScreen();
+        QVERIFY(*wait(controller.startWatching()).value);
+        QLabel* line = label(screen, "watchingTitle");
+        UploadQueueRepository& queue = controller.queue();
+        const UploadTarget gala{QStringLiteral("gala"), std::nullopt};
+        const auto shot = [&](const char* name) {
+            Screenshots::saveInBothSchemes(
+                fixture.app.get(), QStringLiteral("safe_line_%1").arg(QLatin1StringView(name)), language);
+        };
+        for (const char* name : {"a", "b"}) {
+            const QString path = QStringLiteral("/w/%1.jpg").arg(QLatin1StringView(name));
+            queue.enqueue(path + QStringLiteral("|1|1"), path, path.mid(3), 1, 1, path.toUtf8());
+            queue.markQueued(path + QStringLiteral("|1|1"));
+        }
+        screen->redraw();
+        QCOMPARE(line->text(), toGo);
+        queue.markUploading(QStringLiteral("/w/a.jpg|1|1"));
+        queue.markDone(QStringLiteral("/w/a.jpg|1|1"), gala);
+        screen->redraw();
+        QVERIFY2(line->text().startsWith(toGoWithTime), qPrintable(line->text()));
+        shot("to_go");
+        queue.markUploading(QStringLiteral("/w/b.jpg|1|1"));
+        queue.markFailed(QStringLiteral("/w/b.jpg|1|1"), Failure{FailureKind::Unreachable, std::nullopt,
+                                                                 QStringLiteral("Could not connect")});
+        screen->redraw();
+        QVERIFY2(line->text().startsWith(waiting), qPrintable(line->text()));
+        QVERIFY(!line->styleSheet().contains(Theme::failed().name()));  // waiting is not failing
+        shot("waiting");
+        queue.retryWaitingNow();
+        queue.markQueued(QStringLiteral("/w/b.jpg|1|1"));
+        queue.markUploading(QStringLiteral("/w/b.jpg|1|1"));
+        queue.markDone(QStringLiteral("/w/b.jpg|1|1"), gala);
+        screen->redraw();
+        QCOMPARE(line->text(), allThere);
+        QVERIFY(line->styleSheet().contains(Theme::watching().name()));
+        shot("all_there");
+        QVERIFY(wait(controller.pauseWatching()).ok());
+        queue.enqueue(QStringLiteral("/w/c.jpg|1|1"), QStringLiteral("/w/c.jpg"), QStringLiteral("c.jpg"), 1,
+                      1, "/w/c.jpg");
+        screen->redraw();
+        QCOMPARE(line->text(), paused);
+        shot("paused");
+    }
+
     void watchingCardSaysWhatIsGoingOn_data() {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("refused");

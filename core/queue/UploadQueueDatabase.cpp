@@ -261,6 +261,18 @@ std::optional<UploadQueueItem> itemOf(const QSqlQuery& row) {
     return item;
 }
 
+// Ends a transaction: committed when everything in it went through, else rolled back.
+bool finish(QSqlDatabase& db, bool ok, QString* error) {
+    if (ok && !db.commit()) {
+        *error = db.lastError().text();
+        ok = false;
+    }
+    if (!ok) {
+        db.rollback();
+    }
+    return ok;
+}
+
 // One database's items and ledger into another's (schemas `from` and `into` of one connection), in
 // one commit: an item where it is newer, a ledger entry where it is newer, and items still to go of
 // a path the other holds (a newer version of the file, queued by the run that wrote it) replaced.
@@ -309,14 +321,7 @@ bool mergeSchemas(QSqlDatabase& db, const QString& from, const QString& into, Ti
                        .arg(columns, from, into, assignments.join(QStringLiteral(", ")), itemFields,
                             excluded.join(QStringLiteral(", "))),
                    error);
-    if (ok && !db.commit()) {
-        *error = db.lastError().text();
-        ok = false;
-    }
-    if (!ok) {
-        db.rollback();
-    }
-    return ok;
+    return finish(db, ok, error);
 }
 
 // `other` attached to the connection as schema "other" while `work` runs.
@@ -389,14 +394,7 @@ bool tidy(QSqlDatabase& db, const QString& path, TimePoint now, QString* error) 
                             "uploaded_us DESC LIMIT 1 OFFSET %1)")
                  .arg(UploadQueueDatabase::kLedgerLimit - 1),
              error);
-    if (ok && !db.commit()) {
-        *error = db.lastError().text();
-        ok = false;
-    }
-    if (!ok) {
-        db.rollback();
-    }
-    return ok;
+    return finish(db, ok, error);
 }
 
 // One attempt at opening, migrating and tidying; the connection is closed before returning.

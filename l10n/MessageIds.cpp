@@ -355,6 +355,10 @@ const char* const kMessageIds[] = {
     QT_TRID_NOOP("safeLineWaiting"),
     //% "Waiting for QuillMora — 1 file waits, next try in %1 s"
     QT_TRID_NOOP("safeLineWaitingOne"),
+    //% "QuillMora cannot be reached"
+    QT_TRID_NOOP("rowWaitingUnreachable"),
+    //% "QuillMora is not answering as it should"
+    QT_TRID_NOOP("rowWaitingTrouble"),
 };
 // clang-format on
 

@@ -177,6 +177,8 @@ enum class MessageKey {
     safeLinePausedOne,
     safeLineWaiting,
     safeLineWaitingOne,
+    rowWaitingUnreachable,
+    rowWaitingTrouble,
     Count
 };
 

@@ -96,7 +96,12 @@ ItemCard::ItemCard(QWidget* parent)
 void ItemCard::showItem(const UploadQueueItem& item, const AppLocalizations& l10n, bool beingWritten) {
     itemId_ = item.id;
     status_ = item.status;
-    const StateLook look = lookOf(item.status);
+    // Failed only because the network or the service was in the way, and tried again by itself: it waits,
+    // and is drawn as waiting; red stays for what needs the user.
+    const bool waitsForTheWay = item.status == UploadStatus::Failed && item.nextRetryAt && item.failureKind &&
+                                Failure::passesByItself(*item.failureKind);
+    const StateLook look =
+        waitsForTheWay ? StateLook{Symbols::kSchedule, Theme::queued()} : lookOf(item.status);
     symbol_->setText(QString(QChar(look.symbol)));
     const QString colour = QStringLiteral("color: %1;").arg(look.color.name());
     symbol_->setStyleSheet(colour);
@@ -112,6 +117,13 @@ void ItemCard::showItem(const UploadQueueItem& item, const AppLocalizations& l10
         if (to.target.albumId) {
             detail += QStringLiteral(" › ") + to.albumTitle.value_or(*to.target.albumId);
         }
+    }
+    if (waitsForTheWay) {
+        const FailureKind kind = *item.failureKind;
+        const bool unreachable = kind == FailureKind::Unreachable || kind == FailureKind::ConnectionBroke ||
+                                 kind == FailureKind::Stalled;
+        detail += QStringLiteral(" · ") +
+                  l10n.text(unreachable ? MessageKey::rowWaitingUnreachable : MessageKey::rowWaitingTrouble);
     }
     detail_->setText(detail);
     // A screen reader hears the row as one: the file and what became of it.

@@ -695,5 +695,13 @@
         <source>Waiting for QuillMora — 1 file waits, next try in %1 s</source>
         <translation>Warten auf QuillMora — 1 Datei wartet, nächster Versuch in %1 s</translation>
     </message>
+    <message id="rowWaitingUnreachable">
+        <source>QuillMora cannot be reached</source>
+        <translation>QuillMora ist nicht erreichbar</translation>
+    </message>
+    <message id="rowWaitingTrouble">
+        <source>QuillMora is not answering as it should</source>
+        <translation>QuillMora antwortet gerade nicht wie erwartet</translation>
+    </message>
 </context>
 </TS>

@@ -695,5 +695,13 @@
         <source>Waiting for QuillMora — 1 file waits, next try in %1 s</source>
         <translation>Waiting for QuillMora — 1 file waits, next try in %1 s</translation>
     </message>
+    <message id="rowWaitingUnreachable">
+        <source>QuillMora cannot be reached</source>
+        <translation>QuillMora cannot be reached</translation>
+    </message>
+    <message id="rowWaitingTrouble">
+        <source>QuillMora is not answering as it should</source>
+        <translation>QuillMora is not answering as it should</translation>
+    </message>
 </context>
 </TS>

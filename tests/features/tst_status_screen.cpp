@@ -389,18 +389,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("waiting");
         QTest::addColumn<QString>("allThere");
         QTest::addColumn<QString>("paused");
+        QTest::addColumn<QString>("inTheWay");
         QTest::newRow("en") << "en"
                             << "2 files to go"
                             << "1 file to go · about "
                             << "Waiting for QuillMora — 1 file waits, next try in "
                             << "All 2 files are at QuillMora"
-                            << "Paused — 1 file waits";
+                            << "Paused — 1 file waits"
+                            << "QuillMora cannot be reached";
         QTest::newRow("de") << "de"
                             << "2 Dateien ausstehend"
                             << "1 Datei ausstehend · etwa "
                             << "Warten auf QuillMora — 1 Datei wartet, nächster Versuch in "
                             << "Alle 2 Dateien sind bei QuillMora"
-                            << "Pausiert — 1 Datei wartet";
+                            << "Pausiert — 1 Datei wartet"
+                            << "QuillMora ist nicht erreichbar";
     }
     void safeLineSaysWhetherThePhotosAreThere() {
         QFETCH(QString, language);
@@ -409,6 +412,7 @@ private Q_SLOTS:
         QFETCH(QString, waiting);
         QFETCH(QString, allThere);
         QFETCH(QString, paused);
+        QFETCH(QString, inTheWay);
         TempTree tree;
         tree.mkdir(QStringLiteral("watch"));
         AppFixture fixture({language});
@@ -442,6 +446,19 @@ private Q_SLOTS:
         screen->redraw();
         QVERIFY2(line->text().startsWith(waiting), qPrintable(line->text()));
         QVERIFY(!line->styleSheet().contains(Theme::failed().name()));  // waiting is not failing
+        // Its row too: the state's own words, drawn as waiting, with what is in the way.
+        ItemCard* row = nullptr;
+        for (ItemCard* card : screen->findChildren<ItemCard*>()) {
+            if (card->isVisible() && card->itemId() == QStringLiteral("/w/b.jpg|1|1")) {
+                row = card;
+            }
+        }
+        QVERIFY(row);
+        QLabel* rowState = row->findChild<QLabel*>(QStringLiteral("itemState"));
+        QVERIFY(!rowState->styleSheet().contains(Theme::failed().name()));
+        QVERIFY(rowState->styleSheet().contains(Theme::queued().name()));
+        QVERIFY2(row->findChild<QLabel*>(QStringLiteral("itemDetail"))->text().endsWith(inTheWay),
+                 qPrintable(row->findChild<QLabel*>(QStringLiteral("itemDetail"))->text()));
         shot("waiting");
         queue.retryWaitingNow();
         queue.markQueued(QStringLiteral("/w/b.jpg|1|1"));

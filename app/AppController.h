@@ -139,6 +139,11 @@ public:
     QCoro::Task<void> reloadKey();
     // Items that a quit would leave for the next start.
     bool hasUnfinishedWork() const { return queue_->counters().queued + queue_->counters().uploading > 0; }
+    // The files a quit leaves behind that are not at the service: queued, uploading, and failed ones that
+    // wait to be tried again.
+    int filesNotThereYet() const {
+        return queue_->counters().queued + queue_->counters().uploading + queue_->retryingCount();
+    }
     // Queue changes that neither the queue file nor its journal took: a quit now loses them.
     bool queueChangesWouldBeLost() const { return queue_->wouldLoseChanges(); }
     // The queue itself, for the status screen's tests and benchmark; screens use the getters above.

@@ -359,6 +359,10 @@ const char* const kMessageIds[] = {
     QT_TRID_NOOP("rowWaitingUnreachable"),
     //% "QuillMora is not answering as it should"
     QT_TRID_NOOP("rowWaitingTrouble"),
+    //% "They go to %1."
+    QT_TRID_NOOP("quitGoesTo"),
+    //% "It goes to %1."
+    QT_TRID_NOOP("quitGoesToOne"),
 };
 // clang-format on
 

@@ -179,6 +179,8 @@ enum class MessageKey {
     safeLineWaitingOne,
     rowWaitingUnreachable,
     rowWaitingTrouble,
+    quitGoesTo,
+    quitGoesToOne,
     Count
 };
 

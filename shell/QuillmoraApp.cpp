@@ -95,24 +95,33 @@ bool QuillmoraApp::hideToTray() {
 }
 
 bool QuillmoraApp::confirmQuit() {
-    if (!controller_->hasUnfinishedWork() && !controller_->queueChangesWouldBeLost()) {
+    if (controller_->filesNotThereYet() == 0 && !controller_->queueChangesWouldBeLost()) {
         return true;
     }
     const Localizer& l = *localizer_;
     // Truthful about what the next launch does: only a start at launch resumes by itself.
     const bool resumesAtStart = controller_->settings().startWatchingAtLaunch;
-    const auto describe = [this, &l, resumesAtStart] {
+    const auto describe = [this, &l, resumesAtStart]() -> QString {
         if (controller_->queueChangesWouldBeLost()) {
             return l.text(MessageKey::quitLosesQueueText);
         }
-        const UploadCounters counters = controller_->counters();
-        const int files = counters.queued + counters.uploading;
-        if (files == 1) {
-            return l.text(resumesAtStart ? MessageKey::quitConfirmTextOne
-                                         : MessageKey::quitConfirmTextPausedOne);
+        // Failed ones that wait for a retry count too: they are not at the service either.
+        const int files = controller_->filesNotThereYet();
+        const QString count = files == 1 ? l.text(resumesAtStart ? MessageKey::quitConfirmTextOne
+                                                                 : MessageKey::quitConfirmTextPausedOne)
+                                         : l.text(resumesAtStart ? MessageKey::quitConfirmText
+                                                                 : MessageKey::quitConfirmTextPaused)
+                                               .arg(files);
+        const AppSettings& settings = controller_->settings();
+        if (!settings.linkId) {
+            return count;
         }
-        return l.text(resumesAtStart ? MessageKey::quitConfirmText : MessageKey::quitConfirmTextPaused)
-            .arg(files);
+        const QString where =
+            settings.linkTitle.value_or(*settings.linkId) +
+            (settings.albumId ? QStringLiteral(" › ") + settings.albumTitle.value_or(*settings.albumId)
+                              : QString());
+        return count + QLatin1Char(' ') +
+               l.text(files == 1 ? MessageKey::quitGoesToOne : MessageKey::quitGoesTo).arg(where);
     };
     QMessageBox box(QMessageBox::Question, l.text(MessageKey::quitConfirmTitle), describe(),
                     QMessageBox::NoButton, this);

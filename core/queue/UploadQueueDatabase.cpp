@@ -946,6 +946,14 @@ std::optional<TimePoint> UploadQueueDatabase::earliestRetry() const {
     return earliest;
 }
 
+int UploadQueueDatabase::retryingCount() const {
+    QSqlQuery& query = prepared(QStringLiteral(
+        "SELECT COUNT(*) FROM items INDEXED BY items_retry WHERE status = 3 AND next_retry_us IS NOT NULL"));
+    const int count = read(query) && query.next() ? query.value(0).toInt() : 0;
+    query.finish();
+    return count;
+}
+
 bool UploadQueueDatabase::holdsCopyElsewhere(const QByteArray& localPath, qint64 sizeBytes,
                                              qint64 modifiedMs) const {
     return exists(QStringLiteral("SELECT 1 FROM items WHERE size = ? AND modified_ms = ? AND local_path <> ? "

@@ -119,6 +119,8 @@ public:
     void forEach(Order order, std::initializer_list<QVariant> values,
                  const std::function<bool(UploadQueueItem&)>& visit, int limit = -1) const;
     std::optional<TimePoint> earliestRetry() const;
+    // Failed items that will be tried again by themselves.
+    int retryingCount() const;
     // Another item (not replaced, not itself gone) of this size and time under another path.
     bool holdsCopyElsewhere(const QByteArray& localPath, qint64 sizeBytes, qint64 modifiedMs) const;
 

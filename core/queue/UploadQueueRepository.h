@@ -76,6 +76,8 @@ public:
     QStringList retryWaitingNow();
     // Whether any failed item waits for such a retry.
     bool hasItemsWaitingForTheWay() const;
+    // Failed items that will be tried again by themselves: not at the service yet, and not lost.
+    int retryingCount() const { return db_->retryingCount(); }
     // When the next automatic retry of any item is due; nothing when none will be retried.
     std::optional<TimePoint> nextRetryTime() const;
     // Items still to go (settling, queued or failed) whose destination is not `target`.

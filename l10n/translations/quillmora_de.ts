@@ -703,5 +703,13 @@
         <source>QuillMora is not answering as it should</source>
         <translation>QuillMora antwortet gerade nicht wie erwartet</translation>
     </message>
+    <message id="quitGoesTo">
+        <source>They go to %1.</source>
+        <translation>Sie gehen an %1.</translation>
+    </message>
+    <message id="quitGoesToOne">
+        <source>It goes to %1.</source>
+        <translation>Sie geht an %1.</translation>
+    </message>
 </context>
 </TS>

@@ -703,5 +703,13 @@
         <source>QuillMora is not answering as it should</source>
         <translation>QuillMora is not answering as it should</translation>
     </message>
+    <message id="quitGoesTo">
+        <source>They go to %1.</source>
+        <translation>They go to %1.</translation>
+    </message>
+    <message id="quitGoesToOne">
+        <source>It goes to %1.</source>
+        <translation>It goes to %1.</translation>
+    </message>
 </context>
 </TS>

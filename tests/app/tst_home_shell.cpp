@@ -287,8 +287,9 @@ private Q_SLOTS:
         QCOMPARE(fixture.app->hideToTray(), toTray);  // said once, decided every time
     }
 
-    // The quit question counts the files still to go as they go ("1 file", not "1 files"), says when
-    // they resume, and Keep running keeps the app.
+    // The quit question counts the files still to go as they go ("1 file", not "1 files"), a failed one
+    // that waits for its retry among them (it is not at the service either), says when they resume and
+    // where they go, and Keep running keeps the app.
     void quitQuestionCountsLive_data() {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("two");
@@ -296,14 +297,15 @@ private Q_SLOTS:
         QTest::newRow("en")
             << "en"
             << "2 files are still waiting or uploading. They will resume when you start watching "
-               "again."
-            << "1 file is still waiting or uploading. It will resume when you start watching again.";
+               "again. They go to ev."
+            << "1 file is still waiting or uploading. It will resume when you start watching again. It goes "
+               "to ev.";
         QTest::newRow("de")
             << "de"
             << "2 Dateien warten noch oder werden hochgeladen. Sie werden fortgesetzt, sobald Sie "
-               "die Überwachung wieder starten."
+               "die Überwachung wieder starten. Sie gehen an ev."
             << "1 Datei wartet noch oder wird hochgeladen. Sie wird fortgesetzt, sobald Sie die "
-               "Überwachung wieder starten.";
+               "Überwachung wieder starten. Sie geht an ev.";
     }
     void quitQuestionCountsLive() {
         QFETCH(QString, language);
@@ -320,6 +322,9 @@ private Q_SLOTS:
                           QString::fromLatin1(name) + QStringLiteral(".jpg"), 1, 1, {}, std::nullopt,
                           UploadStatus::Queued);
         }
+        queue.markUploading(QStringLiteral("/w/b.jpg|1|1"));
+        queue.markFailed(QStringLiteral("/w/b.jpg|1|1"), Failure{FailureKind::Unreachable, std::nullopt,
+                                                                 QStringLiteral("Could not connect")});
         QString before;
         QString after;
         QTimer::singleShot(0, this, [&] {

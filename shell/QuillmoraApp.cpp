@@ -95,6 +95,10 @@ bool QuillmoraApp::hideToTray() {
 }
 
 bool QuillmoraApp::confirmQuit() {
+    // Unsaved setup changes ask first, as leaving their page does.
+    if (!navigator_->mayLeaveAll()) {
+        return false;
+    }
     if (controller_->filesNotThereYet() == 0 && !controller_->queueChangesWouldBeLost()) {
         return true;
     }

@@ -64,6 +64,16 @@ void Navigator::setLeaveGuard(QWidget* page, std::function<bool()> mayLeave) {
     leaveGuards_.insert(page, std::move(mayLeave));  // dropped when the page is popped
 }
 
+bool Navigator::mayLeaveAll() {
+    for (int index = count() - 1; index > 0; --index) {
+        const auto guard = leaveGuards_.constFind(widget(index));
+        if (guard != leaveGuards_.constEnd() && !(*guard)()) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void Navigator::pop() {
     if (count() <= 1) {
         return;

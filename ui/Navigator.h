@@ -21,6 +21,9 @@ public:
     void forcePop();
     // Asked before the page is left by the back action or keys; false keeps it open.
     void setLeaveGuard(QWidget* page, std::function<bool()> mayLeave);
+    // Asks the guard of every page open, the top one first, before all of them go at once (a quit);
+    // false as soon as one keeps its page open.
+    bool mayLeaveAll();
     QWidget* top() const { return currentWidget(); }
     int depth() const { return count(); }
 

@@ -318,6 +318,33 @@ private Q_SLOTS:
                  photosStored);
     }
 
+    // A quit (Ctrl+Q, the tray's Quit) with unsaved setup changes asks the same question first: Cancel
+    // keeps the app and the changes, Discard lets it quit.
+    void quittingWithUnsavedChangesAsks_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("quits");
+        QTest::newRow("cancel") << "cancelLeaveButton" << false;
+        QTest::newRow("discard") << "discardChangesButton" << true;
+    }
+    void quittingWithUnsavedChangesAsks() {
+        QFETCH(QString, answer);
+        QFETCH(bool, quits);
+        SetupScreen* form = open(withKey());
+        QTRY_VERIFY(!form->loadingEvents());
+        child<QCheckBox>(form, "photosCheckBox")->setChecked(false);
+        QVERIFY(form->hasUnsavedChanges());
+        bool asked = false;
+        QTimer::singleShot(0, this, [&] {
+            QTRY_VERIFY(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            asked = box->objectName() == QLatin1StringView("unsavedChangesQuestion");
+            box->findChild<QPushButton*>(answer)->click();
+        });
+        QCOMPARE(fixture->app->confirmQuit(), quits);
+        QVERIFY(asked);
+        QCOMPARE(form->hasUnsavedChanges(), true);  // nothing was saved either way
+    }
+
     // Saving another event while files wait for the stored one asks where they go; the answer is
     // applied once the settings are saved. Nothing waiting, nothing is asked.
     void switchingTheEventWithFilesWaitingAsks() {

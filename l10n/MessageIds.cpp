@@ -363,6 +363,8 @@ const char* const kMessageIds[] = {
     QT_TRID_NOOP("quitGoesTo"),
     //% "It goes to %1."
     QT_TRID_NOOP("quitGoesToOne"),
+    //% "(whole event)"
+    QT_TRID_NOOP("wholeEventChoice"),
 };
 // clang-format on
 

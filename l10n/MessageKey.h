@@ -181,6 +181,7 @@ enum class MessageKey {
     rowWaitingTrouble,
     quitGoesTo,
     quitGoesToOne,
+    wholeEventChoice,
     Count
 };
 

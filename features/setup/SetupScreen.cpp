@@ -251,7 +251,7 @@ void SetupScreen::redraw() {
     eventChoice_->setCurrentIndex(event ? static_cast<int>(event - loadedEvents_.constData()) : -1);
 
     albumChoice_->clear();
-    albumChoice_->addItem(kNone, QString());
+    albumChoice_->addItem(l10n.text(MessageKey::wholeEventChoice), QString());
     int albumIndex = 0;
     if (event) {
         for (const QuillmoraAlbum& album : event->albums) {

@@ -711,5 +711,9 @@
         <source>It goes to %1.</source>
         <translation>Sie geht an %1.</translation>
     </message>
+    <message id="wholeEventChoice">
+        <source>(whole event)</source>
+        <translation>(ganzes Event)</translation>
+    </message>
 </context>
 </TS>

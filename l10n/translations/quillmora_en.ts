@@ -711,5 +711,9 @@
         <source>It goes to %1.</source>
         <translation>It goes to %1.</translation>
     </message>
+    <message id="wholeEventChoice">
+        <source>(whole event)</source>
+        <translation>(whole event)</translation>
+    </message>
 </context>
 </TS>

@@ -180,7 +180,7 @@ private Q_SLOTS:
                                     << "nope"
                                     << "conference-day-1"
                                     << ""
-                                    << "-";
+                                    << "(whole event)";
         QTest::newRow("event gone: first, album of the first kept") << "old-event"
                                                                     << "party"
                                                                     << "summer-gala-2026"
@@ -190,7 +190,7 @@ private Q_SLOTS:
                                                           << "keynote"
                                                           << "summer-gala-2026"
                                                           << ""
-                                                          << "-";
+                                                          << "(whole event)";
     }
     void selectionAfterALoad() {
         QFETCH(QString, storedLink);
@@ -230,7 +230,9 @@ private Q_SLOTS:
         Q_EMIT events->activated(1);
         QCOMPARE(form->linkIdText(), QStringLiteral("conference-day-1"));
         QVERIFY(!form->albumId());
-        QCOMPARE(child<QComboBox>(form, "albumChoice")->currentText(), QStringLiteral("-"));
+        QCOMPARE(child<QComboBox>(form, "albumChoice")->currentText(),
+                 language == QLatin1StringView("en") ? QStringLiteral("(whole event)")
+                                                     : QStringLiteral("(ganzes Event)"));
         QCOMPARE(child<QComboBox>(form, "albumChoice")->count(), 3);
     }
 
@@ -255,7 +257,7 @@ private Q_SLOTS:
         QVERIFY(title.startsWith(events->shownText().chopped(1)));
         QCOMPARE(renderedText(events->toolTip()), title);
         auto* albums = child<ElidingComboBox>(form, "albumChoice");
-        QCOMPARE(albums->shownText(), QStringLiteral("-"));  // a short one stays whole
+        QCOMPARE(albums->shownText(), QStringLiteral("(ganzes Event)"));  // a short one stays whole
         QWidget* window = fixture->app.get();
         QVERIFY2(window->minimumSizeHint().width() <= 960,
                  qPrintable(QString::number(window->minimumSizeHint().width())));

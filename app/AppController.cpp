@@ -318,6 +318,21 @@ QCoro::Task<void> AppController::retryFailedNow() {
     co_await pipeline_->process();
 }
 
+std::optional<QString> AppController::waitingTargetName(const AppSettings& next) const {
+    if (!next.linkId) {
+        return std::nullopt;
+    }
+    const QStringList ids = queue_->waitingNotFor(UploadTarget{*next.linkId, next.albumId});
+    const std::optional<UploadQueueItem> first = ids.isEmpty() ? std::nullopt : queue_->item(ids.first());
+    if (!first || !first->destination) {
+        return std::nullopt;
+    }
+    const UploadDestination& to = *first->destination;
+    return to.linkTitle.value_or(to.target.linkId) +
+           (to.target.albumId ? QStringLiteral(" › ") + to.albumTitle.value_or(*to.target.albumId)
+                              : QString());
+}
+
 int AppController::deliveredThisWatch() const {
     const UploadCounters now = counters();
     return std::max(0, now.done + now.alreadyUploaded - deliveredBeforeWatch_);

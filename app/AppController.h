@@ -163,6 +163,8 @@ public:
     int waitingForOtherTarget(const AppSettings& next) const {
         return TargetSwitch::waitingForOtherTarget(*queue_, next);
     }
+    // Where the first of those was found for, event › album, as the service named them then.
+    std::optional<QString> waitingTargetName(const AppSettings& next) const;
     // What becomes of them once the switch is saved.
     using WaitingChoice = TargetSwitch::WaitingChoice;
     void settleWaiting(WaitingChoice choice) { log(TargetSwitch::settle(*queue_, destination(), choice)); }

@@ -365,6 +365,8 @@ const char* const kMessageIds[] = {
     QT_TRID_NOOP("quitGoesToOne"),
     //% "(whole event)"
     QT_TRID_NOOP("wholeEventChoice"),
+    //% "Found for: %1. Now chosen: %2."
+    QT_TRID_NOOP("changeTargetEvents"),
 };
 // clang-format on
 

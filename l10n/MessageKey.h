@@ -182,6 +182,7 @@ enum class MessageKey {
     quitGoesTo,
     quitGoesToOne,
     wholeEventChoice,
+    changeTargetEvents,
     Count
 };
 

@@ -415,10 +415,17 @@ QCoro::Task<void> SetupScreen::chooseFolder() {
     redraw();
 }
 
-AppController::WaitingChoice SetupScreen::askAboutWaitingFiles(int waiting) {
-    QMessageBox box(QMessageBox::Question, localizer_.text(MessageKey::changeTargetTitle),
-                    waiting == 1 ? localizer_.text(MessageKey::changeTargetTextOne)
-                                 : localizer_.text(MessageKey::changeTargetText).arg(waiting),
+AppController::WaitingChoice SetupScreen::askAboutWaitingFiles(int waiting, const AppSettings& next) {
+    QString text = waiting == 1 ? localizer_.text(MessageKey::changeTargetTextOne)
+                                : localizer_.text(MessageKey::changeTargetText).arg(waiting);
+    // Both events by name: a choice between two ids is no choice.
+    if (const std::optional<QString> from = controller_.waitingTargetName(next); from && next.linkId) {
+        const QString to =
+            next.linkTitle.value_or(*next.linkId) +
+            (next.albumId ? QStringLiteral(" › ") + next.albumTitle.value_or(*next.albumId) : QString());
+        text += QStringLiteral("\n\n") + localizer_.text(MessageKey::changeTargetEvents).arg(*from, to);
+    }
+    QMessageBox box(QMessageBox::Question, localizer_.text(MessageKey::changeTargetTitle), text,
                     QMessageBox::NoButton, this);
     box.setObjectName(QStringLiteral("changeTargetQuestion"));
     box.setTextFormat(Qt::PlainText);
@@ -456,7 +463,7 @@ QCoro::Task<void> SetupScreen::saveSettings() {
     }
     const int waiting = controller->waitingForOtherTarget(settings);
     const AppController::WaitingChoice choice =
-        waiting > 0 ? askAboutWaitingFiles(waiting) : AppController::WaitingChoice::KeepTheirTarget;
+        waiting > 0 ? askAboutWaitingFiles(waiting, settings) : AppController::WaitingChoice::KeepTheirTarget;
     if (!self || !controller) {
         co_return;
     }

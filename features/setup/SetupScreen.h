@@ -58,7 +58,7 @@ Q_SIGNALS:
 private:
     void applySettings(const AppSettings& settings);
     // Files wait for the old event or album: where do they go? Modal.
-    AppController::WaitingChoice askAboutWaitingFiles(int waiting);
+    AppController::WaitingChoice askAboutWaitingFiles(int waiting, const AppSettings& next);
     void showSaveAndStart();
     AppSettings formSettings() const;
     void redraw();

@@ -715,5 +715,9 @@
         <source>(whole event)</source>
         <translation>(ganzes Event)</translation>
     </message>
+    <message id="changeTargetEvents">
+        <source>Found for: %1. Now chosen: %2.</source>
+        <translation>Gefunden für: %1. Jetzt gewählt: %2.</translation>
+    </message>
 </context>
 </TS>

@@ -715,5 +715,9 @@
         <source>(whole event)</source>
         <translation>(whole event)</translation>
     </message>
+    <message id="changeTargetEvents">
+        <source>Found for: %1. Now chosen: %2.</source>
+        <translation>Found for: %1. Now chosen: %2.</translation>
+    </message>
 </context>
 </TS>

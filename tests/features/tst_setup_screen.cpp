@@ -372,8 +372,9 @@ private Q_SLOTS:
             box->findChild<QPushButton*>(QStringLiteral("moveTargetButton"))->click();
         });
         QVERIFY(wait(form->saveSettings()).ok());
-        QCOMPARE(question, QStringLiteral("1 file is waiting to be uploaded to the event it was found for. "
-                                          "Where should it go?"));
+        QCOMPARE(question,
+                 QStringLiteral("1 file is waiting to be uploaded to the event it was found for. "
+                                "Where should it go?\n\nFound for: Summer Gala. Now chosen: Team Offsite."));
         QCOMPARE(controller.queue().item(QStringLiteral("a"))->destination->target.linkId,
                  QStringLiteral("team-offsite"));
         QVERIFY(wait(form->saveSettings()).ok());  // nothing waits for another event now: no question

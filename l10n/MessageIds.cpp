@@ -367,6 +367,10 @@ const char* const kMessageIds[] = {
     QT_TRID_NOOP("wholeEventChoice"),
     //% "Found for: %1. Now chosen: %2."
     QT_TRID_NOOP("changeTargetEvents"),
+    //% "%1 files uploaded to %2."
+    QT_TRID_NOOP("notifyUploadedToMessage"),
+    //% "1 file uploaded to %1."
+    QT_TRID_NOOP("notifyUploadedToOneMessage"),
 };
 // clang-format on
 

@@ -183,6 +183,8 @@ enum class MessageKey {
     quitGoesToOne,
     wholeEventChoice,
     changeTargetEvents,
+    notifyUploadedToMessage,
+    notifyUploadedToOneMessage,
     Count
 };
 

@@ -179,9 +179,21 @@ void TrayPresence::tellOutcomes() {
     }
     doneAtLastNote_ = counters.done;
     sinceUploadedNote_.start();
+    // Where they went, as the service names it: event › album.
+    const AppSettings& settings = controller_.settings();
+    if (!settings.linkId) {
+        notify(l.text(MessageKey::notifyUploadedTitle),
+               uploaded == 1 ? l.text(MessageKey::notifyUploadedOneMessage)
+                             : l.text(MessageKey::notifyUploadedMessage).arg(uploaded));
+        return;
+    }
+    const QString where =
+        settings.linkTitle.value_or(*settings.linkId) +
+        (settings.albumId ? QStringLiteral(" › ") + settings.albumTitle.value_or(*settings.albumId)
+                          : QString());
     notify(l.text(MessageKey::notifyUploadedTitle),
-           uploaded == 1 ? l.text(MessageKey::notifyUploadedOneMessage)
-                         : l.text(MessageKey::notifyUploadedMessage).arg(uploaded));
+           uploaded == 1 ? l.text(MessageKey::notifyUploadedToOneMessage).arg(where)
+                         : l.text(MessageKey::notifyUploadedToMessage).arg(uploaded).arg(where));
 }
 
 void TrayPresence::setStuckNoteAfter(std::chrono::milliseconds after) {

@@ -719,5 +719,13 @@
         <source>Found for: %1. Now chosen: %2.</source>
         <translation>Gefunden für: %1. Jetzt gewählt: %2.</translation>
     </message>
+    <message id="notifyUploadedToMessage">
+        <source>%1 files uploaded to %2.</source>
+        <translation>%1 Dateien nach %2 hochgeladen.</translation>
+    </message>
+    <message id="notifyUploadedToOneMessage">
+        <source>1 file uploaded to %1.</source>
+        <translation>1 Datei nach %1 hochgeladen.</translation>
+    </message>
 </context>
 </TS>

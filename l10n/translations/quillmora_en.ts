@@ -719,5 +719,13 @@
         <source>Found for: %1. Now chosen: %2.</source>
         <translation>Found for: %1. Now chosen: %2.</translation>
     </message>
+    <message id="notifyUploadedToMessage">
+        <source>%1 files uploaded to %2.</source>
+        <translation>%1 files uploaded to %2.</translation>
+    </message>
+    <message id="notifyUploadedToOneMessage">
+        <source>1 file uploaded to %1.</source>
+        <translation>1 file uploaded to %1.</translation>
+    </message>
 </context>
 </TS>

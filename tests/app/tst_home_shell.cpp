@@ -180,7 +180,8 @@ private Q_SLOTS:
             queue.markDone(id);
         }
         QTRY_COMPARE(said.size(), 2);
-        QCOMPARE(said.at(1).at(1).toString(), QStringLiteral("3 files uploaded to the event."));
+        QCOMPARE(said.at(1).at(1).toString(),
+                 QStringLiteral("3 files uploaded to ev."));  // the event by name
     }
 
     // Desktops without a tray (GNOME's default) still show notifications: they go to the desktop's

@@ -23,7 +23,18 @@ constexpr int kShownForMs = 8000;
 }  // namespace
 
 FreedesktopNotifier::FreedesktopNotifier(QString appName, QString desktopId, QObject* parent)
-    : QObject(parent), appName_(std::move(appName)), desktopId_(std::move(desktopId)) {}
+    : QObject(parent), appName_(std::move(appName)), desktopId_(std::move(desktopId)) {
+    // Only from the notification server itself (the owner of its name), and only for ids it gave us.
+    QDBusConnection::sessionBus().connect(kService, QStringLiteral("/org/freedesktop/Notifications"),
+                                          kService, QStringLiteral("ActionInvoked"), this,
+                                          SLOT(onActionInvoked(uint, QString)));
+}
+
+void FreedesktopNotifier::onActionInvoked(uint id, const QString& action) {
+    if (action == QLatin1StringView("default") && shown_.contains(id)) {
+        Q_EMIT activated();
+    }
+}
 
 void FreedesktopNotifier::show(const QString& title, const QString& text, std::function<void()> fallback) {
     QDBusConnection bus = QDBusConnection::sessionBus();
@@ -39,18 +50,28 @@ void FreedesktopNotifier::show(const QString& title, const QString& text, std::f
     hints.insert(QStringLiteral("desktop-entry"), desktopId_);
     hints.insert(QStringLiteral("urgency"), QVariant::fromValue<uchar>(1));
     // The body is markup to many servers: a file name with "<" or "&" must show as it is.
-    call << appName_ << uint(0) << desktopId_ << title << text.toHtmlEscaped() << QStringList() << hints
+    // A click on it opens the window; servers that show actions by their label show the app's name.
+    const QStringList actions{QStringLiteral("default"), appName_};
+    call << appName_ << uint(0) << desktopId_ << title << text.toHtmlEscaped() << actions << hints
          << kShownForMs;
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [watcher, fallback = std::move(fallback)] {
-        watcher->deleteLater();
-        if (watcher->isError()) {
-            qCInfo(lcHost) << "No desktop notification server:" << watcher->error().message();
-            if (fallback) {
-                fallback();
-            }
-        }
-    });
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, watcher, fallback = std::move(fallback)] {
+                watcher->deleteLater();
+                const QDBusPendingReply<uint> reply = *watcher;
+                if (!reply.isError()) {
+                    if (shown_.size() >= kIdsKept) {
+                        shown_.clear();  // the oldest are long gone from the screen
+                    }
+                    shown_.insert(reply.value());
+                }
+                if (watcher->isError()) {
+                    qCInfo(lcHost) << "No desktop notification server:" << watcher->error().message();
+                    if (fallback) {
+                        fallback();
+                    }
+                }
+            });
 }
 
 }  // namespace quillmora

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include "ports/DesktopNotifier.h"
@@ -19,9 +20,20 @@ public:
 
     void show(const QString& title, const QString& text, std::function<void()> fallback) override;
 
+Q_SIGNALS:
+    // One of its notifications was clicked (the server's default action): the window is wanted.
+    void activated();
+
+private Q_SLOTS:
+    void onActionInvoked(uint id, const QString& action);
+
 private:
+    static constexpr int kIdsKept = 64;
+
     QString appName_;
     QString desktopId_;
+    // The ids the server gave this app's notifications: another program's clicks are not ours.
+    QSet<uint> shown_;
 };
 
 }  // namespace quillmora

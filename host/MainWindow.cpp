@@ -86,8 +86,10 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui_(std::make_uni
     connect(&tray, &TrayPresence::openRequested, this, &MainWindow::bringToFront);
     connect(&tray, &TrayPresence::quitRequested, this, &MainWindow::quit);
 #ifdef Q_OS_LINUX
-    tray.setNotifier(std::make_shared<FreedesktopNotifier>(QStringLiteral("QuillMora Folder Uploader"),
-                                                           QGuiApplication::desktopFileName()));
+    auto notifier = std::make_shared<FreedesktopNotifier>(QStringLiteral("QuillMora Folder Uploader"),
+                                                          QGuiApplication::desktopFileName());
+    connect(notifier.get(), &FreedesktopNotifier::activated, this, &MainWindow::bringToFront);
+    tray.setNotifier(notifier);
     app_->controller().setSleepInhibitor(
         std::make_shared<LogindSleepInhibitor>(app_->localizer().text(MessageKey::sleepInhibitReason)));
 #endif

@@ -1,5 +1,7 @@
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include "host/FreedesktopNotifier.h"
@@ -14,6 +16,7 @@ class FakeNotificationServer : public QObject {
 public:
     QStringList texts;  // app, icon, summary, body
     QVariantMap hints;
+    QStringList shownActions;
     int timeout = 0;
     int calls = 0;
 
@@ -22,7 +25,7 @@ public Q_SLOTS:
                 const QString& body, const QStringList& actions, const QVariantMap& hintMap,
                 int expireTimeout) {
         Q_UNUSED(replaces);
-        Q_UNUSED(actions);
+        shownActions = actions;
         ++calls;
         texts = {app, icon, summary, body};
         hints = hintMap;
@@ -77,6 +80,38 @@ private Q_SLOTS:
         QCOMPARE(server.timeout, 8000);
         QTest::qWait(100);
         QVERIFY(!fellBack);
+    }
+
+    // A click on it (the server's default action) asks for the window; a click on another program's
+    // notification, or another action, does not.
+    void aClickOpensTheWindow_data() {
+        QTest::addColumn<uint>("id");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("ours, clicked") << 7u << "default" << true;
+        QTest::newRow("another program's") << 8u << "default" << false;
+        QTest::newRow("another action") << 7u << "dismiss" << false;
+    }
+    void aClickOpensTheWindow() {
+        QFETCH(uint, id);
+        QFETCH(QString, action);
+        QFETCH(bool, opens);
+        serverConnection.registerService(QStringLiteral("org.freedesktop.Notifications"));
+        FreedesktopNotifier notifier(QStringLiteral("QuillMora Folder Uploader"),
+                                     QStringLiteral("com.quillmora.folderuploader"));
+        QSignalSpy activated(&notifier, &FreedesktopNotifier::activated);
+        const int before = server.calls;
+        notifier.show(QStringLiteral("Uploads"), QStringLiteral("3 files uploaded to Gala."), {});
+        QTRY_COMPARE(server.calls, before + 1);
+        QCOMPARE(server.shownActions.value(0), QStringLiteral("default"));
+        QTest::qWait(100);  // the id the server gave is known
+        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
+                                                         QStringLiteral("org.freedesktop.Notifications"),
+                                                         QStringLiteral("ActionInvoked"));
+        signal << id << action;
+        QVERIFY(serverConnection.send(signal));
+        QTest::qWait(200);
+        QCOMPARE(activated.count(), opens ? 1 : 0);
     }
 
     // No server on the bus (a bare window manager, say): the fallback shows it instead.

@@ -249,6 +249,12 @@ void SetupScreen::redraw() {
     eventChoice_->setEnabled(!loadedEvents_.isEmpty());
     const QuillmoraEvent* event = selectedEvent();
     eventChoice_->setCurrentIndex(event ? static_cast<int>(event - loadedEvents_.constData()) : -1);
+    const QString linkId = linkIdText_.trimmed();
+    if (loadedEvents_.isEmpty() && !linkId.isEmpty()) {
+        // The saved event stays in sight while the events cannot be loaded (the service out of reach).
+        eventChoice_->addItem(shown_.linkId == linkId ? shown_.linkTitle.value_or(linkId) : linkId, linkId);
+        eventChoice_->setCurrentIndex(0);
+    }
 
     albumChoice_->clear();
     albumChoice_->addItem(l10n.text(MessageKey::wholeEventChoice), QString());
@@ -260,6 +266,11 @@ void SetupScreen::redraw() {
                 albumIndex = albumChoice_->count() - 1;
             }
         }
+    }
+    if (!event && albumId_) {
+        albumChoice_->addItem(shown_.albumId == albumId_ ? shown_.albumTitle.value_or(*albumId_) : *albumId_,
+                              *albumId_);
+        albumIndex = albumChoice_->count() - 1;
     }
     albumChoice_->setPlaceholderText(l10n.text(MessageKey::targetEventLabel));
     albumChoice_->setCurrentIndex(albumIndex);

@@ -115,6 +115,29 @@ private Q_SLOTS:
         QVERIFY(!form->albumId());
     }
 
+    // The events cannot be loaded (the service in trouble): the saved event and album stay in sight by
+    // their names, and the form keeps them.
+    void theSavedEventStaysWhileTheServiceCannotBeReached() {
+        StandInRule down;
+        down.pathPrefix = "/geteventsandalbums";
+        down.status = 503;
+        down.times = -1;
+        service->addRule(down);
+        AppSettings stored = withKey();
+        stored.linkId = QStringLiteral("summer-gala-2026");
+        stored.linkTitle = QStringLiteral("Summer Gala 2026");
+        stored.albumId = QStringLiteral("party");
+        stored.albumTitle = QStringLiteral("Party");
+        SetupScreen* form = open(stored);
+        QTRY_VERIFY(!form->loadingEvents());
+        QVERIFY(form->loadedEvents().isEmpty());
+        QCOMPARE(child<QComboBox>(form, "eventChoice")->currentText(), QStringLiteral("Summer Gala 2026"));
+        QCOMPARE(child<QComboBox>(form, "albumChoice")->currentText(), QStringLiteral("Party"));
+        QCOMPARE(form->linkIdText(), QStringLiteral("summer-gala-2026"));
+        QCOMPARE(form->albumId(), std::optional<QString>(QStringLiteral("party")));
+        Screenshots::save(fixture->app.get(), QStringLiteral("setup_unreachable_en"));
+    }
+
     void returnInTheKeyFieldLoadsTheEvents() {
         SetupScreen* form = open(AppSettings{});
         auto* key = child<QLineEdit>(form, "apiKeyField");

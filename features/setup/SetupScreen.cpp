@@ -396,7 +396,13 @@ QCoro::Task<void> SetupScreen::fetchEvents() {
         formError_ = SetupErrors::friendlyFetchEventsError(failure, localizer_.l10n());
     }
     loadingEvents_ = false;
-    shown_ = formSettings();  // a choice made for the user is not a change of theirs
+    if (events) {
+        // The event and album a load picked are no change of the user's; the folder chosen and the key
+        // typed still are (a refused key must not lose them, nor leave without asking).
+        const AppSettings form = formSettings();
+        shown_.linkId = form.linkId;
+        shown_.albumId = form.albumId;
+    }
     redraw();
 }
 

@@ -138,6 +138,24 @@ private Q_SLOTS:
         Screenshots::save(fixture->app.get(), QStringLiteral("setup_unreachable_en"));
     }
 
+    // A key the service refuses is still the user's change: it stays, and leaving asks.
+    void aRefusedKeyKeepsTheChangesUnsaved() {
+        StandInRule refused;
+        refused.pathPrefix = "/geteventsandalbums";
+        refused.status = 401;
+        refused.times = -1;
+        service->addRule(refused);
+        SetupScreen* form = open(AppSettings{});
+        auto* key = child<QLineEdit>(form, "apiKeyField");
+        key->setText(QStringLiteral("wrong-key"));
+        QTest::keyClick(key, Qt::Key_Return);
+        QTRY_VERIFY(form->loadingEvents());
+        QTRY_VERIFY(!form->loadingEvents());
+        QVERIFY(form->loadedEvents().isEmpty());
+        QCOMPARE(key->text(), QStringLiteral("wrong-key"));
+        QVERIFY(form->hasUnsavedChanges());
+    }
+
     void returnInTheKeyFieldLoadsTheEvents() {
         SetupScreen* form = open(AppSettings{});
         auto* key = child<QLineEdit>(form, "apiKeyField");

@@ -319,18 +319,16 @@ QCoro::Task<void> AppController::retryFailedNow() {
 }
 
 std::optional<QString> AppController::waitingTargetName(const AppSettings& next) const {
-    if (!next.linkId) {
+    const std::optional<UploadDestination> now = TargetSwitch::destinationOf(next);
+    if (!now) {
         return std::nullopt;
     }
-    const QStringList ids = queue_->waitingNotFor(UploadTarget{*next.linkId, next.albumId});
+    const QStringList ids = queue_->waitingNotFor(now->target);
     const std::optional<UploadQueueItem> first = ids.isEmpty() ? std::nullopt : queue_->item(ids.first());
     if (!first || !first->destination) {
         return std::nullopt;
     }
-    const UploadDestination& to = *first->destination;
-    return to.linkTitle.value_or(to.target.linkId) +
-           (to.target.albumId ? QStringLiteral(" › ") + to.albumTitle.value_or(*to.target.albumId)
-                              : QString());
+    return first->destination->shownName();
 }
 
 int AppController::deliveredThisWatch() const {

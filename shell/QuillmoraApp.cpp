@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/AppController.h"
+#include "app/TargetSwitch.h"
 #include "l10n/Localizer.h"
 #include "shell/HomeScreen.h"
 #include "shell/TrayPresence.h"
@@ -116,16 +117,12 @@ bool QuillmoraApp::confirmQuit() {
                                          : l.text(resumesAtStart ? MessageKey::quitConfirmText
                                                                  : MessageKey::quitConfirmTextPaused)
                                                .arg(files);
-        const AppSettings& settings = controller_->settings();
-        if (!settings.linkId) {
+        const std::optional<UploadDestination> to = TargetSwitch::destinationOf(controller_->settings());
+        if (!to) {
             return count;
         }
-        const QString where =
-            settings.linkTitle.value_or(*settings.linkId) +
-            (settings.albumId ? QStringLiteral(" › ") + settings.albumTitle.value_or(*settings.albumId)
-                              : QString());
         return count + QLatin1Char(' ') +
-               l.text(files == 1 ? MessageKey::quitGoesToOne : MessageKey::quitGoesTo).arg(where);
+               l.text(files == 1 ? MessageKey::quitGoesToOne : MessageKey::quitGoesTo).arg(to->shownName());
     };
     QMessageBox box(QMessageBox::Question, l.text(MessageKey::quitConfirmTitle), describe(),
                     QMessageBox::NoButton, this);

@@ -9,6 +9,7 @@
 
 #include "app/AppController.h"
 #include "app/ControllerErrors.h"
+#include "app/TargetSwitch.h"
 #include "common/Detached.h"
 #include "features/status/StatusTexts.h"
 #include "l10n/Localizer.h"
@@ -180,17 +181,14 @@ void TrayPresence::tellOutcomes() {
     doneAtLastNote_ = counters.done;
     sinceUploadedNote_.start();
     // Where they went, as the service names it: event › album.
-    const AppSettings& settings = controller_.settings();
-    if (!settings.linkId) {
+    const std::optional<UploadDestination> to = TargetSwitch::destinationOf(controller_.settings());
+    if (!to) {
         notify(l.text(MessageKey::notifyUploadedTitle),
                uploaded == 1 ? l.text(MessageKey::notifyUploadedOneMessage)
                              : l.text(MessageKey::notifyUploadedMessage).arg(uploaded));
         return;
     }
-    const QString where =
-        settings.linkTitle.value_or(*settings.linkId) +
-        (settings.albumId ? QStringLiteral(" › ") + settings.albumTitle.value_or(*settings.albumId)
-                          : QString());
+    const QString where = to->shownName();
     notify(l.text(MessageKey::notifyUploadedTitle),
            uploaded == 1 ? l.text(MessageKey::notifyUploadedToOneMessage).arg(where)
                          : l.text(MessageKey::notifyUploadedToMessage).arg(uploaded).arg(where));

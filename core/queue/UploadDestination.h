@@ -15,6 +15,11 @@ struct UploadDestination {
     std::optional<QString> albumTitle;
 
     bool operator==(const UploadDestination&) const = default;
+    // "Summer Gala › Party", as people read it: the titles, the ids where the service gave none.
+    QString shownName() const {
+        return linkTitle.value_or(target.linkId) +
+               (target.albumId ? QStringLiteral(" › ") + albumTitle.value_or(*target.albumId) : QString());
+    }
 };
 
 }  // namespace quillmora

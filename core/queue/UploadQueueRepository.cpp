@@ -100,14 +100,10 @@ bool UploadQueueRepository::move(UploadQueueItem& item, const UploadQueueItemCha
                   qPrintable(toString(item.status)), qPrintable(toString(changes.status)));
         return false;
     }
-    tally_.count[slot(item.status)] -= 1;
-    tally_.bytes[slot(item.status)] -= item.sizeBytes;
     item = item.copyWith(changes);
     if (isFinished(item.status)) {
         item.uploadUrl.clear();  // a finished item's URL is of no more use
     }
-    tally_.count[slot(item.status)] += 1;
-    tally_.bytes[slot(item.status)] += item.sizeBytes;
     return true;
 }
 
@@ -128,6 +124,7 @@ void UploadQueueRepository::write(const std::vector<UploadQueueItem>& items, boo
         fallBack();
         return;
     }
+    recount();  // the file's own counts, with this transaction's rows
     if (!deferred) {
         commit();
     } else if (!commitScheduled_) {
@@ -311,8 +308,6 @@ void UploadQueueRepository::enqueue(const QString& id, const QString& path, cons
                     .clearNextRetryAt = true,
                     .clearLastError = true});
     }
-    tally_.count[slot(item.status)] += 1;
-    tally_.bytes[slot(item.status)] += item.sizeBytes;
     write(touched, true);
     Q_EMIT changed();
 }

@@ -152,7 +152,7 @@ private:
     TimePoint runNow() const;
     UploadQueueItem shown(UploadQueueItem item) const;
     std::optional<UploadQueueItem> find(const QString& id) const { return db_->find(id); }
-    // The item in its new state, written, counted; false (logged) when the change is not one allowed.
+    // The item in its new state (written by the caller); false (logged) when the change is not one allowed.
     bool move(UploadQueueItem& item, const UploadQueueItemChanges& changes);
     // Writes these rows (and arrivals) in the open transaction; committed at once or, deferred, with
     // every other deferred write at the end of this turn of the event loop, or with the next write that
@@ -178,6 +178,7 @@ private:
     // writes (then file_ is the file), or, before there is a file, one in memory.
     std::unique_ptr<UploadQueueDatabase> db_;
     std::unique_ptr<UploadQueueDatabase> file_;
+    // The database's own counts, read back after every write.
     UploadQueueDatabase::Tally tally_;
     bool photosFirst_ = false;
     // What the open transaction wrote, for a copy to take when the commit fails.

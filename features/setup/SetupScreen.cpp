@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "app/AppController.h"
+#include "app/TargetSwitch.h"
 #include "common/Detached.h"
 #include "features/setup/SetupErrors.h"
 #include "l10n/Localizer.h"
@@ -436,11 +437,10 @@ AppController::WaitingChoice SetupScreen::askAboutWaitingFiles(int waiting, cons
     QString text = waiting == 1 ? localizer_.text(MessageKey::changeTargetTextOne)
                                 : localizer_.text(MessageKey::changeTargetText).arg(waiting);
     // Both events by name: a choice between two ids is no choice.
-    if (const std::optional<QString> from = controller_.waitingTargetName(next); from && next.linkId) {
-        const QString to =
-            next.linkTitle.value_or(*next.linkId) +
-            (next.albumId ? QStringLiteral(" › ") + next.albumTitle.value_or(*next.albumId) : QString());
-        text += QStringLiteral("\n\n") + localizer_.text(MessageKey::changeTargetEvents).arg(*from, to);
+    const std::optional<UploadDestination> to = TargetSwitch::destinationOf(next);
+    if (const std::optional<QString> from = controller_.waitingTargetName(next); from && to) {
+        text += QStringLiteral("\n\n") +
+                localizer_.text(MessageKey::changeTargetEvents).arg(*from, to->shownName());
     }
     QMessageBox box(QMessageBox::Question, localizer_.text(MessageKey::changeTargetTitle), text,
                     QMessageBox::NoButton, this);

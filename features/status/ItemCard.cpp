@@ -112,11 +112,7 @@ void ItemCard::showItem(const UploadQueueItem& item, const AppLocalizations& l10
                                             : StatusTexts::statusLabel(item, l10n));
     QString detail = StatusTexts::dataSize(static_cast<double>(item.sizeBytes), l10n.languageCode());
     if (item.destination) {
-        const UploadDestination& to = *item.destination;
-        detail += QStringLiteral(" · ") + to.linkTitle.value_or(to.target.linkId);
-        if (to.target.albumId) {
-            detail += QStringLiteral(" › ") + to.albumTitle.value_or(*to.target.albumId);
-        }
+        detail += QStringLiteral(" · ") + item.destination->shownName();
     }
     if (waitsForTheWay) {
         const FailureKind kind = *item.failureKind;

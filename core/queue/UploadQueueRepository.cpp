@@ -124,7 +124,7 @@ void UploadQueueRepository::write(const std::vector<UploadQueueItem>& items, boo
         fallBack();
         return;
     }
-    recount();  // the file's own counts, with this transaction's rows
+    tallyStale_ = true;  // the file's own counts, with this transaction's rows, when next asked
     if (!deferred) {
         commit();
     } else if (!commitScheduled_) {
@@ -228,7 +228,15 @@ void UploadQueueRepository::writeBack() {
 }
 
 void UploadQueueRepository::recount() {
-    tally_ = db_->tally();
+    tallyStale_ = true;
+}
+
+const UploadQueueDatabase::Tally& UploadQueueRepository::tally() const {
+    if (tallyStale_) {
+        tally_ = db_->tally();
+        tallyStale_ = false;
+    }
+    return tally_;
 }
 
 void UploadQueueRepository::attachStore(std::unique_ptr<UploadQueueDatabase> store) {
@@ -620,13 +628,14 @@ UploadCounters UploadQueueRepository::counters() const {
 }
 
 qint64 UploadQueueRepository::bytesLeft() const {
-    return tally_.bytes[slot(UploadStatus::Queued)] + tally_.bytes[slot(UploadStatus::Settling)] +
-           tally_.bytes[slot(UploadStatus::Uploading)];
+    const UploadQueueDatabase::Tally& now = tally();
+    return now.bytes[slot(UploadStatus::Queued)] + now.bytes[slot(UploadStatus::Settling)] +
+           now.bytes[slot(UploadStatus::Uploading)];
 }
 
 int UploadQueueRepository::size() const {
     int all = 0;
-    for (const int count : tally_.count) {
+    for (const int count : tally().count) {
         all += count;
     }
     return all;

@@ -145,7 +145,8 @@ Q_SIGNALS:
                  const std::optional<quillmora::UploadTarget>& target);
 
 private:
-    int count(UploadStatus status) const { return tally_.count[static_cast<std::size_t>(status)]; }
+    int count(UploadStatus status) const { return tally().count[static_cast<std::size_t>(status)]; }
+    const UploadQueueDatabase::Tally& tally() const;
     // Retries are due on the steady clock: a wall clock set back an hour delays none of them. Retry
     // times are kept as this run's time, the wall clock of its start plus the steady time since; they
     // are shown on the wall clock as it is now.
@@ -178,8 +179,9 @@ private:
     // writes (then file_ is the file), or, before there is a file, one in memory.
     std::unique_ptr<UploadQueueDatabase> db_;
     std::unique_ptr<UploadQueueDatabase> file_;
-    // The database's own counts, read back after every write.
-    UploadQueueDatabase::Tally tally_;
+    // The database's own counts, read back when asked after a write (a burst of new files reads them once).
+    mutable UploadQueueDatabase::Tally tally_;
+    mutable bool tallyStale_ = true;
     bool photosFirst_ = false;
     // What the open transaction wrote, for a copy to take when the commit fails.
     std::vector<UploadQueueItem> batch_;

@@ -4,6 +4,7 @@
 #include <qcoro/qcorotimer.h>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
@@ -59,6 +60,10 @@ AppController::AppController(AppControllerServices services, QObject* parent)
       activityLog_(services.activityLogPath ? std::make_shared<ActivityLog>(*services.activityLogPath)
                                             : nullptr) {
     pipeline_->setProbeInterval(services.probeInterval);
+    resumeTimer_ = new QTimer(this);
+    resumeTimer_->setSingleShot(true);
+    connect(resumeTimer_, &QTimer::timeout, this,
+            [this] { Detached::run(resumeAfterPause(), "Resuming after a timed pause"); });
     connect(queue_, &UploadQueueRepository::changed, this, &AppController::notify);
     connect(queue_, &UploadQueueRepository::changed, this, &AppController::updateSleepInhibitor);
     connect(queue_, &UploadQueueRepository::outcome, this,
@@ -209,6 +214,7 @@ QCoro::Task<bool> AppController::startWatching() {
     pipeline_->setPaused(false);
     pipeline_->startTicking(processInterval_);
     isWatching_ = true;
+    endTimedPause();
     deliveredBeforeWatch_ = counters().done + counters().alreadyUploaded;
     watchStarted_ = queueClock_->steadyNow();
     recentlyDone_.clear();
@@ -220,13 +226,44 @@ QCoro::Task<bool> AppController::startWatching() {
 }
 
 QCoro::Task<void> AppController::pauseWatching() {
+    endTimedPause();
     if (!isWatching_) {
+        notify();
         co_return;
     }
     stopWatchingServices();
     isWatching_ = false;
     log(QStringLiteral("paused"));
     notify();
+}
+
+QCoro::Task<void> AppController::pauseNow() {
+    pipeline_->stopUploadsNow();
+    auto pausing = pauseWatching();
+    co_await std::move(pausing);
+}
+
+QCoro::Task<void> AppController::pauseFor(std::chrono::milliseconds duration) {
+    QPointer<AppController> self(this);
+    auto pausing = pauseWatching();
+    co_await std::move(pausing);
+    if (!self || disposed_) {
+        co_return;
+    }
+    // The wait runs on the steady clock; the wall-clock time is only what the card shows.
+    resumeTimer_->start(duration);
+    resumesAt_ = QDateTime::currentDateTime().addMSecs(duration.count());
+    notify();
+}
+
+QCoro::Task<void> AppController::resumeAfterPause() {
+    auto starting = startWatching();
+    co_await std::move(starting);
+}
+
+void AppController::endTimedPause() {
+    resumeTimer_->stop();
+    resumesAt_.reset();
 }
 
 void AppController::stopWatchingServices() {
@@ -376,6 +413,7 @@ void AppController::dispose() {
         return;
     }
     disposed_ = true;
+    resumeTimer_->stop();
     storage_.abandon();
     updateSleepInhibitor();  // released
     pipeline_->dispose();

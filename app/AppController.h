@@ -1,6 +1,7 @@
 #pragma once
 
 #include <qcoro/qcorotask.h>
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -37,6 +38,8 @@
 #include "scanner/FolderListing.h"
 #include "settings/AppSettings.h"
 #include "settings/SettingsRepository.h"
+
+class QTimer;
 
 namespace quillmora {
 
@@ -171,6 +174,13 @@ public:
 
     QCoro::Task<bool> startWatching();
     QCoro::Task<void> pauseWatching();
+    // Paused, and the uploads under way stop at once; they go again, to the same URLs, at the next
+    // start.
+    QCoro::Task<void> pauseNow();
+    // Paused for a while, then watching again by itself; a start or another pause ends the wait.
+    QCoro::Task<void> pauseFor(std::chrono::milliseconds duration);
+    // When a pause for a while ends, as the wall clock shows it.
+    const std::optional<QDateTime>& resumesAt() const { return resumesAt_; }
     // Puts every failed item back into the queue and processes; also while paused.
     QCoro::Task<void> retryFailedNow();
     // Stops watching and releases the services; a running upload may finish, unheard.
@@ -206,6 +216,8 @@ private:
     void showProblem(std::optional<QString> text, std::optional<Failure> failure);
     // Scanner and processing ticks stopped; a running upload loop goes on.
     void stopWatchingServices();
+    void endTimedPause();
+    QCoro::Task<void> resumeAfterPause();
     // Where files queued now go: the event and album of the settings.
     std::optional<UploadDestination> destination() const { return TargetSwitch::destinationOf(settings_); }
     void onCandidateFound(const ScanCandidate& candidate);
@@ -225,6 +237,8 @@ private:
     bool initialized_ = false;
     AppSettings settings_ = AppSettings::defaults();
     bool isWatching_ = false;
+    QTimer* resumeTimer_;
+    std::optional<QDateTime> resumesAt_;
     int deliveredBeforeWatch_ = 0;
     SteadyPoint watchStarted_{};
     // The bytes of the uploads done in the last minute, with when each ended.

@@ -411,8 +411,22 @@ void UploadPipeline::supersede(const UploadQueueItem& item, const std::optional<
                    item.destination);
 }
 
+void UploadPipeline::stopUploadsNow() {
+    setPaused(true);
+    for (const auto& stop : std::as_const(stops_)) {
+        *stop = true;
+    }
+}
+
 QCoro::Task<void> UploadPipeline::uploadItem(UploadQueueItem item) {
     QPointer<UploadPipeline> self(this);
+    const auto stop = std::make_shared<std::atomic<bool>>(false);
+    stops_.insert(item.id, stop);
+    const auto forget = qScopeGuard([this, self, id = item.id] {
+        if (self) {
+            stops_.remove(id);
+        }
+    });
     // From here on the bytes come from this descriptor only, checked against the item's version.
     auto opening = QtConcurrent::run(&OpenedFile::attempt, item.localPath, watchRoot());
     const OpenedFile::Attempt opened = co_await opening;
@@ -475,6 +489,9 @@ QCoro::Task<void> UploadPipeline::uploadItem(UploadQueueItem item) {
             co_return;
         }
     }
+    if (*stop) {
+        co_return;  // still queued: it goes when resumed
+    }
     queue_.markUploading(item.id);
     sendingFiles_.insert(file);
     // However this upload ends: what waits for the same file looks again.
@@ -489,6 +506,7 @@ QCoro::Task<void> UploadPipeline::uploadItem(UploadQueueItem item) {
     const auto sentDigest = std::make_shared<ContentDigest>();  // of the bytes the PUT reads
     bool changedMeanwhile = false;
     std::optional<FileIdentity> versionNow;
+    bool stopped = false;
     if (!opened.file) {
         const bool denied = opened.errorNumber == EACCES || opened.errorNumber == EPERM;
         failure = Failure{
@@ -531,11 +549,15 @@ QCoro::Task<void> UploadPipeline::uploadItem(UploadQueueItem item) {
                     url = answer.uploadUrl;
                     queue_.setUploadUrl(item.id, url.toString(QUrl::FullyEncoded));
                 }
+                if (*stop) {
+                    stopped = true;
+                    break;
+                }
                 bool refused = false;
                 Detached::run(prefetchUploadUrl(), "Asking for the next upload URL");
                 try {
-                    auto putting =
-                        apiClient_.uploadOpenedFileTo(opened.file, item.path, url, progress, sentDigest);
+                    auto putting = apiClient_.uploadOpenedFileTo(opened.file, item.path, url, progress,
+                                                                 sentDigest, stop);
                     co_await std::move(putting);
                 } catch (const ServiceRequestError& error) {
                     if (fresh && refusesUrl(error)) {
@@ -568,6 +590,11 @@ QCoro::Task<void> UploadPipeline::uploadItem(UploadQueueItem item) {
             co_return;
         }
         meter_->end(item.id);
+        if (stopped || (failure && *stop)) {
+            // Stopped by the user, not failed: it waits in its place, for the same URL.
+            queue_.markStopped(item.id);
+            co_return;
+        }
         auto checking = QtConcurrent::run(&checkAfterUpload, opened.file);
         const AfterUpload after = co_await checking;
         if (!self) {

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <qcoro/qcorotask.h>
+#include <QHash>
 #include <QObject>
 #include <QPromise>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -63,6 +65,9 @@ public:
     // uploads under way finish. Paused until resumed.
     void setPaused(bool paused);
     bool isPaused() const { return paused_; }
+    // Paused, and the uploads under way end at once: their items wait in the queue again and go to
+    // the same upload URLs when resumed.
+    void stopUploadsNow();
     void allowWhilePaused(const QStringList& itemIds);
     // The network or the service is back: items that waited for their retry because of them go now.
     void wayIsClear();
@@ -134,6 +139,8 @@ private:
     // The files being sent, by device and inode: a rename keeps both.
     std::multiset<std::pair<quint64, quint64>> sendingFiles_;
     QSet<QString> allowedWhilePaused_;
+    // Of each upload under way: set, it ends at once.
+    QHash<QString, std::shared_ptr<std::atomic<bool>>> stops_;
     int lanes_ = 0;  // uploads running side by side, each with what follows it
     QSet<QString> takenIds_;
     QSet<QByteArray> takenPaths_;

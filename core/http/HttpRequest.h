@@ -5,6 +5,7 @@
 #include <QPair>
 #include <QString>
 #include <QUrl>
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -30,6 +31,8 @@ struct HttpRequest {
     bool bodyCarriesCredential = false;
     // The answer's body is read and dropped (a PUT's success is its status alone).
     bool discardResponseBody = false;
+    // Set by the caller to end the exchange at once (HttpTransportError::Kind::Stopped).
+    std::shared_ptr<const std::atomic<bool>> stop;
 };
 
 }  // namespace quillmora

@@ -43,6 +43,9 @@ struct TransferState {
     curl_off_t lastSent = -1;
     std::optional<Clock::time_point> bodySentAt;
     bool answerTimedOut = false;
+    const std::atomic<bool>* stop = nullptr;
+
+    bool ended() const { return pool->cancelled() || (stop && stop->load()); }
 };
 
 size_t onWrite(char* data, size_t size, size_t count, void* user) {
@@ -70,8 +73,7 @@ size_t onRead(char* buffer, size_t size, size_t count, void* user) {
     }
     if (SendRateBudget* budget = state->options->sendBudget.get()) {
         wanted = static_cast<size_t>(budget->chunk(static_cast<qint64>(wanted)));
-        HttpConnectionPool* pool = state->pool;
-        if (!budget->wait(static_cast<qint64>(wanted), [pool] { return pool->cancelled(); })) {
+        if (!budget->wait(static_cast<qint64>(wanted), [state] { return state->ended(); })) {
             return CURL_READFUNC_ABORT;
         }
     }
@@ -100,7 +102,7 @@ size_t onRead(char* buffer, size_t size, size_t count, void* user) {
 
 int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t uploadTotal, curl_off_t uploadNow) {
     auto* state = static_cast<TransferState*>(user);
-    if (state->pool->cancelled()) {
+    if (state->ended()) {
         return 1;
     }
     if (state->file && uploadTotal > 0 && uploadNow == uploadTotal) {
@@ -202,6 +204,7 @@ HttpOutcome HttpTransfer::run(const std::shared_ptr<HttpConnectionPool>& pool,
         char errorBuffer[CURL_ERROR_SIZE] = {0};
 
         state.discardBody = request.discardResponseBody;
+        state.stop = request.stop.get();
         if (request.bodyFile) {
             state.file = request.bodyFile.get();
             state.digest = request.bodyDigest.get();
@@ -313,6 +316,8 @@ HttpOutcome HttpTransfer::run(const std::shared_ptr<HttpConnectionPool>& pool,
                                        QStringLiteral("Reading the file to upload failed"), state.fileError);
             } else if (state.bodyTooLarge) {
                 outcome.error = HttpTransportError(Kind::Other, QStringLiteral("The answer is too large"));
+            } else if (state.stop && state.stop->load()) {
+                outcome.error = HttpTransportError(Kind::Stopped, QStringLiteral("The exchange was stopped"));
             } else if (pool->cancelled()) {
                 outcome.error = HttpTransportError(Kind::Other, QStringLiteral("The exchange was cancelled"));
             } else if (code == CURLE_PEER_FAILED_VERIFICATION || code == CURLE_SSL_CACERT_BADFILE) {

@@ -17,6 +17,7 @@ public:
         Certificate,      // the server's certificate could not be verified
         ConnectionBroke,  // the connection closed before the answer came
         BadRequest,       // the request itself was unfit to send (a header with a line break); nothing went
+        Stopped,          // the caller stopped it (HttpRequest::stop)
         Other
     };
 

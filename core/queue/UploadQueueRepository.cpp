@@ -71,7 +71,8 @@ bool UploadQueueRepository::allows(UploadStatus from, UploadStatus to) {
             return to == S::Uploading || to == S::Done || to == S::AlreadyUploaded || to == S::Failed ||
                    to == S::Superseded;
         case S::Uploading:
-            return to == S::Done || to == S::Failed || to == S::Superseded;
+            // Back to Queued: the user stopped it (it goes again to the same URL).
+            return to == S::Queued || to == S::Done || to == S::Failed || to == S::Superseded;
         case S::Failed:
             return to == S::Settling || to == S::Failed || to == S::Superseded;
         case S::Done:
@@ -388,6 +389,16 @@ void UploadQueueRepository::markUploading(const QString& id) {
                                .attempts = found->attempts + 1,
                                .clearNextRetryAt = true,
                                .clearLastError = true})) {
+        write({*found});
+        Q_EMIT changed();
+    }
+}
+
+void UploadQueueRepository::markStopped(const QString& id) {
+    std::optional<UploadQueueItem> found = find(id);
+    if (found && move(*found, {.status = UploadStatus::Queued,
+                               .updatedAt = clock_->now(),
+                               .attempts = std::max(0, found->attempts - 1)})) {
         write({*found});
         Q_EMIT changed();
     }

@@ -51,6 +51,9 @@ public:
     // Failed items whose retry time has come wait for their file again; answers how many.
     int settleDueRetries();
     void markUploading(const QString& id);
+    // The user stopped its upload: it waits among the queued ones again, in its old place, with its
+    // upload URL (the next PUT replaces what this one left); the attempt does not count.
+    void markStopped(const QString& id);
     // With a target, the file version (and the content's digest, when known) is recorded in the
     // ledger in the same commit.
     void markDone(const QString& id, const std::optional<UploadTarget>& target = std::nullopt,

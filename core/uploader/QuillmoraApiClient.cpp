@@ -37,6 +37,7 @@ FailureKind failureKindOf(HttpTransportError::Kind kind) {
             return FailureKind::ConnectionBroke;
         case Kind::BodyFileFailed:
         case Kind::BadRequest:
+        case Kind::Stopped:
         case Kind::Other:
             break;
     }
@@ -265,11 +266,12 @@ QCoro::Task<void> QuillmoraApiClient::uploadLocalFile(QString apiKey, QString li
 
 QCoro::Task<void> QuillmoraApiClient::uploadOpenedFileTo(std::shared_ptr<const OpenedFile> file, QString path,
                                                          QUrl url, Progress progress,
-                                                         std::shared_ptr<ContentDigest> digest) {
+                                                         std::shared_ptr<ContentDigest> digest,
+                                                         std::shared_ptr<const std::atomic<bool>> stop) {
     const HttpClientOptions options = options_;
     refuseDowngrade(baseUrl_, url);
-    auto putting =
-        putFile(options, std::move(file), path, std::move(url), std::move(progress), std::move(digest));
+    auto putting = putFile(options, std::move(file), path, std::move(url), std::move(progress),
+                           std::move(digest), std::move(stop));
     co_await std::move(putting);
 }
 
@@ -283,7 +285,8 @@ QCoro::Task<void> QuillmoraApiClient::uploadFileToPresignedUrl(QString file, QUr
 
 QCoro::Task<void> QuillmoraApiClient::putFile(HttpClientOptions options,
                                               std::shared_ptr<const OpenedFile> file, QString path, QUrl url,
-                                              Progress progress, std::shared_ptr<ContentDigest> digest) {
+                                              Progress progress, std::shared_ptr<ContentDigest> digest,
+                                              std::shared_ptr<const std::atomic<bool>> stop) {
     const QString contentType = chooseContentType(path, url);
     if (url.scheme() != QLatin1StringView("http") && url.scheme() != QLatin1StringView("https")) {
         throw ServiceRequestError(ServiceErrorKind::Other, std::nullopt, std::nullopt,
@@ -301,6 +304,7 @@ QCoro::Task<void> QuillmoraApiClient::putFile(HttpClientOptions options,
     request.bodyFile = std::move(file);
     request.bodyDigest = std::move(digest);
     request.discardResponseBody = true;
+    request.stop = std::move(stop);
     co_await sendChecked(http, std::move(request), std::move(progress), true);
 }
 

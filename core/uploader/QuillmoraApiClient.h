@@ -40,9 +40,10 @@ public:
     QCoro::Task<void> uploadFileToPresignedUrl(QString file, QUrl url, Progress progress = {});
     // The PUT alone, of a file the caller opened and checked (the bytes come from that descriptor only),
     // to an upload URL it asked for earlier; path names it (content type).
-    // `digest`, when given, is fed with the bytes sent.
+    // `digest`, when given, is fed with the bytes sent; setting `stop` ends the PUT at once.
     QCoro::Task<void> uploadOpenedFileTo(std::shared_ptr<const OpenedFile> file, QString path, QUrl url,
-                                         Progress progress = {}, std::shared_ptr<ContentDigest> digest = {});
+                                         Progress progress = {}, std::shared_ptr<ContentDigest> digest = {},
+                                         std::shared_ptr<const std::atomic<bool>> stop = {});
 
     static std::optional<QString> contentTypeFromExtension(const QString& path);
     // The type a PUT of this file to this URL carries.
@@ -57,7 +58,8 @@ private:
     // Static, with everything it needs as values: a PUT may outlive the client that started it.
     static QCoro::Task<void> putFile(HttpClientOptions options, std::shared_ptr<const OpenedFile> file,
                                      QString path, QUrl url, Progress progress,
-                                     std::shared_ptr<ContentDigest> digest = {});
+                                     std::shared_ptr<ContentDigest> digest = {},
+                                     std::shared_ptr<const std::atomic<bool>> stop = {});
     // Opens without following a symbolic link; a FileSystemError when that fails.
     static QCoro::Task<std::shared_ptr<const OpenedFile>> openFile(QString file);
     static void refuseDowngrade(const QUrl& service, const QUrl& upload);

@@ -1238,6 +1238,56 @@ private Q_SLOTS:
         QCOMPARE(puts().size(), 4u);
     }
 
+    // "Pause now" ends the running PUT at once; the next start sends the file again, to the same URL,
+    // so the event holds one object, whole.
+    void pauseNowStopsTheRunningUploadAndStartFinishesIt() {
+        QVERIFY(start());
+        settle();
+        slowPuts(2'000'000);
+        const qint64 size = 60'000'000;
+        tree->write(QStringLiteral("watch/video.mp4"), size, 'v');
+        QTRY_VERIFY_WITH_TIMEOUT(controller->currentUpload() && controller->currentUpload()->sentBytes > 0,
+                                 15000);
+        QElapsedTimer stopping;
+        stopping.start();
+        QVERIFY(wait(controller->pauseNow()).ok());
+        QTRY_COMPARE_WITH_TIMEOUT(controller->counters().uploading, 0, 5000);
+        const qint64 stoppedAfter = stopping.elapsed();
+        qInfo("The upload stopped %lld ms after Pause now", static_cast<long long>(stoppedAfter));
+        QVERIFY2(stoppedAfter < 1000, qPrintable(QString::number(stoppedAfter)));
+        QVERIFY(!controller->isWatching());
+        QCOMPARE(controller->counters().queued, 1);
+        QCOMPARE(controller->counters().failed, 0);
+        QTest::qWait(300);
+        QCOMPARE(service->objectCount("summer-gala-2026"), 0);
+        QVERIFY(start());
+        QTRY_COMPARE_WITH_TIMEOUT(controller->counters().done, 1, 30000);
+        QCOMPARE(service->objectCount("summer-gala-2026"), 1);
+        QCOMPARE(putsOf(QStringLiteral("video.mp4"), size).size(), 1u);
+        QCOMPARE(service->requestsTo("/getuploadurl").size(), 1u);
+        for (const RecordedRequest& put : puts()) {
+            QCOMPARE(put.path, puts().front().path);  // the cut-off one too, when it was recorded
+        }
+    }
+
+    // A pause for a while ends by itself, on the steady clock; a start before it ends the wait.
+    void pauseForAWhileResumesByItself() {
+        QVERIFY(start());
+        QVERIFY(wait(controller->pauseFor(400ms)).ok());
+        QVERIFY(!controller->isWatching());
+        QVERIFY(controller->resumesAt().has_value());
+        QTRY_VERIFY_WITH_TIMEOUT(controller->isWatching(), 5000);
+        QVERIFY(!controller->resumesAt());
+        tree->write(QStringLiteral("watch/after.jpg"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(controller->counters().done, 1, 10000);
+
+        QVERIFY(wait(controller->pauseFor(300ms)).ok());
+        QVERIFY(wait(controller->pauseWatching()).ok());
+        QVERIFY(!controller->resumesAt());
+        QTest::qWait(600);
+        QVERIFY(!controller->isWatching());
+    }
+
     // Fewer uploads at once takes effect after the items under way: from then on one PUT at a time.
     void loweringUploadsAtOnceEndsTheExtraLanes() {
         AppSettings s = settings();

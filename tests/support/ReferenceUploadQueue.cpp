@@ -10,19 +10,13 @@ namespace {
 
 // Every change of state the queue allows, one pair each.
 const std::pair<UploadStatus, UploadStatus> kAllowed[] = {
-    {UploadStatus::Settling, UploadStatus::Queued},
-    {UploadStatus::Settling, UploadStatus::Failed},
-    {UploadStatus::Settling, UploadStatus::Superseded},
-    {UploadStatus::Queued, UploadStatus::Uploading},
-    {UploadStatus::Queued, UploadStatus::Done},
-    {UploadStatus::Queued, UploadStatus::AlreadyUploaded},
-    {UploadStatus::Queued, UploadStatus::Failed},
-    {UploadStatus::Queued, UploadStatus::Superseded},
-    {UploadStatus::Uploading, UploadStatus::Done},
-    {UploadStatus::Uploading, UploadStatus::Failed},
-    {UploadStatus::Uploading, UploadStatus::Superseded},
-    {UploadStatus::Failed, UploadStatus::Settling},
-    {UploadStatus::Failed, UploadStatus::Failed},
+    {UploadStatus::Settling, UploadStatus::Queued},     {UploadStatus::Settling, UploadStatus::Failed},
+    {UploadStatus::Settling, UploadStatus::Superseded}, {UploadStatus::Queued, UploadStatus::Uploading},
+    {UploadStatus::Queued, UploadStatus::Done},         {UploadStatus::Queued, UploadStatus::AlreadyUploaded},
+    {UploadStatus::Queued, UploadStatus::Failed},       {UploadStatus::Queued, UploadStatus::Superseded},
+    {UploadStatus::Uploading, UploadStatus::Queued},    {UploadStatus::Uploading, UploadStatus::Done},
+    {UploadStatus::Uploading, UploadStatus::Failed},    {UploadStatus::Uploading, UploadStatus::Superseded},
+    {UploadStatus::Failed, UploadStatus::Settling},     {UploadStatus::Failed, UploadStatus::Failed},
     {UploadStatus::Failed, UploadStatus::Superseded},
 };
 
@@ -97,6 +91,17 @@ void ReferenceUploadQueue::markUploading(const QString& id) {
                                     .attempts = items_[i].attempts + 1,
                                     .clearNextRetryAt = true,
                                     .clearLastError = true});
+    ++notifications;
+}
+
+void ReferenceUploadQueue::markStopped(const QString& id) {
+    const int i = movable(id, UploadStatus::Queued);
+    if (i < 0) {
+        return;
+    }
+    items_[i] = items_[i].copyWith({.status = UploadStatus::Queued,
+                                    .updatedAt = clock_->now(),
+                                    .attempts = std::max(0, items_[i].attempts - 1)});
     ++notifications;
 }
 

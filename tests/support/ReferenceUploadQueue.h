@@ -22,6 +22,7 @@ public:
     void markQueued(const QString& id);
     void settleDueRetries();
     void markUploading(const QString& id);
+    void markStopped(const QString& id);
     void markDone(const QString& id);
     void markFailed(const QString& id, const Failure& error);
     void retryFailedNow();

@@ -396,7 +396,7 @@ private Q_SLOTS:
                 const QString id = signatures
                                        ? QStringLiteral("%1|%2|%3").arg(path).arg(1 + number).arg(modifiedMs)
                                        : QStringLiteral("id%1").arg(number);
-                const unsigned operation = random() % 14;
+                const unsigned operation = random() % 15;
                 switch (operation) {
                     case 0:
                     case 1:
@@ -449,6 +449,10 @@ private Q_SLOTS:
                     case 12:
                         real.settleDueRetries();
                         reference.settleDueRetries();
+                        break;
+                    case 13:
+                        real.markStopped(id);
+                        reference.markStopped(id);
                         break;
                     default:
                         if (auto next = reference.nextProcessableItem()) {

@@ -383,11 +383,16 @@ std::optional<std::chrono::seconds> AppController::timeLeft() const {
     const double seconds =
         std::chrono::duration<double>(std::min<SteadyPoint::duration>(now - watchStarted_, kPaceWindow))
             .count();
-    if (bytes <= 0 || seconds <= 0) {
+    double pace = bytes > 0 && seconds > 0 ? static_cast<double>(bytes) / seconds : 0;
+    // A large file under way has finished nothing yet: its own speed of the last seconds tells more
+    // than the small ones done before it.
+    if (const std::optional<UploadProgress> running = currentUpload()) {
+        pace = std::max(pace, running->bytesPerSecond);
+    }
+    if (pace <= 0) {
         return std::nullopt;
     }
-    return std::chrono::seconds(
-        static_cast<qint64>(std::ceil(static_cast<double>(bytesLeft()) * seconds / bytes)));
+    return std::chrono::seconds(static_cast<qint64>(std::ceil(static_cast<double>(bytesLeft()) / pace)));
 }
 
 void AppController::userQuit() {

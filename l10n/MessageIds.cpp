@@ -371,6 +371,14 @@ const char* const kMessageIds[] = {
     QT_TRID_NOOP("notifyUploadedToMessage"),
     //% "1 file uploaded to %1."
     QT_TRID_NOOP("notifyUploadedToOneMessage"),
+    //% "Pause now"
+    QT_TRID_NOOP("pauseNowButton"),
+    //% "Pause for 30 min"
+    QT_TRID_NOOP("pauseForHalfHourAction"),
+    //% "Pause for 1 h"
+    QT_TRID_NOOP("pauseForHourAction"),
+    //% "Paused until %1"
+    QT_TRID_NOOP("pausedUntilState"),
 };
 // clang-format on
 

@@ -185,6 +185,10 @@ enum class MessageKey {
     changeTargetEvents,
     notifyUploadedToMessage,
     notifyUploadedToOneMessage,
+    pauseNowButton,
+    pauseForHalfHourAction,
+    pauseForHourAction,
+    pausedUntilState,
     Count
 };
 

@@ -39,6 +39,10 @@ TrayPresence::TrayPresence(AppController& controller, Localizer& localizer, QObj
     open_->setObjectName(QStringLiteral("trayOpen"));
     toggle_ = menu_->addAction(QString());
     toggle_->setObjectName(QStringLiteral("trayToggle"));
+    pauseHalfHour_ = menu_->addAction(QString());
+    pauseHalfHour_->setObjectName(QStringLiteral("trayPauseHalfHour"));
+    pauseHour_ = menu_->addAction(QString());
+    pauseHour_->setObjectName(QStringLiteral("trayPauseHour"));
     retry_ = menu_->addAction(QString());
     retry_->setObjectName(QStringLiteral("trayRetry"));
     menu_->addSeparator();
@@ -53,6 +57,12 @@ TrayPresence::TrayPresence(AppController& controller, Localizer& localizer, QObj
         } else {
             Detached::run(start(&controller_), "Starting from the tray");
         }
+    });
+    connect(pauseHalfHour_, &QAction::triggered, this, [this] {
+        Detached::run(controller_.pauseFor(std::chrono::minutes(30)), "Pausing for 30 min from the tray");
+    });
+    connect(pauseHour_, &QAction::triggered, this, [this] {
+        Detached::run(controller_.pauseFor(std::chrono::hours(1)), "Pausing for 1 h from the tray");
     });
     connect(retry_, &QAction::triggered, this,
             [this] { Detached::run(controller_.retryFailedNow(), "Retrying from the tray"); });
@@ -291,6 +301,10 @@ void TrayPresence::refresh() {
     open_->setText(l.text(MessageKey::trayOpenAction));
     toggle_->setText(l.text(controller_.isWatching() ? MessageKey::pauseButton : MessageKey::startButton));
     toggle_->setEnabled(controller_.initialized() && controller_.isSetupComplete());
+    pauseHalfHour_->setText(l.text(MessageKey::pauseForHalfHourAction));
+    pauseHour_->setText(l.text(MessageKey::pauseForHourAction));
+    pauseHalfHour_->setVisible(controller_.isWatching());
+    pauseHour_->setVisible(controller_.isWatching());
     retry_->setText(l.text(MessageKey::retryFailedButton));
     retry_->setEnabled(controller_.hasFailedUploads());
     quit_->setText(l.text(MessageKey::quitButton));

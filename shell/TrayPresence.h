@@ -73,6 +73,8 @@ private:
     QAction* safeSeparator_;
     QAction* open_;
     QAction* toggle_;
+    QAction* pauseHalfHour_;
+    QAction* pauseHour_;
     QAction* retry_;
     QAction* quit_;
     QTimer* refreshTimer_;

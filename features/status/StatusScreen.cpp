@@ -147,7 +147,15 @@ StatusScreen::StatusScreen(AppController& controller, Localizer& localizer,
     openFolderButton_ = new ActionButton(watchingCard_);
     openFolderButton_->setObjectName(QStringLiteral("openFolderButton"));
     openFolderButton_->setIcon(Symbols::icon(Symbols::kFolder, Qt::white));
-    watchingCard_->body()->addWidget(watchingAction_->centred(watchingCard_));
+    // "Pause" lets the running file finish; beside it while one runs, "Pause now" stops it at once.
+    pauseNowButton_ = new QPushButton(watchingCard_);
+    pauseNowButton_->setObjectName(QStringLiteral("pauseNowButton"));
+    auto* actionsRow = new QHBoxLayout();
+    actionsRow->addStretch();
+    actionsRow->addWidget(watchingAction_);
+    actionsRow->addWidget(pauseNowButton_);
+    actionsRow->addStretch();
+    watchingCard_->body()->addLayout(actionsRow);
     // Below the action: why, or where the photos come from.
     auto* whereRow = new QHBoxLayout();
     whereRow->addWidget(watchingDetail_, 1);
@@ -217,6 +225,8 @@ StatusScreen::StatusScreen(AppController& controller, Localizer& localizer,
 
     connect(chooseFolderButton_, &QPushButton::clicked, this, &StatusScreen::chooseFolder);
     connect(watchingAction_, &QPushButton::clicked, this, &StatusScreen::toggleWatching);
+    connect(pauseNowButton_, &QPushButton::clicked, this,
+            [this] { Detached::run(controller_.pauseNow(), "Pausing now"); });
     connect(openFolderButton_, &QPushButton::clicked, this, [this] {
         const auto& folder = controller_.settings().watchFolder;
         if (folder && !QDesktopServices::openUrl(QUrl::fromLocalFile(*folder))) {
@@ -320,9 +330,15 @@ void StatusScreen::redraw() {
     const QString safe = StatusTexts::safeLine(controller_, l10n);
     watchingTitle_->setText(safe.isEmpty() ? l10n.text(MessageKey::watchingStatusTitle) : safe);
     // A pause lets the running upload finish: it says so until the upload ends.
-    watchingState_->setText(l10n.text(StatusTexts::watchingStateKey(
-        watching, folderGone, failing, counters.uploading > 0, waiting.has_value())));
+    const std::optional<QDateTime>& resumesAt = controller_.resumesAt();
+    watchingState_->setText(
+        !watching && resumesAt && counters.uploading == 0
+            ? l10n.text(MessageKey::pausedUntilState).arg(resumesAt->toString(QStringLiteral("HH:mm")))
+            : l10n.text(StatusTexts::watchingStateKey(watching, folderGone, failing, counters.uploading > 0,
+                                                      waiting.has_value())));
     watchingAction_->setText(l10n.text(watching ? MessageKey::pauseButton : MessageKey::startButton));
+    pauseNowButton_->setText(l10n.text(MessageKey::pauseNowButton));
+    pauseNowButton_->setVisible(counters.uploading > 0);
     openFolderButton_->setText(l10n.text(MessageKey::openFolderButton));
     openFolderButton_->setVisible(controller_.settings().watchFolder.has_value() && !folderGone &&
                                   lastError != QString(controller_errors::kWatchFolderMissing));

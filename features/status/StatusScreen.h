@@ -70,6 +70,7 @@ private:
     QLabel* otherKindsLine_;
     ActionButton* watchingAction_;
     ActionButton* openFolderButton_;
+    QPushButton* pauseNowButton_;
     // Ticks once a second while a retry countdown is shown.
     QTimer* countdownTimer_;
     Card* setupCard_;

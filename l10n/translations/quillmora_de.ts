@@ -727,5 +727,21 @@
         <source>1 file uploaded to %1.</source>
         <translation>1 Datei nach %1 hochgeladen.</translation>
     </message>
+    <message id="pauseNowButton">
+        <source>Pause now</source>
+        <translation>Sofort pausieren</translation>
+    </message>
+    <message id="pauseForHalfHourAction">
+        <source>Pause for 30 min</source>
+        <translation>30 Min. pausieren</translation>
+    </message>
+    <message id="pauseForHourAction">
+        <source>Pause for 1 h</source>
+        <translation>1 Std. pausieren</translation>
+    </message>
+    <message id="pausedUntilState">
+        <source>Paused until %1</source>
+        <translation>Pausiert bis %1</translation>
+    </message>
 </context>
 </TS>

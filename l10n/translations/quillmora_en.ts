@@ -727,5 +727,21 @@
         <source>1 file uploaded to %1.</source>
         <translation>1 file uploaded to %1.</translation>
     </message>
+    <message id="pauseNowButton">
+        <source>Pause now</source>
+        <translation>Pause now</translation>
+    </message>
+    <message id="pauseForHalfHourAction">
+        <source>Pause for 30 min</source>
+        <translation>Pause for 30 min</translation>
+    </message>
+    <message id="pauseForHourAction">
+        <source>Pause for 1 h</source>
+        <translation>Pause for 1 h</translation>
+    </message>
+    <message id="pausedUntilState">
+        <source>Paused until %1</source>
+        <translation>Paused until %1</translation>
+    </message>
 </context>
 </TS>

@@ -867,9 +867,24 @@ private Q_SLOTS:
         QVERIFY2(totals.startsWith(de ? QStringLiteral("Noch 2 Dateien hochzuladen, ")
                                       : QStringLiteral("2 files still to upload, ")),
                  qPrintable(totals));
+        // The whole queue's time at the running file's pace, not at that of the small file done before.
+        const QString safe = screen->findChild<QLabel*>(QStringLiteral("watchingTitle"))->text();
+        QVERIFY2(QRegularExpression(de ? QStringLiteral("^3 Dateien ausstehend · etwa \\d+ s$")
+                                       : QStringLiteral("^3 files to go · about \\d+ s$"))
+                     .match(safe)
+                     .hasMatch(),
+                 qPrintable(safe));
         Screenshots::save(fixture.app.get(), QStringLiteral("status_all_states_%1").arg(language));
-        QVERIFY(wait(controller.pauseWatching()).ok());
-        fixture.app.reset();  // closing mid-upload
+        // "Pause now" beside "Pause" while a file goes: the upload stops, the file waits in the queue.
+        auto* pauseNow = screen->findChild<QPushButton*>(QStringLiteral("pauseNowButton"));
+        QVERIFY(pauseNow->isVisible());
+        QTest::mouseClick(pauseNow, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(controller.counters().uploading, 0, 5000);
+        QVERIFY(!controller.isWatching());
+        QCOMPARE(controller.counters().queued, 2);
+        screen->redraw();
+        QVERIFY(!pauseNow->isVisible());
+        fixture.app.reset();
     }
 
     void dataSizes_data() {

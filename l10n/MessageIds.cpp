@@ -379,6 +379,8 @@ const char* const kMessageIds[] = {
     QT_TRID_NOOP("pauseForHourAction"),
     //% "Paused until %1"
     QT_TRID_NOOP("pausedUntilState"),
+    //% "What is in the way: your network or the service."
+    QT_TRID_NOOP("unreachableWhereDetail"),
 };
 // clang-format on
 

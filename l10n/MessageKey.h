@@ -189,6 +189,7 @@ enum class MessageKey {
     pauseForHalfHourAction,
     pauseForHourAction,
     pausedUntilState,
+    unreachableWhereDetail,
     Count
 };
 

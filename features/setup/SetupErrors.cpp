@@ -48,7 +48,9 @@ QString SetupErrors::friendlyFetchEventsError(const std::exception_ptr& failure,
         }
         if (error.kind() == ServiceErrorKind::ConnectFailed ||
             error.kind() == ServiceErrorKind::ConnectTimedOut) {
-            return l10n.text(MessageKey::apiUnreachableMessage);
+            // Nothing tells which of the two is down: both are named, neither is blamed.
+            return l10n.text(MessageKey::apiUnreachableMessage) + QLatin1Char(' ') +
+                   l10n.text(MessageKey::unreachableWhereDetail);
         }
         return l10n.text(MessageKey::loadEventsFailedMessage);
     } catch (...) {

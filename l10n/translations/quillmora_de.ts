@@ -743,5 +743,9 @@
         <source>Paused until %1</source>
         <translation>Pausiert bis %1</translation>
     </message>
+    <message id="unreachableWhereDetail">
+        <source>What is in the way: your network or the service.</source>
+        <translation>Im Weg ist Ihr Netzwerk oder der Dienst.</translation>
+    </message>
 </context>
 </TS>

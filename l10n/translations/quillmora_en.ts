@@ -743,5 +743,9 @@
         <source>Paused until %1</source>
         <translation>Paused until %1</translation>
     </message>
+    <message id="unreachableWhereDetail">
+        <source>What is in the way: your network or the service.</source>
+        <translation>What is in the way: your network or the service.</translation>
+    </message>
 </context>
 </TS>

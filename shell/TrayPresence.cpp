@@ -78,7 +78,7 @@ TrayPresence::TrayPresence(AppController& controller, Localizer& localizer, QObj
     connect(&controller_, &AppController::changed, refreshTimer_, qOverload<>(&QTimer::start));
     connect(&localizer_, &Localizer::changed, this, &TrayPresence::refresh);
     connect(&ThemeNotifier::instance(), &ThemeNotifier::schemeChanged, this, [this] {
-        markColour_ = QColor();  // drawn again in the scheme's colours
+        markShown_.reset();  // drawn again in the scheme's colours
         refresh();
     });
     refresh();
@@ -100,7 +100,7 @@ void TrayPresence::setAvailable(bool available) {
             }
         });
     }
-    markColour_ = QColor();
+    markShown_.reset();
     refresh();  // the icon is drawn before it is shown
     if (icon_) {
         icon_->setVisible(available_);
@@ -109,7 +109,7 @@ void TrayPresence::setAvailable(bool available) {
 
 void TrayPresence::setBaseIcon(const QIcon& icon) {
     base_ = icon;
-    markColour_ = QColor();  // drawn again
+    markShown_.reset();  // drawn again
     refresh();
 }
 
@@ -254,17 +254,80 @@ std::optional<MessageKey> TrayPresence::blockingProblem() const {
     return std::nullopt;
 }
 
-QColor TrayPresence::stateColour() const {
+TrayPresence::Mark TrayPresence::mark() const {
     if (!controller_.isWatching()) {
-        return Theme::stopped();
+        return Mark::Paused;
     }
     if (controller_.retryWait()) {
-        return Theme::queued();
+        return Mark::Waiting;
     }
     if (controller_.latestUploadFailed() || controller_.watchFolderGone()) {
-        return Theme::failed();
+        return Mark::Failed;
     }
-    return controller_.counters().uploading > 0 ? Theme::uploading() : Theme::watching();
+    return controller_.counters().uploading > 0 ? Mark::Uploading : Mark::AllSafe;
+}
+
+QColor TrayPresence::colourOf(Mark mark) {
+    switch (mark) {
+        case Mark::Paused:
+            return Theme::stopped();
+        case Mark::Waiting:
+            return Theme::queued();
+        case Mark::Failed:
+            return Theme::failed();
+        case Mark::Uploading:
+            return Theme::uploading();
+        case Mark::AllSafe:
+            break;
+    }
+    return Theme::watching();
+}
+
+QColor TrayPresence::stateColour() const {
+    return colourOf(mark());
+}
+
+QPixmap TrayPresence::markedIcon(const QIcon& base, Mark mark) {
+    QPixmap pixmap = base.pixmap(64, 64);
+    if (pixmap.isNull()) {
+        pixmap = QPixmap(64, 64);
+        pixmap.fill(Qt::black);
+    }
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF badge(28, 28, 34, 34);
+    painter.setPen(QPen(Qt::white, 3));
+    painter.setBrush(colourOf(mark));
+    painter.drawEllipse(badge);
+    // The glyph in white, drawn as strokes: legible at 16 px, where a font's letters blur.
+    painter.setPen(QPen(Qt::white, 4.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    const QPointF c = badge.center();
+    switch (mark) {
+        case Mark::AllSafe:
+            painter.drawPolyline(QPolygonF{c + QPointF(-8, 0), c + QPointF(-2.5, 6), c + QPointF(8.5, -6)});
+            break;
+        case Mark::Uploading:
+            painter.drawLine(c + QPointF(0, 9), c + QPointF(0, -8));
+            painter.drawPolyline(QPolygonF{c + QPointF(-7, -1), c + QPointF(0, -8), c + QPointF(7, -1)});
+            break;
+        case Mark::Paused:
+            painter.drawLine(c + QPointF(-4.5, -8), c + QPointF(-4.5, 8));
+            painter.drawLine(c + QPointF(4.5, -8), c + QPointF(4.5, 8));
+            break;
+        case Mark::Waiting:
+            painter.setPen(QPen(Qt::white, 3.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            painter.drawEllipse(c, 10, 10);
+            painter.drawPolyline(QPolygonF{c + QPointF(0, -6), c, c + QPointF(5, 3)});
+            break;
+        case Mark::Failed:
+            painter.drawLine(c + QPointF(0, -9), c + QPointF(0, 3));
+            painter.setPen(QPen(Qt::white, 5.5, Qt::SolidLine, Qt::RoundCap));
+            painter.drawPoint(c + QPointF(0, 9));
+            break;
+    }
+    painter.end();
+    return pixmap;
 }
 
 QString TrayPresence::toolTip() const {
@@ -311,22 +374,10 @@ void TrayPresence::refresh() {
     if (!icon_) {
         return;
     }
-    const QColor colour = stateColour();
-    if (colour != markColour_) {
-        // The icon with a dot in the state's colour in its lower right corner.
-        markColour_ = colour;
-        QPixmap pixmap = base_.pixmap(64, 64);
-        if (pixmap.isNull()) {
-            pixmap = QPixmap(64, 64);
-            pixmap.fill(Qt::black);
-        }
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(Qt::white, 4));
-        painter.setBrush(colour);
-        painter.drawEllipse(QRectF(34, 34, 28, 28));
-        painter.end();
-        icon_->setIcon(QIcon(pixmap));
+    const Mark now = mark();
+    if (now != markShown_) {
+        markShown_ = now;
+        icon_->setIcon(QIcon(markedIcon(base_, now)));
     }
     icon_->setToolTip(toolTip());
 }

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QIcon>
 #include <QObject>
+#include <QPixmap>
 #include <QSet>
 #include <chrono>
 #include <memory>
@@ -45,8 +46,15 @@ public:
 
     QMenu* menu() const { return menu_; }
     QString toolTip() const;
+    // The state as the icon's mark shows it, by shape as well as by colour (for those who cannot tell
+    // the colours apart): a check, an arrow up, pause bars, a clock, "!".
+    enum class Mark { AllSafe, Uploading, Paused, Waiting, Failed };
+    Mark mark() const;
     // The mark's colour: what the status screen's card shows.
     QColor stateColour() const;
+    static QColor colourOf(Mark mark);
+    // The icon with the mark in its lower right corner.
+    static QPixmap markedIcon(const QIcon& base, Mark mark);
 
 Q_SIGNALS:
     void openRequested();
@@ -78,7 +86,7 @@ private:
     QAction* retry_;
     QAction* quit_;
     QTimer* refreshTimer_;
-    QColor markColour_;  // of the icon's mark as last drawn
+    std::optional<Mark> markShown_;  // the icon's mark as last drawn
     bool baselineTaken_ = false;
     QSet<QString> toldFailed_;
     std::optional<MessageKey> toldProblem_;

@@ -3,9 +3,11 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -82,6 +84,47 @@ private Q_SLOTS:
     }
 
     // The tray menu drives the app as the window does, in the user's language; its mark follows the state.
+    // Each state has a shape of its own, not a colour only: drawn in grey, no two marks look alike.
+    void trayMarksDifferByShape() {
+        using Mark = TrayPresence::Mark;
+        const QList<Mark> marks{Mark::AllSafe, Mark::Uploading, Mark::Paused, Mark::Waiting, Mark::Failed};
+        QPixmap plain(64, 64);
+        plain.fill(QColor(0x30, 0x30, 0x30));
+        const QIcon base(plain);
+        QImage strip(64 * marks.size(), 64, QImage::Format_ARGB32);
+        strip.fill(Qt::transparent);
+        QPainter painter(&strip);
+        QList<QImage> greys;
+        for (qsizetype i = 0; i < marks.size(); ++i) {
+            const QPixmap icon = TrayPresence::markedIcon(base, marks[i]);
+            painter.drawPixmap(static_cast<int>(64 * i), 0, icon);
+            // Only what is white in the badge: the glyph.
+            QImage glyph = icon.toImage().copy(28, 28, 34, 34).convertToFormat(QImage::Format_Grayscale8);
+            for (int y = 0; y < glyph.height(); ++y) {
+                uchar* line = glyph.scanLine(y);
+                for (int x = 0; x < glyph.width(); ++x) {
+                    line[x] = line[x] > 200 ? 255 : 0;
+                }
+            }
+            greys << glyph;
+        }
+        painter.end();
+        const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+        QDir().mkpath(folder);
+        strip.save(folder + QStringLiteral("/tray_marks.png"));
+        for (qsizetype i = 0; i < greys.size(); ++i) {
+            for (qsizetype j = i + 1; j < greys.size(); ++j) {
+                int differing = 0;
+                for (int y = 0; y < greys[i].height(); ++y) {
+                    for (int x = 0; x < greys[i].width(); ++x) {
+                        differing += greys[i].pixel(x, y) != greys[j].pixel(x, y) ? 1 : 0;
+                    }
+                }
+                QVERIFY2(differing > 40, qPrintable(QStringLiteral("marks %1 and %2").arg(i).arg(j)));
+            }
+        }
+    }
+
     void trayMenuStartsPausesRetriesAndQuits() {
         TempTree tree;
         AppFixture fixture({QStringLiteral("de")});
@@ -96,11 +139,15 @@ private Q_SLOTS:
         QCOMPARE(action("trayToggle")->text(), QStringLiteral("Starten"));
         QVERIFY(!action("trayRetry")->isEnabled());
         QCOMPARE(tray.stateColour(), Theme::stopped());
+        QCOMPARE(tray.mark(), TrayPresence::Mark::Paused);
 
         action("trayToggle")->trigger();
         QTRY_VERIFY(fixture.app->controller().isWatching());
         QTRY_COMPARE(action("trayToggle")->text(), QStringLiteral("Pausieren"));
         QCOMPARE(tray.stateColour(), Theme::watching());
+        QCOMPARE(tray.mark(), TrayPresence::Mark::AllSafe);
+        QVERIFY(action("trayPauseHalfHour")->isVisible());
+        QCOMPARE(action("trayPauseHour")->text(), QStringLiteral("1 Std. pausieren"));
         QVERIFY2(tray.toolTip().endsWith(QStringLiteral("Überwacht")), qPrintable(tray.toolTip()));
 
         UploadQueueRepository& queue = fixture.app->controller().queue();
@@ -115,6 +162,7 @@ private Q_SLOTS:
         queue.markFailed(id, Failure{FailureKind::Other, std::nullopt, QStringLiteral("boom")});
         QTRY_VERIFY(action("trayRetry")->isEnabled());
         QCOMPARE(tray.stateColour(), Theme::failed());
+        QCOMPARE(tray.mark(), TrayPresence::Mark::Failed);
         action("trayRetry")->trigger();
         QVERIFY(!fixture.app->controller().hasFailedUploads());
 

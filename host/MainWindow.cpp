@@ -13,6 +13,7 @@
 #include <QSettings>
 #include <QStyle>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <cstdio>
 #include <exception>
 #include <functional>
@@ -67,9 +68,20 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui_(std::make_uni
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
             move(screen->availableGeometry().center() - rect().center());
         }
-    } else {
-        fitToScreen();
     }
+    // At a large scale factor even the first size can exceed the screen.
+    fitToScreen();
+    // A screen unplugged or rearranged may leave the window off every screen that is left.
+    const auto refit = [this] { QTimer::singleShot(0, this, &MainWindow::fitToScreen); };
+    connect(qApp, &QGuiApplication::screenRemoved, this, refit);
+    connect(qApp, &QGuiApplication::primaryScreenChanged, this, refit);
+    const auto follow = [this, refit](QScreen* screen) {
+        connect(screen, &QScreen::availableGeometryChanged, this, refit);
+    };
+    for (QScreen* screen : QGuiApplication::screens()) {
+        follow(screen);
+    }
+    connect(qApp, &QGuiApplication::screenAdded, this, follow);
 #ifdef QUILLMORA_ICON_RESOURCE
     // The same artwork as the installed theme icon, without the theme lookup (10 ms of each start).
     QIcon icon;
@@ -141,16 +153,45 @@ void MainWindow::fitToScreen() {
     if (!screen) {
         return;
     }
-    // The window manager's title bar sits above the client area; leave room for it.
-    const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
-    const QRect area = screen->availableGeometry().adjusted(0, titleBar, 0, 0);
+    // The window manager's frame (title bar, borders) sits around the client area: the one it drew,
+    // once it did, else room for a usual one.
+    const QRect frame = frameGeometry();
+    const QRect client = geometry();
+    const QMargins margins =
+        frame != client
+            ? QMargins(client.left() - frame.left(), client.top() - frame.top(),
+                       frame.right() - client.right(), frame.bottom() - client.bottom())
+            : QMargins(kFrameBorder, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this),
+                       kFrameBorder, kFrameBorder);
+    const QRect area = screen->availableGeometry() - margins;
     QRect fitted = geometry();
     fitted.setSize(fitted.size().boundedTo(area.size()).expandedTo(minimumSizeHint()).boundedTo(area.size()));
-    fitted.moveLeft(std::clamp(fitted.left(), area.left(), area.right() - fitted.width() + 1));
-    fitted.moveTop(std::clamp(fitted.top(), area.top(), area.bottom() - fitted.height() + 1));
+    // Larger than the area only by its minimum size: its top left corner in sight, the rest as it may.
+    fitted.moveLeft(std::max(area.left(), std::min(fitted.left(), area.right() - fitted.width() + 1)));
+    fitted.moveTop(std::max(area.top(), std::min(fitted.top(), area.bottom() - fitted.height() + 1)));
     if (fitted != geometry()) {
         setGeometry(fitted);
     }
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (framed_) {
+        return;
+    }
+    // The window manager frames the window a moment after it shows, and only then is the frame's size
+    // known (Qt tells of it by no event): the window is fitted again once it is, or after a second.
+    framed_ = true;
+    auto* look = new QTimer(this);
+    look->setInterval(50);
+    connect(look, &QTimer::timeout, this, [this, look, tries = 0]() mutable {
+        if (frameGeometry() != geometry() || ++tries >= 20) {
+            look->deleteLater();
+            look->stop();
+            fitToScreen();
+        }
+    });
+    look->start();
 }
 
 void MainWindow::bringToFront() {

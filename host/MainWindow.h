@@ -27,10 +27,13 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     // Beside the preferences, in the host's own settings file.
     static constexpr const char* kGeometryKey = "window/geometry";
+    // A window manager's border, as room is left for it before the real one is known.
+    static constexpr int kFrameBorder = 4;
 
     void registerGeneratedPlugins();
     void fitToScreen();
@@ -44,6 +47,7 @@ private:
     // Set once the user chose to quit: the close that quitting sends to the window is then let through
     // instead of hiding it to the tray (which would cancel the quit).
     bool quitting_ = false;
+    bool framed_ = false;  // fitted again in the window manager's frame, after the first show
 };
 
 }  // namespace quillmora

@@ -12,7 +12,7 @@ PACKAGES=(
   libcurl4-openssl-dev curl libxxhash-dev
   libcpp-httplib-dev libssl-dev openssl nghttp2-proxy
   fonts-material-design-icons-iconfont fonts-dejavu-core fonttools
-  xvfb xauth x11-apps x11-utils imagemagick xdotool libx11-dev libxcb-damage0-dev dunst trayer
+  xvfb xauth x11-apps x11-utils imagemagick xdotool libx11-dev libxcb-damage0-dev dunst trayer openbox
   clang libclang-rt-14-dev bc
 )
 
@@ -31,5 +31,26 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+# Runs apt-get; while another package manager (an unattended upgrade, a second terminal) holds its
+# lock, waits for it (up to 15 min), saying so once, instead of failing.
+apt_get() {
+  local said="" out=""
+  for _ in $(seq 1 180); do
+    if out="$($SUDO apt-get -o DPkg::Lock::Timeout=5 "$@" 2>&1)"; then
+      return 0
+    fi
+    if ! grep -q "Could not get lock\|Unable to lock\|Unable to acquire the dpkg frontend lock" <<<"$out"; then
+      echo "$out" >&2
+      return 1
+    fi
+    if [ -z "$said" ]; then
+      echo "Another package manager is running; waiting for it to finish..."
+      said=1
+    fi
+    sleep 5
+  done
+  echo "$out" >&2
+  return 1
+}
+apt_get update -qq
+apt_get install -y -qq --no-install-recommends "${missing[@]}"

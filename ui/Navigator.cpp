@@ -1,6 +1,7 @@
 #include "ui/Navigator.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QShortcut>
 
 #include "ui/AppBar.h"
@@ -8,28 +9,19 @@
 namespace quillmora {
 
 Navigator::Navigator(QWidget* parent) : QStackedWidget(parent) {
-    // The keys every desktop uses for "back".
-    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::ALT | Qt::Key_Left)}) {
-        auto* back = new QShortcut(keys, this);
-        back->setContext(Qt::WidgetWithChildrenShortcut);
-        back->setEnabled(false);
-        connect(back, &QShortcut::activated, this, [this] {
-            // An open drop-down list belongs to the page, so its Escape arrives here: it closes the list
-            // alone.
-            if (QWidget* popup = QApplication::activePopupWidget()) {
-                popup->close();
-                return;
-            }
+    // Alt+Left, as every desktop uses it for "back". Escape is no shortcut but a key the page's widgets
+    // did not take (keyPressEvent): a shortcut would see it too while an open drop-down list closes on
+    // it, and leave the page with the list.
+    backKey_ = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), this);
+    backKey_->setContext(Qt::WidgetWithChildrenShortcut);
+    backKey_->setEnabled(false);
+    connect(backKey_, &QShortcut::activated, this, [this] {
+        if (!QApplication::activePopupWidget()) {
             pop();
-        });
-        backKeys_ << back;
-    }
-    // Only on pushed pages: on the first one the keys stay with its widgets (Escape closes the drawer).
-    connect(this, &QStackedWidget::currentChanged, this, [this] {
-        for (QShortcut* back : std::as_const(backKeys_)) {
-            back->setEnabled(count() > 1);
         }
     });
+    // Only on pushed pages.
+    connect(this, &QStackedWidget::currentChanged, this, [this] { backKey_->setEnabled(count() > 1); });
 }
 
 namespace {
@@ -83,6 +75,16 @@ void Navigator::pop() {
         return;
     }
     forcePop();
+}
+
+void Navigator::keyPressEvent(QKeyEvent* event) {
+    // Only on pushed pages: on the first one Escape stays with its widgets (it closes the drawer).
+    if (event->matches(QKeySequence::Cancel) && count() > 1) {
+        event->accept();
+        pop();
+        return;
+    }
+    QStackedWidget::keyPressEvent(event);
 }
 
 void Navigator::forcePop() {

@@ -27,8 +27,11 @@ public:
     QWidget* top() const { return currentWidget(); }
     int depth() const { return count(); }
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
-    QList<QShortcut*> backKeys_;  // Escape and Alt+Left
+    QShortcut* backKey_;  // Alt+Left
     QHash<QWidget*, std::function<bool()>> leaveGuards_;
 };
 

@@ -138,24 +138,6 @@ private Q_SLOTS:
         Screenshots::save(fixture->app.get(), QStringLiteral("setup_unreachable_en"));
     }
 
-    // Nothing answers at all: the text names both what may be down, the network and the service.
-    void anUnreachableServiceNamesTheNetworkOrTheService_data() {
-        QTest::addColumn<QString>("language");
-        QTest::addColumn<QString>("named");
-        QTest::newRow("en") << "en" << "your network or the service";
-        QTest::newRow("de") << "de" << "Ihr Netzwerk oder der Dienst";
-    }
-    void anUnreachableServiceNamesTheNetworkOrTheService() {
-        QFETCH(QString, language);
-        QFETCH(QString, named);
-        service->stop();
-        SetupScreen* form = open(withKey(), language);
-        QVERIFY(form);
-        QTRY_VERIFY_WITH_TIMEOUT(form->formError().has_value(), 15000);
-        QVERIFY2(form->formError()->contains(named), qPrintable(*form->formError()));
-        Screenshots::save(fixture->app.get(), QStringLiteral("setup_no_answer_%1").arg(language));
-    }
-
     // A key the service refuses is still the user's change: it stays, and leaving asks.
     void aRefusedKeyKeepsTheChangesUnsaved() {
         StandInRule refused;
@@ -701,8 +683,8 @@ private Q_SLOTS:
                                             {}});
         SetupScreen* form = qobject_cast<SetupSettingsPage*>(fixture->app->navigator().top())->form();
         QTRY_VERIFY(!form->loadingEvents());
-        QCOMPARE(errorLine(form),
-                 QStringLiteral("Fehler: Keine Verbindung zur API. Bitte Internetverbindung prüfen."));
+        QCOMPARE(errorLine(form), QStringLiteral("Fehler: Keine Verbindung zur API. Bitte Internetverbindung "
+                                                 "prüfen. Im Weg ist Ihr Netzwerk oder der Dienst."));
         Screenshots::save(fixture->app.get(), QStringLiteral("setup_error_de"));
     }
 

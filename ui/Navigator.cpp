@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QShortcut>
 
 #include "ui/AppBar.h"
@@ -39,8 +40,14 @@ bool isInAppBar(const QWidget* widget) {
 }  // namespace
 
 void Navigator::push(QWidget* page) {
+    // Back on the page below, the keyboard returns to the control that opened this one.
+    openers_.insert(page, QApplication::focusWidget());
     addWidget(page);
     setCurrentWidget(page);
+    focusFirstField(page);
+}
+
+void Navigator::focusFirstField(QWidget* page) {
     // The first field in the page's tab order takes the keyboard, as in any dialog.
     for (QWidget* next = page->nextInFocusChain(); next && next != page; next = next->nextInFocusChain()) {
         if (page->isAncestorOf(next) && next->isEnabled() && next->isVisible() &&
@@ -93,9 +100,15 @@ void Navigator::forcePop() {
     }
     QWidget* page = currentWidget();
     leaveGuards_.remove(page);
+    const QPointer<QWidget> opener = openers_.take(page);
     removeWidget(page);
     page->deleteLater();
     setCurrentIndex(count() - 1);
+    if (opener && opener->isVisible() && opener->isEnabled() && currentWidget()->isAncestorOf(opener)) {
+        opener->setFocus(Qt::OtherFocusReason);
+    } else {
+        focusFirstField(currentWidget());
+    }
 }
 
 }  // namespace quillmora

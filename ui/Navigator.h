@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QStackedWidget>
 #include <functional>
 
@@ -27,12 +28,17 @@ public:
     QWidget* top() const { return currentWidget(); }
     int depth() const { return count(); }
 
+private:
+    static void focusFirstField(QWidget* page);
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QShortcut* backKey_;  // Alt+Left
     QHash<QWidget*, std::function<bool()>> leaveGuards_;
+    // Of each pushed page, the control that had the keyboard when it opened.
+    QHash<QWidget*, QPointer<QWidget>> openers_;
 };
 
 }  // namespace quillmora

@@ -153,6 +153,34 @@ private Q_SLOTS:
         QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget() != choose);
     }
 
+    // Pages opened with the mouse put the keyboard on their first control; Alt+Left and Tab work.
+    void pagesOpenedWithTheMouseHaveTheFocus() {
+        auto* home = find<QWidget>("setupAction");
+        QTRY_VERIFY_WITH_TIMEOUT(home && home->isVisible(), 10000);  // the stored state is in
+        auto* menu = find<QWidget>("menuButton");
+        QVERIFY(menu);
+        click(menu);
+        auto* settings = find<QWidget>("drawerSettingsEntry");
+        QTRY_VERIFY_WITH_TIMEOUT(settings->isVisible(), 5000);
+        QTest::qWait(400);  // the drawer slides in
+        click(settings);
+        QTRY_VERIFY_WITH_TIMEOUT(navigator()->count() == 2, 5000);
+        QWidget* page = navigator()->currentWidget();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            QApplication::focusWidget() && page->isAncestorOf(QApplication::focusWidget()), 5000);
+        auto* uploads = find<QWidget>("uploadOptionsEntry");
+        click(uploads);
+        QTRY_VERIFY_WITH_TIMEOUT(navigator()->count() == 3, 5000);
+        QWidget* options = navigator()->currentWidget();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            QApplication::focusWidget() && options->isAncestorOf(QApplication::focusWidget()), 5000);
+        press(QStringLiteral("alt+Left"));
+        QTRY_COMPARE_WITH_TIMEOUT(navigator()->count(), 2, 5000);
+        // Back where it was opened from.
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), uploads, 5000);
+        Screenshots::save(window.get(), QStringLiteral("wm_settings_focus"));
+    }
+
     // At any scale factor the whole window, title bar included, is on the screen.
     void theWholeWindowIsOnScreen() {
         QTest::qWait(500);  // the window manager places and decorates it

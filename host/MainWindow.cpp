@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -122,6 +123,14 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui_(std::make_uni
             app_->home().openSettings();
         }
     });
+    exportList_ = new QAction(this);
+    exportList_->setObjectName(QStringLiteral("actionExportList"));
+    ui_->menuFile->insertAction(ui_->actionSettings, exportList_);
+    connect(exportList_, &QAction::triggered, this, [this] {
+        if (app_->controller().initialized()) {
+            app_->home().exportList();
+        }
+    });
     connect(&app_->localizer(), &Localizer::changed, this, &MainWindow::retranslate);
     retranslate();
     // Until the settings are loaded the language is not known: no menu in the wrong one.
@@ -138,6 +147,7 @@ void MainWindow::retranslate() {
     const Localizer& l = app_->localizer();
     ui_->menuFile->setTitle(l.text(MessageKey::fileMenuTitle));
     ui_->actionSettings->setText(l.text(MessageKey::settingsMenuAction));
+    exportList_->setText(l.text(MessageKey::exportListButton));
     ui_->actionQuit->setText(l.text(MessageKey::quitMenuAction));
 }
 

@@ -44,6 +44,7 @@ private:
     std::unique_ptr<Ui::MainWindow> ui_;
     PlatformRegistry registry_;
     class QuillmoraApp* app_ = nullptr;
+    class QAction* exportList_ = nullptr;
     // Set once the user chose to quit: the close that quitting sends to the window is then let through
     // instead of hiding it to the tray (which would cancel the quit).
     bool quitting_ = false;

@@ -381,6 +381,32 @@ const char* const kMessageIds[] = {
     QT_TRID_NOOP("pausedUntilState"),
     //% "What is in the way: your network or the service."
     QT_TRID_NOOP("unreachableWhereDetail"),
+    //% "Export list of uploads…"
+    QT_TRID_NOOP("exportListButton"),
+    //% "Export the list of uploads"
+    QT_TRID_NOOP("exportListTitle"),
+    //% "%1 files listed in %2"
+    QT_TRID_NOOP("listExportedMessage"),
+    //% "1 file listed in %1"
+    QT_TRID_NOOP("listExportedOneMessage"),
+    //% "The list could not be saved: %1"
+    QT_TRID_NOOP("listExportFailed"),
+    //% "Name"
+    QT_TRID_NOOP("csvNameHeader"),
+    //% "Folder"
+    QT_TRID_NOOP("csvFolderHeader"),
+    //% "Size (bytes)"
+    QT_TRID_NOOP("csvSizeHeader"),
+    //% "Content digest"
+    QT_TRID_NOOP("csvDigestHeader"),
+    //% "Event"
+    QT_TRID_NOOP("csvEventHeader"),
+    //% "Album"
+    QT_TRID_NOOP("csvAlbumHeader"),
+    //% "State"
+    QT_TRID_NOOP("csvStateHeader"),
+    //% "Time"
+    QT_TRID_NOOP("csvTimeHeader"),
 };
 // clang-format on
 

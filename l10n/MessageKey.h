@@ -190,6 +190,19 @@ enum class MessageKey {
     pauseForHourAction,
     pausedUntilState,
     unreachableWhereDetail,
+    exportListButton,
+    exportListTitle,
+    listExportedMessage,
+    listExportedOneMessage,
+    listExportFailed,
+    csvNameHeader,
+    csvFolderHeader,
+    csvSizeHeader,
+    csvDigestHeader,
+    csvEventHeader,
+    csvAlbumHeader,
+    csvStateHeader,
+    csvTimeHeader,
     Count
 };
 

@@ -167,6 +167,10 @@ void HomeScreen::openSettings() {
     context_.navigator.push(new SettingsPage(context_));
 }
 
+void HomeScreen::exportList() {
+    ActivityPage::exportList(context_, this);
+}
+
 void HomeScreen::startInitialize() {
     states_->setCurrentWidget(loading_);
     QPointer<HomeScreen> self(this);

@@ -24,6 +24,8 @@ public:
     explicit HomeScreen(PageContext context, QWidget* parent = nullptr);
 
     void openSettings();
+    // "Export list of uploads…": asks where, then writes it.
+    void exportList();
     Drawer* drawer() const { return drawer_; }
     StatusScreen* statusScreen() const { return statusScreen_; }
 

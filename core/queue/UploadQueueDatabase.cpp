@@ -644,6 +644,62 @@ UploadQueueDatabase::Prepared UploadQueueDatabase::prepare(const QString& path, 
     return prepared;
 }
 
+bool UploadQueueDatabase::forEachListed(const QString& attachName,
+                                        const std::function<void(const ListedItem&)>& visit, QString* error) {
+    const QString name = newConnectionName();
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setConnectOptions(
+            QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+        db.setDatabaseName(attachName);
+        if (db.open()) {
+            QSqlQuery rows(db);
+            rows.setForwardOnly(true);
+            // The ledger holds the digest of what arrived, by file version and target.
+            ok = rows.exec(QStringLiteral(
+                "SELECT i.file_name, i.path, i.size, i.status, i.updated_us, i.link_id, i.link_title, "
+                "i.album_id, i.album_title, l.content_digest FROM items i LEFT JOIN ledger l "
+                "ON l.local_path = i.local_path AND l.link_id = i.link_id "
+                "AND l.album_id = IFNULL(i.album_id, '') AND l.size = i.size AND l.modified_ms = "
+                "i.modified_ms "
+                "AND i.status IN (2, 6) WHERE i.status <> 4 ORDER BY i.seq"));
+            while (ok && rows.next()) {
+                ListedItem item;
+                item.fileName = rows.value(0).toString();
+                item.path = rows.value(1).toString();
+                item.sizeBytes = rows.value(2).toLongLong();
+                item.status = static_cast<UploadStatus>(rows.value(3).toInt());
+                item.updatedAt = TimePoint(std::chrono::microseconds(rows.value(4).toLongLong()));
+                if (!rows.value(5).isNull()) {
+                    UploadDestination destination;
+                    destination.target.linkId = rows.value(5).toString();
+                    if (!rows.value(6).isNull()) {
+                        destination.linkTitle = rows.value(6).toString();
+                    }
+                    if (!rows.value(7).isNull() && !rows.value(7).toString().isEmpty()) {
+                        destination.target.albumId = rows.value(7).toString();
+                    }
+                    if (!rows.value(8).isNull()) {
+                        destination.albumTitle = rows.value(8).toString();
+                    }
+                    item.destination = destination;
+                }
+                item.digest = rows.value(9).toByteArray();
+                visit(item);
+            }
+            if (!ok && error) {
+                *error = rows.lastError().text();
+            }
+            db.close();
+        } else if (error) {
+            *error = db.lastError().text();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
 UploadQueueDatabase::UploadQueueDatabase(const QString& path) : path_(path) {
     if (path_.isEmpty()) {
         static QAtomicInteger<quint64> counter;

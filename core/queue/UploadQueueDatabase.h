@@ -100,6 +100,22 @@ public:
     bool mergeFrom(const QString& otherPath, TimePoint now);
     bool mergeInto(const QString& otherPath, TimePoint now);
 
+    // A row of the list of uploads: an item as its user reads it, with its content's digest once it
+    // arrived.
+    struct ListedItem {
+        QString fileName;
+        QString path;
+        qint64 sizeBytes = 0;
+        UploadStatus status = UploadStatus::Queued;
+        TimePoint updatedAt;
+        std::optional<UploadDestination> destination;
+        QByteArray digest;
+    };
+    // Every item but the replaced versions, in the order they came, through a read-only connection of
+    // its own to the database of that attachName: for any thread. False when it could not be read.
+    static bool forEachListed(const QString& attachName, const std::function<void(const ListedItem&)>& visit,
+                              QString* error = nullptr);
+
     // Point reads and ordered reads on the indexes. A read that fails answers as if nothing were there,
     // and is logged.
     std::optional<UploadQueueItem> find(const QString& id) const;

@@ -590,6 +590,10 @@ QList<UploadQueueItem> UploadQueueRepository::nextQueuedItems(int count) const {
     return next;
 }
 
+QString UploadQueueRepository::listSource() const {
+    return db_->attachName();
+}
+
 QList<UploadQueueItem> UploadQueueRepository::recentItems() const {
     QList<UploadQueueItem> recent;
     db_->forEach(

@@ -122,6 +122,8 @@ public:
     // The first `count` queued items in queue order (what comes after the running upload).
     QList<UploadQueueItem> nextQueuedItems(int count) const;
     QList<UploadQueueItem> recentItems() const;
+    // Where another connection reads the queue as it is now (UploadQueueDatabase::forEachListed).
+    QString listSource() const;
     // The most recently changed failed items, newest first (at most kRecentItemsLimit).
     QList<UploadQueueItem> recentFailedItems() const;
     // The first `limit` items waiting for their file to stop changing, oldest first.

@@ -22,8 +22,10 @@
 
 #include "app/ActivityLog.h"
 #include "app/AppController.h"
+#include "app/UploadListExport.h"
 #include "common/Detached.h"
 #include "features/settings/PageFrame.h"
+#include "features/status/StatusTexts.h"
 #include "l10n/Localizer.h"
 #include "ui/AppBar.h"
 
@@ -56,8 +58,11 @@ ActivityPage::ActivityPage(PageContext context, QWidget* parent)
     save_->setObjectName(QStringLiteral("saveLogButton"));
     openFolder_ = new QPushButton(this);
     openFolder_->setObjectName(QStringLiteral("openLogFolderButton"));
+    exportList_ = new QPushButton(this);
+    exportList_->setObjectName(QStringLiteral("exportListButton"));
     actions->addWidget(copy_);
     actions->addWidget(save_);
+    actions->addWidget(exportList_);
     actions->addStretch();
     actions->addWidget(openFolder_);
     body->addLayout(actions);
@@ -81,6 +86,7 @@ ActivityPage::ActivityPage(PageContext context, QWidget* parent)
     });
     connect(save_, &QPushButton::clicked, this, &ActivityPage::chooseSaveFile);
     connect(openFolder_, &QPushButton::clicked, this, &ActivityPage::openFolder);
+    connect(exportList_, &QPushButton::clicked, this, [this] { exportList(context_, this); });
     if (ActivityLog* log = context_.controller.activityLog()) {
         connect(log, &ActivityLog::recorded, this, &ActivityPage::addRecorded);
     }
@@ -169,6 +175,7 @@ void ActivityPage::retranslate() {
     copy_->setText(l.text(MessageKey::copyLogButton));
     save_->setText(l.text(MessageKey::saveLogButton));
     openFolder_->setText(l.text(MessageKey::openFolderButton));
+    exportList_->setText(l.text(MessageKey::exportListButton));
     if (loaded_) {
         showLines();  // the dates in the language's form
     }
@@ -199,6 +206,50 @@ QCoro::Task<void> ActivityPage::saveTo(QString path) {
     }
     showMessage(problem.isEmpty() ? l.text(MessageKey::logSavedMessage).arg(QDir::toNativeSeparators(path))
                                   : l.text(MessageKey::logSaveFailed).arg(problem));
+}
+
+namespace {
+
+// `owner` gone meanwhile (the app ending), nothing is said.
+QCoro::Task<void> writeList(PageContext context, QPointer<QWidget> owner, QString path) {
+    const Localizer& l = context.localizer;
+    UploadListExport::Words words;
+    words.headers = {l.text(MessageKey::csvNameHeader),  l.text(MessageKey::csvFolderHeader),
+                     l.text(MessageKey::csvSizeHeader),  l.text(MessageKey::csvDigestHeader),
+                     l.text(MessageKey::csvEventHeader), l.text(MessageKey::csvAlbumHeader),
+                     l.text(MessageKey::csvStateHeader), l.text(MessageKey::csvTimeHeader)};
+    for (std::size_t status = 0; status < words.states.size(); ++status) {
+        words.states[status] = StatusTexts::stateName(static_cast<UploadStatus>(status), l.l10n());
+    }
+    auto writing = UploadListExport::write(context.controller.queue().listSource(), path, words);
+    const UploadListExport::Outcome outcome = co_await std::move(writing);
+    if (!owner) {
+        co_return;
+    }
+    const QString where = QDir::toNativeSeparators(path);
+    context.showMessage(outcome.problem ? l.text(MessageKey::listExportFailed).arg(*outcome.problem)
+                        : outcome.files == 1
+                            ? l.text(MessageKey::listExportedOneMessage).arg(where)
+                            : l.text(MessageKey::listExportedMessage).arg(outcome.files).arg(where));
+}
+
+}  // namespace
+
+void ActivityPage::exportList(const PageContext& context, QWidget* parent) {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString name = QStringLiteral("uploads-%1.csv").arg(QDate::currentDate().toString(Qt::ISODate));
+    auto* dialog = new QFileDialog(parent, context.localizer.text(MessageKey::exportListTitle),
+                                   QDir(documents.isEmpty() ? QDir::homePath() : documents).filePath(name));
+    dialog->setObjectName(QStringLiteral("exportListDialog"));
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setDefaultSuffix(QStringLiteral("csv"));
+    dialog->setNameFilter(QStringLiteral("CSV (*.csv)"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &QFileDialog::fileSelected, parent,
+                     [context, owner = QPointer<QWidget>(parent->window())](const QString& path) {
+                         Detached::run(writeList(context, owner, path), "Exporting the list of uploads");
+                     });
+    dialog->open();
 }
 
 void ActivityPage::openFolder() {

@@ -26,6 +26,8 @@ public:
 
     // One line of the file as the page shows it: its stamp in local time, in the language's form.
     static QString shownLine(const QString& line, const QLocale& locale);
+    // Asks where, then writes the list of uploads there (also from the File menu); says how it went.
+    static void exportList(const PageContext& context, QWidget* parent);
     // What the page shows, newest first.
     QString text() const;
     // Writes what the page shows to `path` on a worker; the message says how it went.
@@ -46,6 +48,7 @@ private:
     QPushButton* copy_;
     QPushButton* save_;
     QPushButton* openFolder_;
+    QPushButton* exportList_;
     QStringList lines_;    // oldest first, as stamped in the file
     QStringList arrived_;  // recorded while the file was being read
     bool loaded_ = false;

@@ -747,5 +747,57 @@
         <source>What is in the way: your network or the service.</source>
         <translation>Im Weg ist Ihr Netzwerk oder der Dienst.</translation>
     </message>
+    <message id="exportListButton">
+        <source>Export list of uploads…</source>
+        <translation>Liste der Uploads exportieren…</translation>
+    </message>
+    <message id="exportListTitle">
+        <source>Export the list of uploads</source>
+        <translation>Liste der Uploads exportieren</translation>
+    </message>
+    <message id="listExportedMessage">
+        <source>%1 files listed in %2</source>
+        <translation>%1 Dateien in %2 aufgeführt</translation>
+    </message>
+    <message id="listExportedOneMessage">
+        <source>1 file listed in %1</source>
+        <translation>1 Datei in %1 aufgeführt</translation>
+    </message>
+    <message id="listExportFailed">
+        <source>The list could not be saved: %1</source>
+        <translation>Die Liste konnte nicht gespeichert werden: %1</translation>
+    </message>
+    <message id="csvNameHeader">
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message id="csvFolderHeader">
+        <source>Folder</source>
+        <translation>Ordner</translation>
+    </message>
+    <message id="csvSizeHeader">
+        <source>Size (bytes)</source>
+        <translation>Größe (Bytes)</translation>
+    </message>
+    <message id="csvDigestHeader">
+        <source>Content digest</source>
+        <translation>Inhalts-Prüfsumme</translation>
+    </message>
+    <message id="csvEventHeader">
+        <source>Event</source>
+        <translation>Event</translation>
+    </message>
+    <message id="csvAlbumHeader">
+        <source>Album</source>
+        <translation>Album</translation>
+    </message>
+    <message id="csvStateHeader">
+        <source>State</source>
+        <translation>Status</translation>
+    </message>
+    <message id="csvTimeHeader">
+        <source>Time</source>
+        <translation>Zeit</translation>
+    </message>
 </context>
 </TS>

@@ -747,5 +747,57 @@
         <source>What is in the way: your network or the service.</source>
         <translation>What is in the way: your network or the service.</translation>
     </message>
+    <message id="exportListButton">
+        <source>Export list of uploads…</source>
+        <translation>Export list of uploads…</translation>
+    </message>
+    <message id="exportListTitle">
+        <source>Export the list of uploads</source>
+        <translation>Export the list of uploads</translation>
+    </message>
+    <message id="listExportedMessage">
+        <source>%1 files listed in %2</source>
+        <translation>%1 files listed in %2</translation>
+    </message>
+    <message id="listExportedOneMessage">
+        <source>1 file listed in %1</source>
+        <translation>1 file listed in %1</translation>
+    </message>
+    <message id="listExportFailed">
+        <source>The list could not be saved: %1</source>
+        <translation>The list could not be saved: %1</translation>
+    </message>
+    <message id="csvNameHeader">
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message id="csvFolderHeader">
+        <source>Folder</source>
+        <translation>Folder</translation>
+    </message>
+    <message id="csvSizeHeader">
+        <source>Size (bytes)</source>
+        <translation>Size (bytes)</translation>
+    </message>
+    <message id="csvDigestHeader">
+        <source>Content digest</source>
+        <translation>Content digest</translation>
+    </message>
+    <message id="csvEventHeader">
+        <source>Event</source>
+        <translation>Event</translation>
+    </message>
+    <message id="csvAlbumHeader">
+        <source>Album</source>
+        <translation>Album</translation>
+    </message>
+    <message id="csvStateHeader">
+        <source>State</source>
+        <translation>State</translation>
+    </message>
+    <message id="csvTimeHeader">
+        <source>Time</source>
+        <translation>Time</translation>
+    </message>
 </context>
 </TS>

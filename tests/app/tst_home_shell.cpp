@@ -4,6 +4,8 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -717,6 +719,66 @@ private Q_SLOTS:
         QFile file(saved);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(file.readAll()), view->toPlainText());
+    }
+
+    // "Export list of uploads…" writes every file of the queue, in the user's language, with the digest
+    // of what arrived; a name that starts like a formula stays a text in a spreadsheet.
+    void exportedListHoldsEveryFile_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<QString>("done");
+        QTest::newRow("en") << "en"
+                            << "Name,Folder,Size (bytes),Content digest,Event,Album,State,Time"
+                            << "Done";
+        QTest::newRow("de") << "de"
+                            << "Name,Ordner,Größe (Bytes),Inhalts-Prüfsumme,Event,Album,Status,Zeit"
+                            << "Erledigt";
+    }
+    void exportedListHoldsEveryFile() {
+        QFETCH(QString, language);
+        QFETCH(QString, header);
+        QFETCH(QString, done);
+        AppFixture fixture({language});
+        QVERIFY(fixture.startAndWait());
+        UploadQueueRepository& queue = fixture.app->controller().queue();
+        const UploadDestination gala{UploadTarget{QStringLiteral("gala"), QStringLiteral("party")},
+                                     QStringLiteral("Summer Gala"), QStringLiteral("Party, late")};
+        queue.enqueue(QStringLiteral("/p/a.jpg|10|1"), QStringLiteral("/p/a.jpg"), QStringLiteral("a.jpg"),
+                      10, 1, {}, gala, UploadStatus::Queued);
+        queue.markUploading(QStringLiteral("/p/a.jpg|10|1"));
+        queue.markDone(QStringLiteral("/p/a.jpg|10|1"), gala.target, QByteArray::fromHex("c0ffee"));
+        queue.enqueue(QStringLiteral("/p/=1+2.jpg|20|1"), QStringLiteral("/p/=1+2.jpg"),
+                      QStringLiteral("=1+2.jpg"), 20, 1, {}, gala, UploadStatus::Queued);
+        queue.enqueue(QStringLiteral("/p/b.jpg|5|1"), QStringLiteral("/p/b.jpg"), QStringLiteral("b.jpg"), 5,
+                      1);
+        queue.enqueue(QStringLiteral("/p/b.jpg|6|2"), QStringLiteral("/p/b.jpg"), QStringLiteral("b.jpg"), 6,
+                      2);
+        QCoreApplication::processEvents();  // the writes of this turn are committed
+
+        TempTree tree;
+        const QString path = tree.filePath(QStringLiteral("list.csv"));
+        fixture.app->home().exportList();
+        QFileDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = fixture.app->findChild<QFileDialog*>(QStringLiteral("exportListDialog"))));
+        dialog->selectFile(path);
+        QMetaObject::invokeMethod(dialog, "accept");
+        QTRY_VERIFY(QFileInfo::exists(path));
+        auto* message = fixture.app->findChild<QLabel*>(QStringLiteral("transientMessage"));
+        QTRY_VERIFY(message && message->text().startsWith(QStringLiteral("3 ")));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+        const QStringList lines =
+            QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 4);  // the replaced version of b.jpg is no file of its own
+        QCOMPARE(lines[0], header);
+        QVERIFY2(lines[1].startsWith(
+                     QStringLiteral("a.jpg,/p,10,c0ffee,Summer Gala,\"Party, late\",%1,").arg(done)),
+                 qPrintable(lines[1]));
+        QVERIFY2(lines[2].startsWith(QStringLiteral("\"'=1+2.jpg\",/p,20,,Summer Gala")),
+                 qPrintable(lines[2]));
+        QVERIFY2(lines[3].startsWith(QStringLiteral("b.jpg,/p,6,,,,")), qPrintable(lines[3]));
     }
 
     // The desktop switching between light and dark while the app is open recolours what is open, the

@@ -33,11 +33,11 @@ sleep 0.5
 cat <<INFO
 
   Demo: a stand-in of the QuillMora service runs on 127.0.0.1:$port.
-  1. Open the setup (drawer > Settings > Setup, or "Setup" on the start page).
-  2. API key: demo-key   then "Load events", pick an event and, if you like, an album.
-  3. Choose a folder, save, go back and press Start.
+  1. Press "Setup" on the start page (or the menu > Settings > Setup).
+  2. Enter the key demo-key, press "Load events", pick the event and, if you like, an album.
+  3. "Choose folder": the folder to watch. Then press "Save and start".
   4. Drop photos (.jpg .jpeg .png .svg) or videos (.mp4 .mov) into that folder.
-  Uploaded files appear in: $store/<event>/<album>
+  What you upload lands in: $store/<event>/<album or _event>
 
 INFO
 "$build/bin/quillmora-folder-uploader"

@@ -3,9 +3,11 @@
 # as on a desktop: its icon sits in the tray, its menu opens from there, and a start at launch that
 # is refused (the folder is gone) reaches the notification server. Screenshots of both. Then, watching:
 # closing the window hides it to the tray, a second launch brings it back, and Ctrl+Q quits the app.
-#   tray_and_notification.sh APP SEED SHOTS CLOSE_WINDOW
+# With the stand-in of the service answering, a burst of photos goes and the notification names the
+# event; the tray menu's first line then says they are at QuillMora.
+#   tray_and_notification.sh APP SEED SHOTS CLOSE_WINDOW STAND_IN
 set -euo pipefail
-app="$1"; seed="$2"; shots="$3"; close_window="$4"
+app="$1"; seed="$2"; shots="$3"; close_window="$4"; standin="$5"
 
 if [ "${INSIDE_XVFB:-}" != 1 ]; then
     # A display and a session bus of its own, so the notification server answers this app only.
@@ -92,7 +94,10 @@ echo "PASS: icon in the tray, its menu opens, the refused start reached the noti
 # Watching now: the window closed goes to the tray, comes back, and Ctrl+Q still quits.
 kill "$app_pid"
 wait "$app_pid" 2>/dev/null || true
-mkdir -p "$work/watch"
+mkdir -p "$work/watch" "$work/store"
+# The test build's service address.
+"$standin" --port 18765 --store "$work/store" >"$work/standin.log" 2>&1 &
+pids+=($!)
 "$seed" --start-at-launch "$work/watch" demo-key summer-gala-2026 party en
 "$app" >"$work/app.log" 2>&1 &
 app_pid=$!
@@ -105,7 +110,22 @@ for _ in $(seq 1 100); do
     sleep 0.1
 done
 [ -n "$wid" ] || fail "no window while watching"
+sleep 3  # the first pass records what is there
+# Whole JPEGs: the readiness check reads their structure.
+for n in 1 2 3; do convert -size 1200x900 "gradient:red-blue" -rotate $((n * 30)) "$work/IMG_000$n.jpg" && mv "$work/IMG_000$n.jpg" "$work/watch/"; done
+for _ in $(seq 1 200); do
+    grep -q 'files uploaded to' "$work/notify.log" && break
+    sleep 0.1
+done
+grep -q 'string "3 files uploaded to summer-gala-2026 › party."' "$work/notify.log" ||
+    { grep -A8 Notify "$work/notify.log" | tail -n 30; tail -n 20 "$work/standin.log"; fail "no notification names where the burst went"; }
+sleep 0.5
+import -window root "$shots/tray_notification_uploaded.png"
+xdotool mousemove --window "$icon" $((width / 2)) $((height / 2)) click 3 || true
 sleep 1
+import -window root "$shots/tray_menu_safe_line.png"
+xdotool key Escape
+echo "PASS: a burst went, the notification names the event"
 "$close_window" "$wid"
 for _ in $(seq 1 50); do
     [ -z "$(window)" ] && break

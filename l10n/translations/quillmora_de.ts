@@ -373,7 +373,7 @@
     </message>
     <message id="startAtLaunchOption">
         <source>Start watching when the app starts</source>
-        <translation>Beim Start der App sofort beobachten</translation>
+        <translation>Beim Start der App sofort überwachen</translation>
     </message>
     <message id="startWithSessionOption">
         <source>Open the app when I log in</source>
@@ -413,7 +413,7 @@
     </message>
     <message id="watchingFolderGoneState">
         <source>Watching — the folder is missing</source>
-        <translation>Beobachtet — der Ordner fehlt</translation>
+        <translation>Überwacht — der Ordner fehlt</translation>
     </message>
     <message id="notifyProblemTitle">
         <source>Uploads are held up</source>
@@ -517,7 +517,7 @@
     </message>
     <message id="trayStillWatchingTitle">
         <source>Still watching</source>
-        <translation>Beobachtet weiter</translation>
+        <translation>Überwacht weiter</translation>
     </message>
     <message id="quitConfirmTextOne">
         <source>1 file is still waiting or uploading. It will resume at the next start.</source>

@@ -24,6 +24,7 @@ public:
     CURL* acquire();
     void release(CURL* handle);
     CURLSH* share() const { return cache_->handle(); }
+    HttpSharedCache& cache() const { return *cache_; }
 
     // Once set, running exchanges stop at their next progress callback.
     void cancel() { cancelled_ = true; }

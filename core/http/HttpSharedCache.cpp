@@ -1,6 +1,11 @@
 #include "http/HttpSharedCache.h"
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <algorithm>
 
 namespace quillmora {
 
@@ -23,6 +28,35 @@ HttpSharedCache::~HttpSharedCache() {
         // The pools that used it cleaned up their handles first.
         curl_share_cleanup(share_);
     }
+}
+
+void HttpSharedCache::addSocket(int socket) {
+    const std::lock_guard lock(socketsMutex_);
+    sockets_.push_back(socket);
+}
+
+void HttpSharedCache::removeSocket(int socket) {
+    const std::lock_guard lock(socketsMutex_);
+    std::erase(sockets_, socket);
+}
+
+int HttpSharedCache::socketAtLocalPort(int port) {
+    const std::lock_guard lock(socketsMutex_);
+    for (const int socket : sockets_) {
+        sockaddr_storage address{};
+        socklen_t length = sizeof(address);
+        if (getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            continue;
+        }
+        const int local =
+            address.ss_family == AF_INET6  ? ntohs(reinterpret_cast<const sockaddr_in6*>(&address)->sin6_port)
+            : address.ss_family == AF_INET ? ntohs(reinterpret_cast<const sockaddr_in*>(&address)->sin_port)
+                                           : -1;
+        if (local == port) {
+            return socket;
+        }
+    }
+    return -1;
 }
 
 CURLSH* HttpSharedCache::handle() {

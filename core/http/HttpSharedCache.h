@@ -1,6 +1,7 @@
 #pragma once
 
 #include <mutex>
+#include <vector>
 
 typedef void CURLSH;
 
@@ -22,12 +23,21 @@ public:
     // The lock libcurl takes around one kind of shared data (a curl_lock_data value).
     std::mutex& lockFor(int data) { return locks_[static_cast<unsigned>(data) % kLockKinds]; }
 
+    // The sockets of the connections, so that a transfer finds its own (by its local port) and asks how
+    // much of what it wrote the peer has yet to acknowledge. Thread-safe.
+    void addSocket(int socket);
+    void removeSocket(int socket);
+    // -1 when no socket's local end has this port.
+    int socketAtLocalPort(int port);
+
 private:
     static constexpr unsigned kLockKinds = 8;  // more than curl_lock_data has
 
     std::once_flag made_;
     CURLSH* share_ = nullptr;
     std::mutex locks_[kLockKinds];
+    std::mutex socketsMutex_;
+    std::vector<int> sockets_;
 };
 
 }  // namespace quillmora

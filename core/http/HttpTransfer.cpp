@@ -1,6 +1,11 @@
 #include "http/HttpTransfer.h"
 
 #include <curl/curl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+#if defined(__linux__)
+#include <linux/sockios.h>
+#endif
 
 #include <algorithm>
 
@@ -44,6 +49,8 @@ struct TransferState {
     std::optional<Clock::time_point> bodySentAt;
     bool answerTimedOut = false;
     const std::atomic<bool>* stop = nullptr;
+    // The connection's socket, once the request is about to go on it: -1 when not known.
+    int socket = -1;
 
     bool ended() const { return pool->cancelled() || (stop && stop->load()); }
 };
@@ -100,6 +107,39 @@ size_t onRead(char* buffer, size_t size, size_t count, void* user) {
     return static_cast<size_t>(got);
 }
 
+int onSocketMade(void* cache, curl_socket_t socket, curlsocktype purpose) {
+    if (purpose == CURLSOCKTYPE_IPCXN) {
+        static_cast<HttpSharedCache*>(cache)->addSocket(socket);
+    }
+    return CURL_SOCKOPT_OK;
+}
+
+int onSocketClosing(void* cache, curl_socket_t socket) {
+    static_cast<HttpSharedCache*>(cache)->removeSocket(socket);
+    return ::close(socket);
+}
+
+int onRequestReady(void* user, char*, char*, int, int localPort) {
+    auto* state = static_cast<TransferState*>(user);
+    state->socket = state->pool->cache().socketAtLocalPort(localPort);
+    return CURL_PREREQFUNC_OK;
+}
+
+// Of the body's bytes written to the socket, those the peer acknowledged: what sits in the socket's
+// send queue has not arrived. A stalled peer would otherwise look as if the whole body had gone.
+curl_off_t acknowledged(const TransferState& state, curl_off_t written) {
+#if defined(__linux__)
+    int unacknowledged = 0;
+    if (state.socket < 0 || ioctl(state.socket, SIOCOUTQ, &unacknowledged) != 0) {
+        return written;
+    }
+    return std::max<curl_off_t>(0, written - unacknowledged);
+#else
+    (void)state;
+    return written;
+#endif
+}
+
 int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t uploadTotal, curl_off_t uploadNow) {
     auto* state = static_cast<TransferState*>(user);
     if (state->ended()) {
@@ -114,12 +154,14 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t uploadTotal, curl_
             return 1;
         }
     }
-    if (*state->progress && uploadTotal > 0 && uploadNow != state->lastSent) {
+    if (*state->progress && uploadTotal > 0) {
         const auto now = Clock::now();
-        if (uploadNow == uploadTotal || now - state->lastProgress >= std::chrono::milliseconds(100)) {
+        const curl_off_t arrived = state->file ? acknowledged(*state, uploadNow) : uploadNow;
+        if (arrived != state->lastSent &&
+            (arrived == uploadTotal || now - state->lastProgress >= std::chrono::milliseconds(100))) {
             state->lastProgress = now;
-            state->lastSent = uploadNow;
-            (*state->progress)(uploadNow, uploadTotal);
+            state->lastSent = arrived;
+            (*state->progress)(arrived, uploadTotal);
         }
     }
     return 0;
@@ -235,6 +277,12 @@ HttpOutcome HttpTransfer::run(const std::shared_ptr<HttpConnectionPool>& pool,
         curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &onProgress);
         curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &state);
+        curl_easy_setopt(curl, CURLOPT_SOCKOPTFUNCTION, &onSocketMade);
+        curl_easy_setopt(curl, CURLOPT_SOCKOPTDATA, &pool->cache());
+        curl_easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, &onSocketClosing);
+        curl_easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, &pool->cache());
+        curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, &onRequestReady);
+        curl_easy_setopt(curl, CURLOPT_PREREQDATA, &state);
 
         // No "Accept: */*": the service's requests say nothing they do not mean.
         curl_slist* headerList = curl_slist_append(nullptr, "Accept:");

@@ -154,6 +154,9 @@ void ItemCard::showProgress(const std::optional<UploadProgress>& progress, const
     const qint64 total = std::max<qint64>(1, progress->totalBytes);
     bar_->setValue(static_cast<int>(progress->sentBytes * 1000 / total));
     const int percent = static_cast<int>(progress->sentBytes * 100 / total);
+    // A stall is waiting, not failing: the waiting colour, as a wait for the service.
+    progressLine_->setStyleSheet(progress->stalled ? QStringLiteral("color: %1;").arg(Theme::queued().name())
+                                                   : QString());
     progressLine_->setText(QStringLiteral("%1 % · ").arg(percent) +
                            StatusTexts::progressLine(progress->sentBytes, progress->totalBytes,
                                                      progress->bytesPerSecond, progress->stalled, l10n));

@@ -1270,6 +1270,34 @@ private Q_SLOTS:
         }
     }
 
+    // The service stops reading mid-body: the bar stays at what it received, not at what went into
+    // the socket, and says the upload stalled.
+    void aStalledUploadShowsWhatArrived() {
+        controller.reset();
+        StandInServer::Options options;
+        options.storeDir = tree->filePath(QStringLiteral("store")).toStdString();
+        options.receiveBufferBytes = 64 * 1024;
+        service = std::make_unique<StandInServer>(options);
+        QVERIFY(service->start() > 0);
+        lowSpeedTime = 60s;
+        makeController(settings());
+        QVERIFY(start());
+        settle();
+        StandInRule stall;
+        stall.method = "PUT";
+        stall.pathPrefix = "/upload/";
+        stall.stallAfterBytes = 2'000'000;
+        stall.stallMs = 8000;
+        service->addRule(stall);
+        tree->write(QStringLiteral("watch/clip.mp4"), 24'000'000, 'c');
+        QTRY_VERIFY_WITH_TIMEOUT(controller->currentUpload() && controller->currentUpload()->stalled, 10000);
+        const qint64 shown = controller->currentUpload()->sentBytes;
+        qInfo("Stalled after 2,000,000 bytes read: %lld shown", static_cast<long long>(shown));
+        QVERIFY2(shown <= 2'000'000 + 512 * 1024, qPrintable(QString::number(shown)));
+        QTRY_COMPARE_WITH_TIMEOUT(controller->counters().done, 1, 30000);
+        QCOMPARE(service->objectCount("summer-gala-2026"), 1);
+    }
+
     // A pause for a while ends by itself, on the steady clock; a start before it ends the wait.
     void pauseForAWhileResumesByItself() {
         QVERIFY(start());

@@ -1,6 +1,7 @@
 #include "StandInServer.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <QCryptographicHash>
 #include <QJsonDocument>
@@ -92,6 +93,13 @@ StandInServer::StandInServer(Options options)
     server_->set_write_timeout(60, 0);
     // Every kept-alive answer at once, not after Nagle waits for the client's delayed ACK (40 ms each).
     server_->set_tcp_nodelay(true);
+    if (options_.receiveBufferBytes > 0) {
+        // Set on the listening socket before it listens: the accepted ones inherit it.
+        server_->set_socket_options([bytes = options_.receiveBufferBytes](int sock) {
+            httplib::default_socket_options(sock);
+            setsockopt(sock, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof(bytes));
+        });
+    }
     installHandlers();
 }
 

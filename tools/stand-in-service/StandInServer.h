@@ -36,6 +36,9 @@ public:
         std::string eventsJson;                // the events answer; demo events when empty
         int randomErrorPercent = 0;            // share of upload-URL requests and PUTs answered with 503
         int randomDropPercent = 0;             // share of PUTs whose connection is dropped mid-body
+        // The connections' receive buffer (0: the system's): small, a body the server stops reading
+        // soon stops being acknowledged, as behind a slow link.
+        int receiveBufferBytes = 0;
     };
 
     explicit StandInServer(Options options);

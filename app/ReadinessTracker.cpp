@@ -1,6 +1,7 @@
 #include "app/ReadinessTracker.h"
 
 #include <qcoro/qcorofuture.h>
+#include <qcoro/qcorotimer.h>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QSet>
@@ -195,6 +196,12 @@ QCoro::Task<void> ReadinessTracker::round() {
     std::vector<UploadQueueItem> stable;
     std::vector<QByteArray> stablePaths;
     for (std::size_t i = 0; i < observed.size(); ++i) {
+        if (i > 0 && i % kFinishedPerTurn == 0) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+            if (!self || disposed_) {
+                co_return;
+            }
+        }
         const UploadQueueItem& item = observed[i];
         auto run = runs_.find(item.id);
         if (run == runs_.end() || !stillSettling(item)) {
@@ -218,6 +225,14 @@ QCoro::Task<void> ReadinessTracker::round() {
         co_return;
     }
     for (std::size_t i = 0; i < stable.size(); ++i) {
+        if (i > 0 && i % kFinishedPerTurn == 0) {
+            // Each one found ready is a write and a screen update: hundreds at once would hold the
+            // window, so the rest waits for the next turn of the event loop.
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+            if (!self || disposed_) {
+                co_return;
+            }
+        }
         const UploadQueueItem& item = stable[i];
         auto run = runs_.find(item.id);
         if (run == runs_.end() || !stillSettling(item)) {

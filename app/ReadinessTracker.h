@@ -25,6 +25,9 @@ class ReadinessTracker : public QObject {
 
 public:
     static constexpr int kWindow = 512;
+    // Of a round's observations, and of those found ready, this many are taken up per turn of the
+    // event loop.
+    static constexpr std::size_t kFinishedPerTurn = 32;
     // The watch folder's path as the file system has it: below it no link is followed.
     using RootSource = std::function<QByteArray()>;
 

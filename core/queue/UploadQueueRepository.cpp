@@ -327,7 +327,9 @@ void UploadQueueRepository::markQueued(const QString& id) {
         return;
     }
     if (move(*found, {.status = UploadStatus::Queued, .updatedAt = clock_->now()})) {
-        write({*found});
+        // A readiness round finds hundreds ready at once: one commit for them all, at the end of the
+        // turn. Lost in a crash, the item only settles again.
+        write({*found}, true);
         Q_EMIT changed();
     }
 }

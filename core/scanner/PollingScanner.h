@@ -83,7 +83,7 @@ private:
     // A pass's new files reach the UI thread a chunk per turn of the event loop, so that thousands of
     // them (a card imported at once) never hold the window for long.
     void postCandidates(std::shared_ptr<const std::vector<ScanCandidate>> found, std::size_t from);
-    static constexpr std::size_t kCandidatesPerTurn = 128;
+    static constexpr std::size_t kCandidatesPerTurn = 32;
     // At quit: a pass still waiting for its listing would never resume and keep its memory; let it end.
     void drainOnQuit();
     void tick();

@@ -30,6 +30,7 @@ public:
     QString stateText() const;
 
 private:
+    static void restyle(QWidget* widget, const QString& styleSheet);
     QString itemId_;
     UploadStatus status_ = UploadStatus::Queued;
     QLabel* thumb_;

@@ -428,11 +428,15 @@ void StatusScreen::redraw() {
         l10n.text(problemsOnly ? MessageKey::noProblemsMessage : MessageKey::noUploadsYetMessage));
     problemsOnly_->setText(l10n.text(MessageKey::problemsOnlyButton));
     const std::optional<UploadProgress> progress = controller_.currentUpload();
-    // Cards are made as the list first needs them and reused from then on.
-    while (itemCards_.size() < recent.size()) {
+    // Cards are made as the list first needs them and reused from then on; a few per frame, as making
+    // all twenty at once holds the window some 20 ms.
+    for (int made = 0; itemCards_.size() < recent.size() && made < kCardsMadePerRedraw; ++made) {
         auto* card = new ItemCard(this);
         itemsLayout_->addWidget(card);
         itemCards_ << card;
+    }
+    if (itemCards_.size() < recent.size()) {
+        scheduleRedraw();
     }
     for (int i = 0; i < itemCards_.size(); ++i) {
         ItemCard* card = itemCards_[i];

@@ -38,6 +38,7 @@ Q_SIGNALS:
     void message(const QString& text);
 
 private:
+    static constexpr int kCardsMadePerRedraw = 5;
     void scheduleRedraw();
     void redrawProgress();
     // Files and bytes still to go; follows the running upload's progress.

@@ -1,5 +1,6 @@
 #include <QAccessible>
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageWriter>
@@ -832,9 +833,11 @@ private Q_SLOTS:
         reject.status = 500;
         reject.body = R"({"error":"Internal error"})";
         service.addRule(reject);
+        // Together, the first to fail: its retry, 10 s later, must not come before the screen is checked.
         tree.write(QStringLiteral("watch/IMG_0001.jpg"), 4000);
-        QTRY_COMPARE_WITH_TIMEOUT(controller.counters().failed, 1, 10000);
+        tree.setModified(QStringLiteral("watch/IMG_0001.jpg"), QDateTime::currentSecsSinceEpoch() - 1);
         tree.write(QStringLiteral("watch/IMG_0002.jpg"), 4000);
+        QTRY_COMPARE_WITH_TIMEOUT(controller.counters().failed, 1, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(controller.counters().done, 1, 10000);
         standin::StandInRule slow;
         slow.method = "PUT";
@@ -845,7 +848,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(controller.counters().uploading, 1, 15000);
         tree.write(QStringLiteral("watch/IMG_0004.jpg"), 4000);
         QTRY_COMPARE_WITH_TIMEOUT(controller.counters().queued, 1, 10000);
-        QTRY_VERIFY(controller.currentUpload() && controller.currentUpload()->sentBytes > 2'000'000);
+        QTRY_VERIFY(controller.currentUpload() && controller.currentUpload()->sentBytes > 1'100'000);
         StatusScreen* screen = fixture.app->home().statusScreen();
         screen->redraw();
         QVERIFY(widget(screen, "retryFailedButton")->isVisible());

@@ -138,8 +138,10 @@ private Q_SLOTS:
         const auto stored = [this] { return storedRows(); };
         add(*queue, QStringLiteral("a.jpg"), 1, 1);
         add(*queue, QStringLiteral("b.jpg"), 1, 1);
-        queue->markQueued(QStringLiteral("/w/b.jpg|1|1"));
-        QCOMPARE(stored(), (QStringList{"a.jpg:settling", "b.jpg:queued"}));
+        queue->markQueued(QStringLiteral("/w/b.jpg|1|1"));  // found ready: it waits for the turn's end too
+        QCOMPARE(stored(), QStringList());
+        queue->markUploading(QStringLiteral("/w/b.jpg|1|1"));
+        QCOMPARE(stored(), (QStringList{"a.jpg:settling", "b.jpg:uploading"}));
         add(*queue, QStringLiteral("c.jpg"), 1, 1);
         QTRY_COMPARE(stored().size(), 3);
         QVERIFY(!queue->storageProblem());

@@ -54,7 +54,9 @@ class TestMainWindow : public QObject {
         auto asked = std::make_shared<bool>(false);
         auto* poll = new QTimer(window.get());
         connect(poll, &QTimer::timeout, poll, [poll, asked, keys, screenshot] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            // Once the window manager gave it the keyboard: a key sent before would go elsewhere.
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box && QApplication::activeWindow() == box) {
                 poll->stop();
                 poll->deleteLater();
                 *asked = true;
@@ -143,7 +145,12 @@ private Q_SLOTS:
             navigator()->currentWidget()->findChild<QPushButton*>(QStringLiteral("chooseFolderButton"));
         QVERIFY(choose);
         click(choose);
-        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QFileDialog*>(QApplication::activeModalWidget()), 5000);
+        QFileDialog* dialog = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())),
+                                 5000);
+        // Once the window manager gave it the keyboard: a key sent before would go elsewhere.
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == dialog, 5000);
+        QTest::qWait(200);
         press(QStringLiteral("Escape"));
         QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == window.get(), 5000);

@@ -40,19 +40,27 @@ void HttpSharedCache::removeSocket(int socket) {
     std::erase(sockets_, socket);
 }
 
-int HttpSharedCache::socketAtLocalPort(int port) {
+namespace {
+
+// The port of one end of a socket; -1 when it has none.
+int portOf(int socket, bool peer) {
+    sockaddr_storage address{};
+    socklen_t length = sizeof(address);
+    auto* where = reinterpret_cast<sockaddr*>(&address);
+    if ((peer ? getpeername(socket, where, &length) : getsockname(socket, where, &length)) != 0) {
+        return -1;
+    }
+    return address.ss_family == AF_INET6  ? ntohs(reinterpret_cast<const sockaddr_in6*>(&address)->sin6_port)
+           : address.ss_family == AF_INET ? ntohs(reinterpret_cast<const sockaddr_in*>(&address)->sin_port)
+                                          : -1;
+}
+
+}  // namespace
+
+int HttpSharedCache::socketBetween(int localPort, int peerPort) {
     const std::lock_guard lock(socketsMutex_);
     for (const int socket : sockets_) {
-        sockaddr_storage address{};
-        socklen_t length = sizeof(address);
-        if (getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-            continue;
-        }
-        const int local =
-            address.ss_family == AF_INET6  ? ntohs(reinterpret_cast<const sockaddr_in6*>(&address)->sin6_port)
-            : address.ss_family == AF_INET ? ntohs(reinterpret_cast<const sockaddr_in*>(&address)->sin_port)
-                                           : -1;
-        if (local == port) {
+        if (portOf(socket, false) == localPort && portOf(socket, true) == peerPort) {
             return socket;
         }
     }

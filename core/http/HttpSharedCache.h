@@ -27,8 +27,9 @@ public:
     // much of what it wrote the peer has yet to acknowledge. Thread-safe.
     void addSocket(int socket);
     void removeSocket(int socket);
-    // -1 when no socket's local end has this port.
-    int socketAtLocalPort(int port);
+    // The socket between these two ports (the kernel may give one local port to connections to other
+    // peers); -1 when there is none.
+    int socketBetween(int localPort, int peerPort);
 
 private:
     static constexpr unsigned kLockKinds = 8;  // more than curl_lock_data has

@@ -119,9 +119,9 @@ int onSocketClosing(void* cache, curl_socket_t socket) {
     return ::close(socket);
 }
 
-int onRequestReady(void* user, char*, char*, int, int localPort) {
+int onRequestReady(void* user, char*, char*, int peerPort, int localPort) {
     auto* state = static_cast<TransferState*>(user);
-    state->socket = state->pool->cache().socketAtLocalPort(localPort);
+    state->socket = state->pool->cache().socketBetween(localPort, peerPort);
     return CURL_PREREQFUNC_OK;
 }
 

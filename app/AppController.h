@@ -149,6 +149,8 @@ public:
     }
     // Queue changes that neither the queue file nor its journal took: a quit now loses them.
     bool queueChangesWouldBeLost() const { return queue_->wouldLoseChanges(); }
+    // Where the list of uploads is read from, on a worker (UploadListExport).
+    QString uploadListSource() const { return queue_->listSource(); }
     // The queue itself, for the status screen's tests and benchmark; screens use the getters above.
     UploadQueueRepository& queue() { return *queue_; }
     // A service client set up like the controller's own (the setup screen lists events with one).

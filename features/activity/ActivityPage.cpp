@@ -221,7 +221,7 @@ QCoro::Task<void> writeList(PageContext context, QPointer<QWidget> owner, QStrin
     for (std::size_t status = 0; status < words.states.size(); ++status) {
         words.states[status] = StatusTexts::stateName(static_cast<UploadStatus>(status), l.l10n());
     }
-    auto writing = UploadListExport::write(context.controller.queue().listSource(), path, words);
+    auto writing = UploadListExport::write(context.controller.uploadListSource(), path, words);
     const UploadListExport::Outcome outcome = co_await std::move(writing);
     if (!owner) {
         co_return;

@@ -43,6 +43,22 @@ void fill(const test::TempTree& tree, int files, bool whole = false) {
     }
 }
 
+// A 1 ms timer on the event loop: the longest time between two of its turns, from its making on.
+struct LoopProbe {
+    LoopProbe() {
+        timer.setInterval(1);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            longest = std::max(longest, static_cast<double>(gap.nsecsElapsed()) / 1e6);
+            gap.restart();
+        });
+        gap.start();
+        timer.start();
+    }
+    QElapsedTimer gap;
+    QTimer timer;
+    double longest = 0;
+};
+
 void measure(int files) {
     test::TempTree tree;
     tree.mkdir(QStringLiteral("watch"));
@@ -56,19 +72,9 @@ void measure(int files) {
     fixture.startAndWait();
     AppController& controller = fixture.app->controller();
 
-    // A 1 ms probe of the event loop: the longest time between two of its turns.
-    QElapsedTimer gap;
-    double longest = 0;
-    QTimer probe;
-    probe.setInterval(1);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        longest = std::max(longest, static_cast<double>(gap.nsecsElapsed()) / 1e6);
-        gap.restart();
-    });
+    LoopProbe probe;
     QElapsedTimer total;
     total.start();
-    gap.start();
-    probe.start();
     auto starting = controller.startWatching();
     QEventLoop loop;
     QTimer check;
@@ -86,7 +92,7 @@ void measure(int files) {
     std::printf(
         "%d files in the folder at Start: all %d recorded as found after %.0f ms; longest UI-thread "
         "stall %.1f ms (goal: at most 16 ms); load %s\n",
-        files, controller.skippedFileCount(), found, longest, qPrintable(bench::loadAverage()));
+        files, controller.skippedFileCount(), found, probe.longest, qPrintable(bench::loadAverage()));
 }
 
 // 100,000 new photos copied in while watching: the scanner's batches, the readiness rounds, the
@@ -114,19 +120,10 @@ void measureArrivals(int files) {
     QTimer::singleShot(1500, &loop, &QEventLoop::quit);  // the first pass records the empty folder
     loop.exec();
 
-    QElapsedTimer gap;
-    double longest = 0;
-    QTimer probe;
-    probe.setInterval(1);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        longest = std::max(longest, static_cast<double>(gap.nsecsElapsed()) / 1e6);
-        gap.restart();
-    });
+    LoopProbe probe;
     // Written from a worker, as a copy in another program would: the UI thread only sees them come.
     QElapsedTimer total;
     total.start();
-    gap.start();
-    probe.start();
     std::thread writer([&tree, files] { fill(tree, files, true); });
     QTimer check;
     check.setInterval(20);
@@ -146,7 +143,7 @@ void measureArrivals(int files) {
     std::printf(
         "%d new files while watching: all in the queue after %.0f ms; longest UI-thread stall %.1f ms "
         "(goal: at most 16 ms); load %s\n",
-        files, queued, longest, qPrintable(bench::loadAverage()));
+        files, queued, probe.longest, qPrintable(bench::loadAverage()));
 }
 
 }  // namespace

@@ -128,6 +128,16 @@ class TestUploadPipeline : public QObject {
         service->addRule(slow);
     }
 
+    // The next PUT's body stops being read after this many bytes, for 8 s.
+    void stallPutAfter(qint64 bytes) {
+        StandInRule stall;
+        stall.method = "PUT";
+        stall.pathPrefix = "/upload/";
+        stall.stallAfterBytes = bytes;
+        stall.stallMs = 8000;
+        service->addRule(stall);
+    }
+
     int countWithStatus(UploadStatus status) const {
         int count = 0;
         for (const UploadQueueItem& item : controller->recentItems()) {
@@ -1283,12 +1293,7 @@ private Q_SLOTS:
         makeController(settings());
         QVERIFY(start());
         settle();
-        StandInRule stall;
-        stall.method = "PUT";
-        stall.pathPrefix = "/upload/";
-        stall.stallAfterBytes = 2'000'000;
-        stall.stallMs = 8000;
-        service->addRule(stall);
+        stallPutAfter(2'000'000);
         tree->write(QStringLiteral("watch/clip.mp4"), 24'000'000, 'c');
         QTRY_VERIFY_WITH_TIMEOUT(controller->currentUpload() && controller->currentUpload()->stalled, 10000);
         const qint64 shown = controller->currentUpload()->sentBytes;
@@ -1347,12 +1352,7 @@ private Q_SLOTS:
         makeController(settings());
         QVERIFY(start());
         settle();
-        StandInRule stall;
-        stall.method = "PUT";
-        stall.pathPrefix = "/upload/";
-        stall.stallAfterBytes = 600'000;
-        stall.stallMs = 8000;
-        service->addRule(stall);
+        stallPutAfter(600'000);
         tree->write(QStringLiteral("watch/stuck.jpg"), 3'000'000);
         QTRY_VERIFY_WITH_TIMEOUT(controller->currentUpload() && controller->currentUpload()->sentBytes > 0,
                                  10000);

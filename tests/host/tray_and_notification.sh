@@ -112,7 +112,9 @@ done
 [ -n "$wid" ] || fail "no window while watching"
 sleep 3  # the first pass records what is there
 # Whole JPEGs: the readiness check reads their structure.
-for n in 1 2 3; do convert -size 1200x900 "gradient:red-blue" -rotate $((n * 30)) "$work/IMG_000$n.jpg" && mv "$work/IMG_000$n.jpg" "$work/watch/"; done
+# Made first, then moved in together: one burst, not three lone photos.
+for n in 1 2 3; do convert -size 1200x900 "gradient:red-blue" -rotate $((n * 30)) "$work/IMG_000$n.jpg"; done
+mv "$work"/IMG_000?.jpg "$work/watch/"
 for _ in $(seq 1 200); do
     grep -q 'files uploaded to' "$work/notify.log" && break
     sleep 0.1

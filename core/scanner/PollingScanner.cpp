@@ -250,14 +250,38 @@ void PollingScanner::post(std::function<void()> emission) {
 void PollingScanner::postCandidates(std::shared_ptr<const std::vector<ScanCandidate>> found,
                                     std::size_t from) {
     post([this, found, from] {
-        const std::size_t end = std::min(found->size(), from + kCandidatesPerTurn);
+        pendingCandidates_.emplace_back(found, from);
+        if (!draining_) {
+            emitCandidates();
+        }
+    });
+}
+
+void PollingScanner::emitCandidates() {
+    // What every pass found goes out in one line, a chunk per turn of the event loop: passes that end
+    // together (a card copied in, a pass per folder) would otherwise each send a chunk in the same turn.
+    std::size_t left = kCandidatesPerTurn;
+    while (left > 0 && !pendingCandidates_.empty()) {
+        auto& [found, from] = pendingCandidates_.front();
+        const std::size_t end = std::min(found->size(), from + left);
         for (std::size_t i = from; i < end; ++i) {
             Q_EMIT candidateFound((*found)[i]);
         }
-        if (end < found->size()) {
-            postCandidates(found, end);  // the next chunk at the next turn of the event loop
+        left -= end - from;
+        from = end;
+        if (from == found->size()) {
+            pendingCandidates_.pop_front();
         }
-    });
+    }
+    draining_ = !pendingCandidates_.empty();
+    if (draining_) {
+        // By a timer: a call posted from a posted call runs in the same turn.
+        QTimer::singleShot(0, this, [this] {
+            if (!disposed_) {
+                emitCandidates();
+            }
+        });
+    }
 }
 
 void PollingScanner::tick() {

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -83,7 +84,11 @@ private:
     // A pass's new files reach the UI thread a chunk per turn of the event loop, so that thousands of
     // them (a card imported at once) never hold the window for long.
     void postCandidates(std::shared_ptr<const std::vector<ScanCandidate>> found, std::size_t from);
+    void emitCandidates();
     static constexpr std::size_t kCandidatesPerTurn = 32;
+    // What passes found and the UI thread has not had yet, in the order found.
+    std::deque<std::pair<std::shared_ptr<const std::vector<ScanCandidate>>, std::size_t>> pendingCandidates_;
+    bool draining_ = false;
     // At quit: a pass still waiting for its listing would never resume and keep its memory; let it end.
     void drainOnQuit();
     void tick();

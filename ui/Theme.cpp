@@ -82,6 +82,12 @@ void Theme::apply(QApplication& application, std::optional<Scheme> scheme) {
     Q_EMIT ThemeNotifier::instance().schemeChanged();
 }
 
+void Theme::restyle(QWidget* widget, const QString& styleSheet) {
+    if (widget->styleSheet() != styleSheet) {
+        widget->setStyleSheet(styleSheet);
+    }
+}
+
 QWidget* Theme::onSurface(QWidget* widget) {
     widget->setProperty(kOnSurface, true);
     return widget;

@@ -37,6 +37,9 @@ public:
     // One of the app's own PNG pictures. Read as PNG outright: left to guess, Qt loads every image
     // plug-in first (some 7 ms and 250 KB of a start).
     static QImage png(const QString& path);
+    // Sets the widget's style sheet when it differs: setting one polishes the widget anew, even an equal
+    // one, and screens that redraw while a burst goes would do that every frame.
+    static void restyle(QWidget* widget, const QString& styleSheet);
 
 private:
     static inline Scheme scheme_ = Scheme::Light;

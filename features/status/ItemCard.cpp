@@ -93,14 +93,6 @@ ItemCard::ItemCard(QWidget* parent)
     progressLine_->hide();
 }
 
-void ItemCard::restyle(QWidget* widget, const QString& styleSheet) {
-    // Setting a style sheet polishes the widget anew, even an equal one: twenty cards at every redraw
-    // held the window up to 10 ms while a burst went.
-    if (widget->styleSheet() != styleSheet) {
-        widget->setStyleSheet(styleSheet);
-    }
-}
-
 void ItemCard::showItem(const UploadQueueItem& item, const AppLocalizations& l10n, bool beingWritten) {
     itemId_ = item.id;
     status_ = item.status;
@@ -112,8 +104,8 @@ void ItemCard::showItem(const UploadQueueItem& item, const AppLocalizations& l10
         waitsForTheWay ? StateLook{Symbols::kSchedule, Theme::queued()} : lookOf(item.status);
     symbol_->setText(QString(QChar(look.symbol)));
     const QString colour = QStringLiteral("color: %1;").arg(look.color.name());
-    restyle(symbol_, colour);
-    restyle(state_, colour);
+    Theme::restyle(symbol_, colour);
+    Theme::restyle(state_, colour);
     name_->setText(item.fileName);
     const bool waiting = item.status == UploadStatus::Settling || item.status == UploadStatus::Queued;
     state_->setText(beingWritten && waiting ? l10n.text(MessageKey::statusBeingWritten)
@@ -147,7 +139,7 @@ void ItemCard::showThumbnail(const QPixmap& picture, bool video) {
             thumb_->setFont(Symbols::font(32));
             thumb_->setText(QString(QChar(Symbols::kMovie)));
         }
-        restyle(thumb_, QStringLiteral("color: %1;").arg(Theme::queued().name()));
+        Theme::restyle(thumb_, QStringLiteral("color: %1;").arg(Theme::queued().name()));
         return;
     }
     thumb_->setText(QString());
@@ -165,8 +157,8 @@ void ItemCard::showProgress(const std::optional<UploadProgress>& progress, const
     bar_->setValue(static_cast<int>(progress->sentBytes * 1000 / total));
     const int percent = static_cast<int>(progress->sentBytes * 100 / total);
     // A stall is waiting, not failing: the waiting colour, as a wait for the service.
-    restyle(progressLine_,
-            progress->stalled ? QStringLiteral("color: %1;").arg(Theme::queued().name()) : QString());
+    Theme::restyle(progressLine_,
+                   progress->stalled ? QStringLiteral("color: %1;").arg(Theme::queued().name()) : QString());
     progressLine_->setText(QStringLiteral("%1 % · ").arg(percent) +
                            StatusTexts::progressLine(progress->sentBytes, progress->totalBytes,
                                                      progress->bytesPerSecond, progress->stalled, l10n));

@@ -30,7 +30,6 @@ public:
     QString stateText() const;
 
 private:
-    static void restyle(QWidget* widget, const QString& styleSheet);
     QString itemId_;
     UploadStatus status_ = UploadStatus::Queued;
     QLabel* thumb_;

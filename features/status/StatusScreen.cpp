@@ -324,9 +324,9 @@ void StatusScreen::redraw() {
                                : watching            ? Theme::watching()
                                                      : Theme::stopped();
     const QString colour = QStringLiteral("color: %1;").arg(stateColour.name());
-    watchingSymbol_->setStyleSheet(colour);
-    watchingTitle_->setStyleSheet(colour);
-    watchingState_->setStyleSheet(colour);
+    Theme::restyle(watchingSymbol_, colour);
+    Theme::restyle(watchingTitle_, colour);
+    Theme::restyle(watchingState_, colour);
     const QString safe = StatusTexts::safeLine(controller_, l10n);
     watchingTitle_->setText(safe.isEmpty() ? l10n.text(MessageKey::watchingStatusTitle) : safe);
     // A pause lets the running upload finish: it says so until the upload ends.

@@ -186,6 +186,12 @@ void WatchSession::saveNow(bool blocking) {
             return;
         }
     }
+    if (!blocking && active_ && scanner_->reportingFound()) {
+        // The record counts them as seen: it waits until they have all reached the queue, so that a
+        // crash meanwhile does not leave some neither queued nor new.
+        saveTimer_->start();
+        return;
+    }
     saveTimer_->stop();
     // Never a record of a baseline not taken yet: an empty one would make every file there new.
     std::optional<SeenFiles> files;

@@ -40,6 +40,8 @@ public:
     bool isStarted() const { return config_.has_value(); }
     bool isScanning() const { return isScanning_; }
     bool baselineDone() const { return baselineDone_; }
+    // Files a pass found that have not all been reported yet (they go a chunk per turn).
+    bool reportingFound() const { return draining_; }
     int seenCount() const { return static_cast<int>(seen_.size()); }
     // What the last pass recorded (shared, not copied, until the next pass changes it).
     SeenFiles seen() const { return seen_; }

@@ -14,6 +14,7 @@ PACKAGES=(
   fonts-material-design-icons-iconfont fonts-dejavu-core fonttools
   xvfb xauth x11-apps x11-utils imagemagick xdotool libx11-dev libxcb-damage0-dev dunst trayer openbox
   clang libclang-rt-14-dev bc
+  lftp python3
 )
 
 missing=()

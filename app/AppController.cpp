@@ -43,7 +43,7 @@ std::shared_ptr<const Clock> orSystemClock(std::shared_ptr<const Clock> clock) {
 
 AppController::AppController(AppControllerServices services, QObject* parent)
     : QObject(parent),
-      settingsRepository_(std::move(services.preferences), std::move(services.credentials)),
+      settingsRepository_(std::move(services.preferences), services.credentials),
       apiClient_(std::make_unique<QuillmoraApiClient>(
           services.apiBaseUrl.value_or(QuillmoraApiClient::defaultBaseUrl()), services.httpOptions)),
       queueClock_(orSystemClock(services.clock)),
@@ -60,6 +60,9 @@ AppController::AppController(AppControllerServices services, QObject* parent)
       activityLog_(services.activityLogPath ? std::make_shared<ActivityLog>(*services.activityLogPath)
                                             : nullptr) {
     pipeline_->setProbeInterval(services.probeInterval);
+    cameras_ = new CameraReceiver(services.credentials, services.cameraIdentityPath, this);
+    connect(cameras_, &CameraReceiver::changed, this, &AppController::notify);
+    connect(cameras_, &CameraReceiver::logLine, this, &AppController::log);
     resumeTimer_ = new QTimer(this);
     resumeTimer_->setSingleShot(true);
     connect(resumeTimer_, &QTimer::timeout, this,
@@ -127,6 +130,7 @@ QCoro::Task<void> AppController::initialize() {
     }
     settings_ = std::move(loaded);
     pipeline_->applyUploadOptions(settings_);
+    Detached::run(cameras_->apply(settings_), "Starting the camera receiver");
     Q_EMIT settingsLoaded();
     co_await std::move(restoring);
     if (!self) {
@@ -158,6 +162,7 @@ QCoro::Task<void> AppController::saveSettings(AppSettings settings) {
     QPointer<AppController> self(this);
     settings_ = settings;
     pipeline_->applyUploadOptions(settings_);
+    Detached::run(cameras_->apply(settings_), "Applying the camera receiver's settings");
     co_await settingsRepository_.save(std::move(settings));
     if (self) {
         showProblem(std::nullopt, std::nullopt);
@@ -419,6 +424,7 @@ void AppController::dispose() {
     }
     disposed_ = true;
     resumeTimer_->stop();
+    cameras_->stop();
     storage_.abandon();
     updateSleepInhibitor();  // released
     pipeline_->dispose();

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/ActivityLog.h"
+#include "app/CameraReceiver.h"
 #include "app/QueueOutlook.h"
 #include "app/QueueStorage.h"
 #include "app/SkippedFiles.h"
@@ -66,6 +67,8 @@ struct AppControllerServices {
     std::chrono::milliseconds processInterval{2000};
     // Where the queue is kept across runs; in memory only when absent.
     std::optional<QString> queueDatabasePath;
+    // Where the camera receiver's TLS certificate and key are kept; a new one each run when absent.
+    std::optional<QString> cameraIdentityPath;
     // Where the activity log is written; none when absent.
     std::optional<QString> activityLogPath;
     // Where what the scanner saw is kept between runs; every start takes a new baseline when absent.
@@ -151,6 +154,9 @@ public:
     bool queueChangesWouldBeLost() const { return queue_->wouldLoseChanges(); }
     // Where the list of uploads is read from, on a worker (UploadListExport).
     QString uploadListSource() const { return queue_->listSource(); }
+    // The built-in receiver cameras send to (the Cameras page, the status card).
+    CameraReceiver& cameraReceiver() { return *cameras_; }
+    const CameraReceiver& cameraReceiver() const { return *cameras_; }
     // The queue itself, for the status screen's tests and benchmark; screens use the getters above.
     UploadQueueRepository& queue() { return *queue_; }
     // A service client set up like the controller's own (the setup screen lists events with one).
@@ -236,6 +242,7 @@ private:
     UploadQueueRepository* queue_;
     WatchSession* watch_;
     UploadPipeline* pipeline_;
+    CameraReceiver* cameras_ = nullptr;
     bool initialized_ = false;
     AppSettings settings_ = AppSettings::defaults();
     bool isWatching_ = false;

@@ -28,6 +28,7 @@ AppControllerServices servicesFrom(const PlatformRegistry& registry,
         services.queueDatabasePath = data + QStringLiteral("/upload-queue.sqlite");
         services.activityLogPath = data + QStringLiteral("/activity.log");
         services.watchRecordPath = data + QStringLiteral("/watch-record");
+        services.cameraIdentityPath = data + QStringLiteral("/camera-receiver.pem");
     }
     if (!services.preferences) {
         services.preferences = registry.preferencesStore();

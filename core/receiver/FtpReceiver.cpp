@@ -148,7 +148,11 @@ void FtpReceiver::accept() {
         connect(session, &FtpSession::event, this, &FtpReceiver::event);
         connect(session, &FtpSession::ended, this, [this, session] {
             if (sessions_.remove(session)) {
-                Q_EMIT event(ReceiverEvent::about(ReceiverEvent::Kind::Disconnected, session->peer()));
+                ReceiverEvent ended =
+                    ReceiverEvent::about(ReceiverEvent::Kind::Disconnected, session->peer());
+                ended.user = session->user();
+                ended.probe = session->probe();
+                Q_EMIT event(ended);
                 session->deleteLater();
             }
         });

@@ -30,6 +30,9 @@ public:
     ~FtpSession() override;
 
     QHostAddress peer() const { return peer_; }
+    // The logged-in user; empty before the login.
+    QString user() const { return loggedIn_ ? user_ : QString(); }
+    bool probe() const { return probe_; }
     // Ends the session at once (the receiver stops); a file under way stays unfinished and hidden.
     void close();
 

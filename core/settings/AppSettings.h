@@ -3,6 +3,8 @@
 #include <QString>
 #include <optional>
 
+#include "settings/CameraReceiverSettings.h"
+
 namespace quillmora {
 
 // The changes copyWith accepts; a change that is absent keeps the current value.
@@ -38,6 +40,7 @@ struct AppSettings {
     int uploadLimitMbitPerSecond = 0;
     // Files uploading at the same time; more than one can fill a link with a long round trip.
     int parallelUploads = 1;
+    CameraReceiverSettings cameras;
 
     static constexpr int kMaxUploadLimitMbitPerSecond = 1000;
     static constexpr int kMaxParallelUploads = 4;

@@ -51,6 +51,41 @@ int parallelUploads(const std::optional<QString>& text) {
     return ok && value >= 1 && value <= AppSettings::kMaxParallelUploads ? value : 1;
 }
 
+int portNumber(const std::optional<QString>& text, int fallback) {
+    bool ok = false;
+    const int value = text ? text->trimmed().toInt(&ok) : fallback;
+    return ok && value >= 1 && value <= 65535 ? value : fallback;
+}
+
+CameraReceiverSettings cameraSettings(PreferencesStore& preferences) {
+    CameraReceiverSettings cameras;
+    cameras.enabled = preferences.readBool(keys::kCameraReceiverEnabled).value_or(false);
+    cameras.port = portNumber(preferences.readText(keys::kCameraReceiverPort), cameras.port);
+    cameras.address = preferences.readText(keys::kCameraReceiverAddress).value_or(QString()).trimmed();
+    for (const QString& user : preferences.readText(keys::kCameraReceiverUsers)
+                                   .value_or(QString())
+                                   .split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        if (!cameras.users.contains(user.trimmed())) {
+            cameras.users.append(user.trimmed());
+        }
+    }
+    // "50000-50099"; anything else keeps the default range.
+    const QStringList range =
+        preferences.readText(keys::kCameraReceiverPassivePorts).value_or(QString()).split(QLatin1Char('-'));
+    if (range.size() == 2) {
+        const int first = portNumber(range[0], 0);
+        const int last = portNumber(range[1], 0);
+        if (first >= 1024 && last >= first) {
+            cameras.passiveFirst = first;
+            cameras.passiveLast = last;
+        }
+    }
+    cameras.encryptionRequired =
+        preferences.readText(keys::kCameraReceiverTls).value_or(QString()) == QLatin1StringView("required");
+    cameras.folderPerCamera = preferences.readBool(keys::kCameraReceiverFolderPerCamera).value_or(false);
+    return cameras;
+}
+
 }  // namespace
 
 SettingsRepository::SettingsRepository(std::shared_ptr<PreferencesStore> preferences,
@@ -119,6 +154,7 @@ QCoro::Task<AppSettings> SettingsRepository::load() {
     settings.photosFirst = preferences->readBool(keys::kPhotosFirst).value_or(false);
     settings.uploadLimitMbitPerSecond = uploadLimit(preferences->readText(keys::kUploadLimitMbit));
     settings.parallelUploads = parallelUploads(preferences->readText(keys::kParallelUploads));
+    settings.cameras = cameraSettings(*preferences);
     keyState->shown = settings.apiKey;
     co_return settings;
 }
@@ -182,6 +218,15 @@ QCoro::Task<void> SettingsRepository::save(AppSettings settings) {
         {keys::kPhotosFirst, settings.photosFirst},
         {keys::kUploadLimitMbit, QString::number(settings.uploadLimitMbitPerSecond)},
         {keys::kParallelUploads, QString::number(settings.parallelUploads)},
+        {keys::kCameraReceiverEnabled, settings.cameras.enabled},
+        {keys::kCameraReceiverPort, QString::number(settings.cameras.port)},
+        {keys::kCameraReceiverAddress, settings.cameras.address},
+        {keys::kCameraReceiverUsers, settings.cameras.users.join(QLatin1Char(','))},
+        {keys::kCameraReceiverPassivePorts,
+         QStringLiteral("%1-%2").arg(settings.cameras.passiveFirst).arg(settings.cameras.passiveLast)},
+        {keys::kCameraReceiverTls,
+         settings.cameras.encryptionRequired ? QStringLiteral("required") : QStringLiteral("offered")},
+        {keys::kCameraReceiverFolderPerCamera, settings.cameras.folderPerCamera},
     };
     co_await preferences->writeAll(std::move(values));
 

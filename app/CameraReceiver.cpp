@@ -1,15 +1,14 @@
 #include "app/CameraReceiver.h"
 
 #include <qcoro/qcorofuture.h>
-
+#include <QCoreApplication>
 #include <QDir>
-#include <QFuture>
 #include <QNetworkInterface>
 #include <QPointer>
-#include <QPromise>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtConcurrent>
+#include <coroutine>
 
 #include "ports/CredentialStore.h"
 #include "ports/CredentialStoreError.h"
@@ -57,6 +56,26 @@ QString reasonText(ReceiverRefusal reason) {
 
 }  // namespace
 
+// Runs `work` on the receiver's thread and resumes on the UI thread once it is done.
+struct ReceiverThreadHop {
+    QObject* target;
+    std::function<void()> work;
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle) {
+        QMetaObject::invokeMethod(
+            target,
+            [work = std::move(work), handle] {
+                work();
+                // The application outlives every receiver; the resumed task checks its own.
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
+            },
+            Qt::QueuedConnection);
+    }
+    void await_resume() const noexcept {}
+};
+
 CameraReceiver::CameraReceiver(std::shared_ptr<CredentialStore> credentials,
                                std::optional<QString> identityPath, QObject* parent)
     : QObject(parent),
@@ -78,18 +97,8 @@ CameraReceiver::~CameraReceiver() {
     thread_.wait();
 }
 
-QCoro::Task<void> CameraReceiver::onReceiverThread(std::function<void()> work) {
-    auto promise = std::make_shared<QPromise<void>>();
-    QFuture<void> done = promise->future();
-    promise->start();
-    QMetaObject::invokeMethod(
-        receiver_,
-        [promise, work = std::move(work)] {
-            work();
-            promise->finish();
-        },
-        Qt::QueuedConnection);
-    co_await done;
+ReceiverThreadHop CameraReceiver::onReceiverThread(std::function<void()> work) {
+    return ReceiverThreadHop{receiver_, std::move(work)};
 }
 
 QList<QHostAddress> CameraReceiver::laptopAddresses() {
@@ -247,7 +256,8 @@ QCoro::Task<void> CameraReceiver::restart() {
     const State before = state_;
     FtpReceiver* receiver = receiver_;
     if (!settings_.enabled || settings_.address.isEmpty() || folder_.isEmpty() || settings_.users.isEmpty()) {
-        co_await onReceiverThread([receiver] { receiver->stop(); });
+        ReceiverThreadHop stopped = onReceiverThread([receiver] { receiver->stop(); });
+        co_await stopped;
         if (!current()) {
             co_return;
         }
@@ -266,12 +276,19 @@ QCoro::Task<void> CameraReceiver::restart() {
     Q_EMIT changed();
     if (!identity_) {
         const std::optional<QString> path = identityPath_;
-        std::optional<TlsIdentity> identity = co_await QtConcurrent::run(
-            [path] { return path ? TlsIdentity::loadOrCreate(*path) : TlsIdentity::create(); });
+        // Made once, however many restarts wait for it: a second one would differ from the first.
+        if (!identityJob_) {
+            identityJob_ = QtConcurrent::run(
+                [path] { return path ? TlsIdentity::loadOrCreate(*path) : TlsIdentity::create(); });
+        }
+        QFuture<std::optional<TlsIdentity>> made = *identityJob_;
+        std::optional<TlsIdentity> identity = co_await made;
         if (!self) {
             co_return;
         }
-        identity_ = std::move(identity);
+        if (!identity_) {
+            identity_ = std::move(identity);
+        }
     }
     for (const QString& user : settings_.users) {
         if (!passwords_.contains(user)) {
@@ -302,13 +319,15 @@ QCoro::Task<void> CameraReceiver::restart() {
         options.passwords.insert(user, passwords_.value(user));
     }
     auto problem = std::make_shared<std::optional<FtpReceiver::StartProblem>>();
-    co_await onReceiverThread([receiver, options, problem]() mutable {
+    // Named, not a temporary of the co_await: g++ 12 destroys such temporaries twice.
+    ReceiverThreadHop started = onReceiverThread([receiver, options, problem]() mutable {
         *problem = receiver->start(std::move(options));
         if (!*problem) {
             // Unfinished files of a day ago will not be carried on by any camera.
             ReceiverFolder(QFile::encodeName(receiver->options().folder)).removeStaleParts(24 * 3600);
         }
     });
+    co_await started;
     if (!current()) {
         co_return;
     }
@@ -335,8 +354,9 @@ QCoro::Task<FtpSelfTest::Result> CameraReceiver::testFromThisLaptop() {
     const QString password = generatePassword();
     FtpReceiver* receiver = receiver_;
     const QString path = folder->path();
-    co_await onReceiverThread(
+    ReceiverThreadHop added = onReceiverThread(
         [receiver, user, password, path] { receiver->addProbeAccount(user, password, path); });
+    co_await added;
     FtpSelfTest::Target target;
     target.address = QHostAddress(settings_.address);
     target.port = static_cast<quint16>(settings_.port);
@@ -346,7 +366,9 @@ QCoro::Task<FtpSelfTest::Result> CameraReceiver::testFromThisLaptop() {
     target.fingerprint = fingerprint();
     const FtpSelfTest::Result result = co_await FtpSelfTest::run(target);
     if (self) {
-        co_await onReceiverThread([receiver, user] { receiver->removeProbeAccount(user); });
+        ReceiverThreadHop removed =
+            onReceiverThread([receiver, user] { receiver->removeProbeAccount(user); });
+        co_await removed;
     }
     co_return result;
 }

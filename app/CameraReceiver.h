@@ -2,6 +2,7 @@
 
 #include <qcoro/qcorotask.h>
 #include <QDateTime>
+#include <QFuture>
 #include <QHash>
 #include <QHostAddress>
 #include <QList>
@@ -20,6 +21,7 @@
 namespace quillmora {
 
 class CredentialStore;
+struct ReceiverThreadHop;
 
 // The camera receiver as the app runs it: on a thread of its own (its file writes never hold the
 // window), started, restarted and stopped as the settings say, each camera's password in the
@@ -84,13 +86,14 @@ Q_SIGNALS:
 
 private:
     void onEvent(const ReceiverEvent& event);
-    QCoro::Task<void> onReceiverThread(std::function<void()> work);
+    ReceiverThreadHop onReceiverThread(std::function<void()> work);
     QCoro::Task<QString> passwordFor(QString user);
     QCoro::Task<void> restart();
 
     std::shared_ptr<CredentialStore> credentials_;
     std::optional<QString> identityPath_;
     std::optional<TlsIdentity> identity_;
+    std::optional<QFuture<std::optional<TlsIdentity>>> identityJob_;
     QThread thread_;
     FtpReceiver* receiver_;
     State state_ = State::Off;

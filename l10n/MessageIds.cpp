@@ -407,6 +407,152 @@ const char* const kMessageIds[] = {
     QT_TRID_NOOP("csvStateHeader"),
     //% "Time"
     QT_TRID_NOOP("csvTimeHeader"),
+    //% "Cameras"
+    QT_TRID_NOOP("camerasTitle"),
+    //% "Receive straight from cameras over FTP"
+    QT_TRID_NOOP("camerasSubtitle"),
+    //% "Receive photos from cameras (FTP/FTPS)"
+    QT_TRID_NOOP("cameraReceiverOption"),
+    //% "Cameras send each photo to this laptop; it lands in the watch folder and goes to QuillMora like any other."
+    QT_TRID_NOOP("cameraReceiverHint"),
+    //% "Listen on"
+    QT_TRID_NOOP("cameraAddressLabel"),
+    //% "Choose an address"
+    QT_TRID_NOOP("cameraAddressNone"),
+    //% "%1 (this laptop only)"
+    QT_TRID_NOOP("cameraAddressLoopback"),
+    //% "Port"
+    QT_TRID_NOOP("cameraPortLabel"),
+    //% "Passive ports"
+    QT_TRID_NOOP("cameraPassiveLabel"),
+    //% "Encryption"
+    QT_TRID_NOOP("cameraEncryptionLabel"),
+    //% "FTPS offered"
+    QT_TRID_NOOP("cameraEncryptionOffered"),
+    //% "FTPS required"
+    QT_TRID_NOOP("cameraEncryptionRequired"),
+    //% "A folder for each camera"
+    QT_TRID_NOOP("cameraFolderPerCameraOption"),
+    //% "Files in subfolders go only while “Include subfolders” is on in the setup."
+    QT_TRID_NOOP("cameraFolderNeedsSubfolders"),
+    //% "The receiver is off."
+    QT_TRID_NOOP("cameraStateOff"),
+    //% "Choose the address cameras send to."
+    QT_TRID_NOOP("cameraStateNoAddress"),
+    //% "Choose a watch folder in the setup first."
+    QT_TRID_NOOP("cameraStateNoFolder"),
+    //% "Add a camera to start receiving."
+    QT_TRID_NOOP("cameraStateNoCameras"),
+    //% "Starting…"
+    QT_TRID_NOOP("cameraStateStarting"),
+    //% "Listening on %1, port %2."
+    QT_TRID_NOOP("cameraStateListening"),
+    //% "Port %1 is in use by another program. Choose another port."
+    QT_TRID_NOOP("cameraStatePortInUse"),
+    //% "%1 is not an address of this laptop any more. Choose another."
+    QT_TRID_NOOP("cameraStateAddressGone"),
+    //% "Ports below 1024 need special rights. Choose a port from 1024 up."
+    QT_TRID_NOOP("cameraStateNoAccess"),
+    //% "The receiver could not start."
+    QT_TRID_NOOP("cameraStateFailed"),
+    //% "New camera"
+    QT_TRID_NOOP("cameraNameLabel"),
+    //% "Add camera"
+    QT_TRID_NOOP("cameraAddButton"),
+    //% "Use letters, digits, - and _ (up to 32), a name not taken yet."
+    QT_TRID_NOOP("cameraNameInvalid"),
+    //% "Renew password"
+    QT_TRID_NOOP("cameraRenewButton"),
+    //% "Remove"
+    QT_TRID_NOOP("cameraRemoveButton"),
+    //% "Camera %1 — connected from %2, %3 photos, last %4"
+    QT_TRID_NOOP("cameraLineConnected"),
+    //% "Camera %1 — connected from %2, no photos yet"
+    QT_TRID_NOOP("cameraLineConnectedNone"),
+    //% "Camera %1 — not connected, %2 photos"
+    QT_TRID_NOOP("cameraLineIdle"),
+    //% "What to enter in the camera"
+    QT_TRID_NOOP("cameraSetupTitle"),
+    //% "Camera"
+    QT_TRID_NOOP("cameraSetupCamera"),
+    //% "Server address"
+    QT_TRID_NOOP("cameraSetupAddress"),
+    //% "Port"
+    QT_TRID_NOOP("cameraSetupPort"),
+    //% "Mode"
+    QT_TRID_NOOP("cameraSetupMode"),
+    //% "Passive"
+    QT_TRID_NOOP("cameraSetupPassive"),
+    //% "User"
+    QT_TRID_NOOP("cameraSetupUser"),
+    //% "Password"
+    QT_TRID_NOOP("cameraSetupPassword"),
+    //% "Shown once when made — renew it to see a new one"
+    QT_TRID_NOOP("cameraSetupPasswordHidden"),
+    //% "Folder"
+    QT_TRID_NOOP("cameraSetupFolder"),
+    //% "FTPS"
+    QT_TRID_NOOP("cameraSetupEncryption"),
+    //% "Fingerprint (SHA-256)"
+    QT_TRID_NOOP("cameraSetupFingerprint"),
+    //% "Copy"
+    QT_TRID_NOOP("cameraSetupCopy"),
+    //% "Copied."
+    QT_TRID_NOOP("cameraSetupCopied"),
+    //% "Test from this laptop"
+    QT_TRID_NOOP("cameraTestButton"),
+    //% "Testing…"
+    QT_TRID_NOOP("cameraTestRunning"),
+    //% "Everything worked: connection, encryption, login, passive data connection and a test file."
+    QT_TRID_NOOP("cameraTestPassed"),
+    //% "The receiver could not be reached: %1"
+    QT_TRID_NOOP("cameraTestFailedConnect"),
+    //% "Connected, but encryption failed: %1"
+    QT_TRID_NOOP("cameraTestFailedEncryption"),
+    //% "Connected, but the login failed: %1"
+    QT_TRID_NOOP("cameraTestFailedLogin"),
+    //% "Logged in, but the passive data connection failed (a firewall?): %1"
+    QT_TRID_NOOP("cameraTestFailedData"),
+    //% "Connected, but the test file did not go through: %1"
+    QT_TRID_NOOP("cameraTestFailedTransfer"),
+    //% "Last refusals"
+    QT_TRID_NOOP("cameraRefusalsTitle"),
+    //% "None so far."
+    QT_TRID_NOOP("cameraRefusalsNone"),
+    //% "%1 — %2: %3"
+    QT_TRID_NOOP("cameraRefusalLine"),
+    //% "wrong user name or password"
+    QT_TRID_NOOP("cameraRefusalWrongPassword"),
+    //% "anonymous login"
+    QT_TRID_NOOP("cameraRefusalAnonymous"),
+    //% "locked out after repeated wrong passwords"
+    QT_TRID_NOOP("cameraRefusalLockedOut"),
+    //% "too many connections"
+    QT_TRID_NOOP("cameraRefusalTooMany"),
+    //% "encryption required"
+    QT_TRID_NOOP("cameraRefusalTlsRequired"),
+    //% "TLS refused"
+    QT_TRID_NOOP("cameraRefusalTlsFailed"),
+    //% "path outside the camera's folder"
+    QT_TRID_NOOP("cameraRefusalOutside"),
+    //% "active mode to another address"
+    QT_TRID_NOOP("cameraRefusalActive"),
+    //% "passive port blocked"
+    QT_TRID_NOOP("cameraRefusalPassive"),
+    //% "file too large"
+    QT_TRID_NOOP("cameraRefusalTooLarge"),
+    //% "disk full"
+    QT_TRID_NOOP("cameraRefusalNoSpace"),
+    //% "idle too long"
+    QT_TRID_NOOP("cameraRefusalIdle"),
+    //% "Camera receiver on — no camera connected"
+    QT_TRID_NOOP("cameraStatusOn"),
+    //% "Receiving from 1 camera"
+    QT_TRID_NOOP("cameraStatusOne"),
+    //% "Receiving from %1 cameras"
+    QT_TRID_NOOP("cameraStatusMany"),
+    //% "The keychain did not take a camera password; it holds until the app quits."
+    QT_TRID_NOOP("cameraPasswordNotStored"),
 };
 // clang-format on
 

@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "features/settings/CamerasPage.h"
 #include "features/settings/LanguageSettingsPage.h"
 #include "features/settings/PageFrame.h"
 #include "features/settings/SetupSettingsPage.h"
@@ -78,6 +79,9 @@ SettingsPage::SettingsPage(PageContext context, QWidget* parent)
     uploadsEntry_ = listEntry(list, Symbols::kUpload, uploadsTitle_, uploadsSubtitle_);
     uploadsEntry_->setObjectName(QStringLiteral("uploadOptionsEntry"));
     entries->addWidget(uploadsEntry_);
+    camerasEntry_ = listEntry(list, Symbols::kCamera, camerasTitle_, camerasSubtitle_);
+    camerasEntry_->setObjectName(QStringLiteral("camerasEntry"));
+    entries->addWidget(camerasEntry_);
     entries->addStretch();
     centre->addStretch();
     centre->addWidget(list, 100);
@@ -90,6 +94,8 @@ SettingsPage::SettingsPage(PageContext context, QWidget* parent)
     connect(setupEntry_, &QPushButton::clicked, this, [this] { openSetup(context_); });
     connect(uploadsEntry_, &QPushButton::clicked, this,
             [this] { context_.navigator.push(new UploadOptionsPage(context_)); });
+    connect(camerasEntry_, &QPushButton::clicked, this,
+            [this] { context_.navigator.push(new CamerasPage(context_)); });
     connect(&context_.localizer, &Localizer::changed, this, &SettingsPage::retranslate);
     retranslate();
 }
@@ -111,6 +117,9 @@ void SettingsPage::retranslate() {
     uploadsTitle_->setText(l.text(MessageKey::uploadOptionsTitle));
     uploadsSubtitle_->setText(l.text(MessageKey::uploadOptionsSubtitle));
     uploadsEntry_->setAccessibleName(l.text(MessageKey::uploadOptionsTitle));
+    camerasTitle_->setText(l.text(MessageKey::camerasTitle));
+    camerasSubtitle_->setText(l.text(MessageKey::camerasSubtitle));
+    camerasEntry_->setAccessibleName(l.text(MessageKey::camerasTitle));
 }
 
 }  // namespace quillmora

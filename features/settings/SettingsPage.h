@@ -33,6 +33,9 @@ private:
     QPushButton* uploadsEntry_;
     QLabel* uploadsTitle_;
     QLabel* uploadsSubtitle_;
+    QPushButton* camerasEntry_;
+    QLabel* camerasTitle_;
+    QLabel* camerasSubtitle_;
 };
 
 }  // namespace quillmora

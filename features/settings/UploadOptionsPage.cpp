@@ -17,7 +17,6 @@
 #include "ui/AppBar.h"
 #include "ui/Card.h"
 #include "ui/ElidingComboBox.h"
-#include "ui/ElidingComboBox.h"
 #include "ui/Mnemonics.h"
 
 namespace quillmora {

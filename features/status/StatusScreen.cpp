@@ -168,6 +168,11 @@ StatusScreen::StatusScreen(AppController& controller, Localizer& localizer,
     otherKindsLine_->setWordWrap(true);
     otherKindsLine_->setTextFormat(Qt::PlainText);
     watchingCard_->body()->addWidget(otherKindsLine_);
+    camerasLine_ = new QLabel(watchingCard_);
+    camerasLine_->setObjectName(QStringLiteral("camerasLine"));
+    camerasLine_->setProperty("hint", true);
+    camerasLine_->setTextFormat(Qt::PlainText);
+    watchingCard_->body()->addWidget(camerasLine_);
     layout->addWidget(watchingCard_);
 
     setupCard_ = new Card(this);
@@ -405,6 +410,15 @@ void StatusScreen::redraw() {
         otherKindsLine_->setText(
             otherKinds == 1 ? l10n.text(MessageKey::otherKindsOneMessage).arg(extensions)
                             : l10n.text(MessageKey::otherKindsMessage).arg(otherKinds).arg(extensions));
+    }
+    const CameraReceiver& cameras = controller_.cameraReceiver();
+    const bool receiving = cameras.state() == CameraReceiver::State::Listening;
+    camerasLine_->setVisible(receiving);
+    if (receiving) {
+        const int connected = cameras.connectedCount();
+        camerasLine_->setText(connected == 0   ? l10n.text(MessageKey::cameraStatusOn)
+                              : connected == 1 ? l10n.text(MessageKey::cameraStatusOne)
+                                               : l10n.text(MessageKey::cameraStatusMany).arg(connected));
     }
     setupTitle_->setText(l10n.text(MessageKey::setupNotCompletedTitle));
     setupAction_->setText(l10n.text(MessageKey::setupTitle));

@@ -69,6 +69,7 @@ private:
     QLabel* watchingState_;
     QLabel* watchingDetail_;
     QLabel* otherKindsLine_;
+    QLabel* camerasLine_;
     ActionButton* watchingAction_;
     ActionButton* openFolderButton_;
     QPushButton* pauseNowButton_;

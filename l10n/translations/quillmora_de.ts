@@ -799,5 +799,297 @@
         <source>Time</source>
         <translation>Zeit</translation>
     </message>
+    <message id="camerasTitle">
+        <source>Cameras</source>
+        <translation>Kameras</translation>
+    </message>
+    <message id="camerasSubtitle">
+        <source>Receive straight from cameras over FTP</source>
+        <translation>Direkt von Kameras per FTP empfangen</translation>
+    </message>
+    <message id="cameraReceiverOption">
+        <source>Receive photos from cameras (FTP/FTPS)</source>
+        <translation>Fotos von Kameras empfangen (FTP/FTPS)</translation>
+    </message>
+    <message id="cameraReceiverHint">
+        <source>Cameras send each photo to this laptop; it lands in the watch folder and goes to QuillMora like any other.</source>
+        <translation>Kameras senden jedes Foto an diesen Laptop; es landet im überwachten Ordner und geht wie jedes andere zu QuillMora.</translation>
+    </message>
+    <message id="cameraAddressLabel">
+        <source>Listen on</source>
+        <translation>Empfangen auf</translation>
+    </message>
+    <message id="cameraAddressNone">
+        <source>Choose an address</source>
+        <translation>Adresse wählen</translation>
+    </message>
+    <message id="cameraAddressLoopback">
+        <source>%1 (this laptop only)</source>
+        <translation>%1 (nur dieser Laptop)</translation>
+    </message>
+    <message id="cameraPortLabel">
+        <source>Port</source>
+        <translation>Port</translation>
+    </message>
+    <message id="cameraPassiveLabel">
+        <source>Passive ports</source>
+        <translation>Passive Ports</translation>
+    </message>
+    <message id="cameraEncryptionLabel">
+        <source>Encryption</source>
+        <translation>Verschlüsselung</translation>
+    </message>
+    <message id="cameraEncryptionOffered">
+        <source>FTPS offered</source>
+        <translation>FTPS angeboten</translation>
+    </message>
+    <message id="cameraEncryptionRequired">
+        <source>FTPS required</source>
+        <translation>FTPS erforderlich</translation>
+    </message>
+    <message id="cameraFolderPerCameraOption">
+        <source>A folder for each camera</source>
+        <translation>Ein Ordner pro Kamera</translation>
+    </message>
+    <message id="cameraFolderNeedsSubfolders">
+        <source>Files in subfolders go only while “Include subfolders” is on in the setup.</source>
+        <translation>Dateien in Unterordnern gehen nur, solange „Unterordner einbeziehen“ in der Einrichtung an ist.</translation>
+    </message>
+    <message id="cameraStateOff">
+        <source>The receiver is off.</source>
+        <translation>Der Empfang ist aus.</translation>
+    </message>
+    <message id="cameraStateNoAddress">
+        <source>Choose the address cameras send to.</source>
+        <translation>Wählen Sie die Adresse, an die Kameras senden.</translation>
+    </message>
+    <message id="cameraStateNoFolder">
+        <source>Choose a watch folder in the setup first.</source>
+        <translation>Wählen Sie zuerst in der Einrichtung einen Ordner.</translation>
+    </message>
+    <message id="cameraStateNoCameras">
+        <source>Add a camera to start receiving.</source>
+        <translation>Fügen Sie eine Kamera hinzu, um zu empfangen.</translation>
+    </message>
+    <message id="cameraStateStarting">
+        <source>Starting…</source>
+        <translation>Startet …</translation>
+    </message>
+    <message id="cameraStateListening">
+        <source>Listening on %1, port %2.</source>
+        <translation>Empfängt auf %1, Port %2.</translation>
+    </message>
+    <message id="cameraStatePortInUse">
+        <source>Port %1 is in use by another program. Choose another port.</source>
+        <translation>Port %1 wird von einem anderen Programm benutzt. Wählen Sie einen anderen Port.</translation>
+    </message>
+    <message id="cameraStateAddressGone">
+        <source>%1 is not an address of this laptop any more. Choose another.</source>
+        <translation>%1 ist keine Adresse dieses Laptops mehr. Wählen Sie eine andere.</translation>
+    </message>
+    <message id="cameraStateNoAccess">
+        <source>Ports below 1024 need special rights. Choose a port from 1024 up.</source>
+        <translation>Ports unter 1024 brauchen besondere Rechte. Wählen Sie einen Port ab 1024.</translation>
+    </message>
+    <message id="cameraStateFailed">
+        <source>The receiver could not start.</source>
+        <translation>Der Empfang konnte nicht starten.</translation>
+    </message>
+    <message id="cameraNameLabel">
+        <source>New camera</source>
+        <translation>Neue Kamera</translation>
+    </message>
+    <message id="cameraAddButton">
+        <source>Add camera</source>
+        <translation>Kamera hinzufügen</translation>
+    </message>
+    <message id="cameraNameInvalid">
+        <source>Use letters, digits, - and _ (up to 32), a name not taken yet.</source>
+        <translation>Buchstaben, Ziffern, - und _ (bis zu 32), ein noch freier Name.</translation>
+    </message>
+    <message id="cameraRenewButton">
+        <source>Renew password</source>
+        <translation>Neues Passwort</translation>
+    </message>
+    <message id="cameraRemoveButton">
+        <source>Remove</source>
+        <translation>Entfernen</translation>
+    </message>
+    <message id="cameraLineConnected">
+        <source>Camera %1 — connected from %2, %3 photos, last %4</source>
+        <translation>Kamera %1 — verbunden von %2, %3 Fotos, zuletzt %4</translation>
+    </message>
+    <message id="cameraLineConnectedNone">
+        <source>Camera %1 — connected from %2, no photos yet</source>
+        <translation>Kamera %1 — verbunden von %2, noch keine Fotos</translation>
+    </message>
+    <message id="cameraLineIdle">
+        <source>Camera %1 — not connected, %2 photos</source>
+        <translation>Kamera %1 — nicht verbunden, %2 Fotos</translation>
+    </message>
+    <message id="cameraSetupTitle">
+        <source>What to enter in the camera</source>
+        <translation>Was in die Kamera gehört</translation>
+    </message>
+    <message id="cameraSetupCamera">
+        <source>Camera</source>
+        <translation>Kamera</translation>
+    </message>
+    <message id="cameraSetupAddress">
+        <source>Server address</source>
+        <translation>Serveradresse</translation>
+    </message>
+    <message id="cameraSetupPort">
+        <source>Port</source>
+        <translation>Port</translation>
+    </message>
+    <message id="cameraSetupMode">
+        <source>Mode</source>
+        <translation>Modus</translation>
+    </message>
+    <message id="cameraSetupPassive">
+        <source>Passive</source>
+        <translation>Passiv</translation>
+    </message>
+    <message id="cameraSetupUser">
+        <source>User</source>
+        <translation>Benutzer</translation>
+    </message>
+    <message id="cameraSetupPassword">
+        <source>Password</source>
+        <translation>Passwort</translation>
+    </message>
+    <message id="cameraSetupPasswordHidden">
+        <source>Shown once when made — renew it to see a new one</source>
+        <translation>Nur beim Erstellen sichtbar — erneuern Sie es für ein neues</translation>
+    </message>
+    <message id="cameraSetupFolder">
+        <source>Folder</source>
+        <translation>Ordner</translation>
+    </message>
+    <message id="cameraSetupEncryption">
+        <source>FTPS</source>
+        <translation>FTPS</translation>
+    </message>
+    <message id="cameraSetupFingerprint">
+        <source>Fingerprint (SHA-256)</source>
+        <translation>Fingerabdruck (SHA-256)</translation>
+    </message>
+    <message id="cameraSetupCopy">
+        <source>Copy</source>
+        <translation>Kopieren</translation>
+    </message>
+    <message id="cameraSetupCopied">
+        <source>Copied.</source>
+        <translation>Kopiert.</translation>
+    </message>
+    <message id="cameraTestButton">
+        <source>Test from this laptop</source>
+        <translation>Von diesem Laptop testen</translation>
+    </message>
+    <message id="cameraTestRunning">
+        <source>Testing…</source>
+        <translation>Wird getestet …</translation>
+    </message>
+    <message id="cameraTestPassed">
+        <source>Everything worked: connection, encryption, login, passive data connection and a test file.</source>
+        <translation>Alles hat geklappt: Verbindung, Verschlüsselung, Anmeldung, passive Datenverbindung und eine Testdatei.</translation>
+    </message>
+    <message id="cameraTestFailedConnect">
+        <source>The receiver could not be reached: %1</source>
+        <translation>Der Empfang war nicht erreichbar: %1</translation>
+    </message>
+    <message id="cameraTestFailedEncryption">
+        <source>Connected, but encryption failed: %1</source>
+        <translation>Verbunden, aber die Verschlüsselung schlug fehl: %1</translation>
+    </message>
+    <message id="cameraTestFailedLogin">
+        <source>Connected, but the login failed: %1</source>
+        <translation>Verbunden, aber die Anmeldung schlug fehl: %1</translation>
+    </message>
+    <message id="cameraTestFailedData">
+        <source>Logged in, but the passive data connection failed (a firewall?): %1</source>
+        <translation>Angemeldet, aber die passive Datenverbindung schlug fehl (eine Firewall?): %1</translation>
+    </message>
+    <message id="cameraTestFailedTransfer">
+        <source>Connected, but the test file did not go through: %1</source>
+        <translation>Verbunden, aber die Testdatei ging nicht durch: %1</translation>
+    </message>
+    <message id="cameraRefusalsTitle">
+        <source>Last refusals</source>
+        <translation>Letzte Abweisungen</translation>
+    </message>
+    <message id="cameraRefusalsNone">
+        <source>None so far.</source>
+        <translation>Bisher keine.</translation>
+    </message>
+    <message id="cameraRefusalLine">
+        <source>%1 — %2: %3</source>
+        <translation>%1 — %2: %3</translation>
+    </message>
+    <message id="cameraRefusalWrongPassword">
+        <source>wrong user name or password</source>
+        <translation>falscher Benutzername oder falsches Passwort</translation>
+    </message>
+    <message id="cameraRefusalAnonymous">
+        <source>anonymous login</source>
+        <translation>anonyme Anmeldung</translation>
+    </message>
+    <message id="cameraRefusalLockedOut">
+        <source>locked out after repeated wrong passwords</source>
+        <translation>nach wiederholt falschen Passwörtern gesperrt</translation>
+    </message>
+    <message id="cameraRefusalTooMany">
+        <source>too many connections</source>
+        <translation>zu viele Verbindungen</translation>
+    </message>
+    <message id="cameraRefusalTlsRequired">
+        <source>encryption required</source>
+        <translation>Verschlüsselung erforderlich</translation>
+    </message>
+    <message id="cameraRefusalTlsFailed">
+        <source>TLS refused</source>
+        <translation>TLS abgelehnt</translation>
+    </message>
+    <message id="cameraRefusalOutside">
+        <source>path outside the camera's folder</source>
+        <translation>Pfad außerhalb des Kameraordners</translation>
+    </message>
+    <message id="cameraRefusalActive">
+        <source>active mode to another address</source>
+        <translation>aktiver Modus zu einer anderen Adresse</translation>
+    </message>
+    <message id="cameraRefusalPassive">
+        <source>passive port blocked</source>
+        <translation>passiver Port blockiert</translation>
+    </message>
+    <message id="cameraRefusalTooLarge">
+        <source>file too large</source>
+        <translation>Datei zu groß</translation>
+    </message>
+    <message id="cameraRefusalNoSpace">
+        <source>disk full</source>
+        <translation>Datenträger voll</translation>
+    </message>
+    <message id="cameraRefusalIdle">
+        <source>idle too long</source>
+        <translation>zu lange untätig</translation>
+    </message>
+    <message id="cameraStatusOn">
+        <source>Camera receiver on — no camera connected</source>
+        <translation>Kameraempfang an — keine Kamera verbunden</translation>
+    </message>
+    <message id="cameraStatusOne">
+        <source>Receiving from 1 camera</source>
+        <translation>Empfang von 1 Kamera</translation>
+    </message>
+    <message id="cameraStatusMany">
+        <source>Receiving from %1 cameras</source>
+        <translation>Empfang von %1 Kameras</translation>
+    </message>
+    <message id="cameraPasswordNotStored">
+        <source>The keychain did not take a camera password; it holds until the app quits.</source>
+        <translation>Der Schlüsselbund hat ein Kamerapasswort nicht übernommen; es gilt, bis die App beendet wird.</translation>
+    </message>
 </context>
 </TS>

@@ -799,5 +799,297 @@
         <source>Time</source>
         <translation>Time</translation>
     </message>
+    <message id="camerasTitle">
+        <source>Cameras</source>
+        <translation>Cameras</translation>
+    </message>
+    <message id="camerasSubtitle">
+        <source>Receive straight from cameras over FTP</source>
+        <translation>Receive straight from cameras over FTP</translation>
+    </message>
+    <message id="cameraReceiverOption">
+        <source>Receive photos from cameras (FTP/FTPS)</source>
+        <translation>Receive photos from cameras (FTP/FTPS)</translation>
+    </message>
+    <message id="cameraReceiverHint">
+        <source>Cameras send each photo to this laptop; it lands in the watch folder and goes to QuillMora like any other.</source>
+        <translation>Cameras send each photo to this laptop; it lands in the watch folder and goes to QuillMora like any other.</translation>
+    </message>
+    <message id="cameraAddressLabel">
+        <source>Listen on</source>
+        <translation>Listen on</translation>
+    </message>
+    <message id="cameraAddressNone">
+        <source>Choose an address</source>
+        <translation>Choose an address</translation>
+    </message>
+    <message id="cameraAddressLoopback">
+        <source>%1 (this laptop only)</source>
+        <translation>%1 (this laptop only)</translation>
+    </message>
+    <message id="cameraPortLabel">
+        <source>Port</source>
+        <translation>Port</translation>
+    </message>
+    <message id="cameraPassiveLabel">
+        <source>Passive ports</source>
+        <translation>Passive ports</translation>
+    </message>
+    <message id="cameraEncryptionLabel">
+        <source>Encryption</source>
+        <translation>Encryption</translation>
+    </message>
+    <message id="cameraEncryptionOffered">
+        <source>FTPS offered</source>
+        <translation>FTPS offered</translation>
+    </message>
+    <message id="cameraEncryptionRequired">
+        <source>FTPS required</source>
+        <translation>FTPS required</translation>
+    </message>
+    <message id="cameraFolderPerCameraOption">
+        <source>A folder for each camera</source>
+        <translation>A folder for each camera</translation>
+    </message>
+    <message id="cameraFolderNeedsSubfolders">
+        <source>Files in subfolders go only while “Include subfolders” is on in the setup.</source>
+        <translation>Files in subfolders go only while “Include subfolders” is on in the setup.</translation>
+    </message>
+    <message id="cameraStateOff">
+        <source>The receiver is off.</source>
+        <translation>The receiver is off.</translation>
+    </message>
+    <message id="cameraStateNoAddress">
+        <source>Choose the address cameras send to.</source>
+        <translation>Choose the address cameras send to.</translation>
+    </message>
+    <message id="cameraStateNoFolder">
+        <source>Choose a watch folder in the setup first.</source>
+        <translation>Choose a watch folder in the setup first.</translation>
+    </message>
+    <message id="cameraStateNoCameras">
+        <source>Add a camera to start receiving.</source>
+        <translation>Add a camera to start receiving.</translation>
+    </message>
+    <message id="cameraStateStarting">
+        <source>Starting…</source>
+        <translation>Starting…</translation>
+    </message>
+    <message id="cameraStateListening">
+        <source>Listening on %1, port %2.</source>
+        <translation>Listening on %1, port %2.</translation>
+    </message>
+    <message id="cameraStatePortInUse">
+        <source>Port %1 is in use by another program. Choose another port.</source>
+        <translation>Port %1 is in use by another program. Choose another port.</translation>
+    </message>
+    <message id="cameraStateAddressGone">
+        <source>%1 is not an address of this laptop any more. Choose another.</source>
+        <translation>%1 is not an address of this laptop any more. Choose another.</translation>
+    </message>
+    <message id="cameraStateNoAccess">
+        <source>Ports below 1024 need special rights. Choose a port from 1024 up.</source>
+        <translation>Ports below 1024 need special rights. Choose a port from 1024 up.</translation>
+    </message>
+    <message id="cameraStateFailed">
+        <source>The receiver could not start.</source>
+        <translation>The receiver could not start.</translation>
+    </message>
+    <message id="cameraNameLabel">
+        <source>New camera</source>
+        <translation>New camera</translation>
+    </message>
+    <message id="cameraAddButton">
+        <source>Add camera</source>
+        <translation>Add camera</translation>
+    </message>
+    <message id="cameraNameInvalid">
+        <source>Use letters, digits, - and _ (up to 32), a name not taken yet.</source>
+        <translation>Use letters, digits, - and _ (up to 32), a name not taken yet.</translation>
+    </message>
+    <message id="cameraRenewButton">
+        <source>Renew password</source>
+        <translation>Renew password</translation>
+    </message>
+    <message id="cameraRemoveButton">
+        <source>Remove</source>
+        <translation>Remove</translation>
+    </message>
+    <message id="cameraLineConnected">
+        <source>Camera %1 — connected from %2, %3 photos, last %4</source>
+        <translation>Camera %1 — connected from %2, %3 photos, last %4</translation>
+    </message>
+    <message id="cameraLineConnectedNone">
+        <source>Camera %1 — connected from %2, no photos yet</source>
+        <translation>Camera %1 — connected from %2, no photos yet</translation>
+    </message>
+    <message id="cameraLineIdle">
+        <source>Camera %1 — not connected, %2 photos</source>
+        <translation>Camera %1 — not connected, %2 photos</translation>
+    </message>
+    <message id="cameraSetupTitle">
+        <source>What to enter in the camera</source>
+        <translation>What to enter in the camera</translation>
+    </message>
+    <message id="cameraSetupCamera">
+        <source>Camera</source>
+        <translation>Camera</translation>
+    </message>
+    <message id="cameraSetupAddress">
+        <source>Server address</source>
+        <translation>Server address</translation>
+    </message>
+    <message id="cameraSetupPort">
+        <source>Port</source>
+        <translation>Port</translation>
+    </message>
+    <message id="cameraSetupMode">
+        <source>Mode</source>
+        <translation>Mode</translation>
+    </message>
+    <message id="cameraSetupPassive">
+        <source>Passive</source>
+        <translation>Passive</translation>
+    </message>
+    <message id="cameraSetupUser">
+        <source>User</source>
+        <translation>User</translation>
+    </message>
+    <message id="cameraSetupPassword">
+        <source>Password</source>
+        <translation>Password</translation>
+    </message>
+    <message id="cameraSetupPasswordHidden">
+        <source>Shown once when made — renew it to see a new one</source>
+        <translation>Shown once when made — renew it to see a new one</translation>
+    </message>
+    <message id="cameraSetupFolder">
+        <source>Folder</source>
+        <translation>Folder</translation>
+    </message>
+    <message id="cameraSetupEncryption">
+        <source>FTPS</source>
+        <translation>FTPS</translation>
+    </message>
+    <message id="cameraSetupFingerprint">
+        <source>Fingerprint (SHA-256)</source>
+        <translation>Fingerprint (SHA-256)</translation>
+    </message>
+    <message id="cameraSetupCopy">
+        <source>Copy</source>
+        <translation>Copy</translation>
+    </message>
+    <message id="cameraSetupCopied">
+        <source>Copied.</source>
+        <translation>Copied.</translation>
+    </message>
+    <message id="cameraTestButton">
+        <source>Test from this laptop</source>
+        <translation>Test from this laptop</translation>
+    </message>
+    <message id="cameraTestRunning">
+        <source>Testing…</source>
+        <translation>Testing…</translation>
+    </message>
+    <message id="cameraTestPassed">
+        <source>Everything worked: connection, encryption, login, passive data connection and a test file.</source>
+        <translation>Everything worked: connection, encryption, login, passive data connection and a test file.</translation>
+    </message>
+    <message id="cameraTestFailedConnect">
+        <source>The receiver could not be reached: %1</source>
+        <translation>The receiver could not be reached: %1</translation>
+    </message>
+    <message id="cameraTestFailedEncryption">
+        <source>Connected, but encryption failed: %1</source>
+        <translation>Connected, but encryption failed: %1</translation>
+    </message>
+    <message id="cameraTestFailedLogin">
+        <source>Connected, but the login failed: %1</source>
+        <translation>Connected, but the login failed: %1</translation>
+    </message>
+    <message id="cameraTestFailedData">
+        <source>Logged in, but the passive data connection failed (a firewall?): %1</source>
+        <translation>Logged in, but the passive data connection failed (a firewall?): %1</translation>
+    </message>
+    <message id="cameraTestFailedTransfer">
+        <source>Connected, but the test file did not go through: %1</source>
+        <translation>Connected, but the test file did not go through: %1</translation>
+    </message>
+    <message id="cameraRefusalsTitle">
+        <source>Last refusals</source>
+        <translation>Last refusals</translation>
+    </message>
+    <message id="cameraRefusalsNone">
+        <source>None so far.</source>
+        <translation>None so far.</translation>
+    </message>
+    <message id="cameraRefusalLine">
+        <source>%1 — %2: %3</source>
+        <translation>%1 — %2: %3</translation>
+    </message>
+    <message id="cameraRefusalWrongPassword">
+        <source>wrong user name or password</source>
+        <translation>wrong user name or password</translation>
+    </message>
+    <message id="cameraRefusalAnonymous">
+        <source>anonymous login</source>
+        <translation>anonymous login</translation>
+    </message>
+    <message id="cameraRefusalLockedOut">
+        <source>locked out after repeated wrong passwords</source>
+        <translation>locked out after repeated wrong passwords</translation>
+    </message>
+    <message id="cameraRefusalTooMany">
+        <source>too many connections</source>
+        <translation>too many connections</translation>
+    </message>
+    <message id="cameraRefusalTlsRequired">
+        <source>encryption required</source>
+        <translation>encryption required</translation>
+    </message>
+    <message id="cameraRefusalTlsFailed">
+        <source>TLS refused</source>
+        <translation>TLS refused</translation>
+    </message>
+    <message id="cameraRefusalOutside">
+        <source>path outside the camera's folder</source>
+        <translation>path outside the camera's folder</translation>
+    </message>
+    <message id="cameraRefusalActive">
+        <source>active mode to another address</source>
+        <translation>active mode to another address</translation>
+    </message>
+    <message id="cameraRefusalPassive">
+        <source>passive port blocked</source>
+        <translation>passive port blocked</translation>
+    </message>
+    <message id="cameraRefusalTooLarge">
+        <source>file too large</source>
+        <translation>file too large</translation>
+    </message>
+    <message id="cameraRefusalNoSpace">
+        <source>disk full</source>
+        <translation>disk full</translation>
+    </message>
+    <message id="cameraRefusalIdle">
+        <source>idle too long</source>
+        <translation>idle too long</translation>
+    </message>
+    <message id="cameraStatusOn">
+        <source>Camera receiver on — no camera connected</source>
+        <translation>Camera receiver on — no camera connected</translation>
+    </message>
+    <message id="cameraStatusOne">
+        <source>Receiving from 1 camera</source>
+        <translation>Receiving from 1 camera</translation>
+    </message>
+    <message id="cameraStatusMany">
+        <source>Receiving from %1 cameras</source>
+        <translation>Receiving from %1 cameras</translation>
+    </message>
+    <message id="cameraPasswordNotStored">
+        <source>The keychain did not take a camera password; it holds until the app quits.</source>
+        <translation>The keychain did not take a camera password; it holds until the app quits.</translation>
+    </message>
 </context>
 </TS>

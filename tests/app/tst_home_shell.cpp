@@ -644,7 +644,7 @@ private Q_SLOTS:
         Navigator& navigator = fixture.app->navigator();
         fixture.app->home().openSettings();
         check(QStringLiteral("settings"));
-        for (const char* entry : {"languageEntry", "uploadOptionsEntry", "setupEntry"}) {
+        for (const char* entry : {"languageEntry", "uploadOptionsEntry", "setupEntry", "camerasEntry"}) {
             navigator.top()->findChild<QPushButton*>(QLatin1StringView(entry))->click();
             QTRY_COMPARE(navigator.depth(), 3);
             check(QLatin1StringView(entry));

@@ -16,7 +16,10 @@
 #include <QTimer>
 #include <memory>
 
+#include "support/TaskResult.h"
+
 #include "receiver/FtpReceiver.h"
+#include "receiver/FtpSelfTest.h"
 #include "receiver/ReceiverFolder.h"
 #include "receiver/TlsIdentity.h"
 
@@ -315,6 +318,26 @@ private Q_SLOTS:
         QCOMPARE(received, 1);
     }
 
+    // A client ended while sending closes the data connection, then the control one a moment later:
+    // the half file must not show as if it had come whole.
+    void aClientEndingMidFileLeavesNothingVisible() {
+        start(options());
+        QCOMPARE(python(QStringLiteral(
+                     "import time\n"
+                     "f = ftplib.FTP()\n"
+                     "f.connect('127.0.0.1', PORT)\n"
+                     "f.login(USER, PASSWORD)\n"
+                     "f.voidcmd('TYPE I')\n"
+                     "conn = f.transfercmd('STOR half.jpg')\n"
+                     "conn.sendall(b'x' * 100000)\n"
+                     "conn.close()\n"
+                     "time.sleep(0.1)\n"
+                     "f.sock.close()\n")),
+                 0);
+        QTest::qWait(600);
+        QVERIFY(!QFileInfo::exists(watch_ + QStringLiteral("/half.jpg")));
+    }
+
     void pythonFtpTlsListsAndSends() {
         start(options(FtpReceiverOptions::Encryption::Required));
         QByteArray output;
@@ -503,6 +526,35 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         const std::optional<QStringList> path = ReceiverFolder::resolve(current, argument);
         QCOMPARE(path ? ReceiverFolder::shown(*path) : QStringLiteral("-"), expected);
+    }
+
+    // The test from this laptop names the step that failed.
+    void selfTestSaysWhichStepFailed_data() {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("fingerprint");
+        QTest::addColumn<int>("failedAt");  // -1: every step worked
+        QTest::newRow("all good") << kPassword << QString() << -1;
+        QTest::newRow("another certificate") << kPassword << QStringLiteral("AB:CD") << int(FtpSelfTest::Step::Encryption);
+        QTest::newRow("wrong password") << QStringLiteral("nope") << QString() << int(FtpSelfTest::Step::Login);
+    }
+
+    void selfTestSaysWhichStepFailed() {
+        QFETCH(QString, password);
+        QFETCH(QString, fingerprint);
+        QFETCH(int, failedAt);
+        start(options(FtpReceiverOptions::Encryption::Required));
+        FtpSelfTest::Target target;
+        target.address = QHostAddress::LocalHost;
+        target.port = receiver_->port();
+        target.user = kUser;
+        target.password = password;
+        target.encrypt = true;
+        target.fingerprint = fingerprint.isEmpty() ? identity_->fingerprint() : fingerprint;
+        const auto result = test::wait(FtpSelfTest::run(target));
+        QVERIFY(result.ok());
+        QCOMPARE(result.value->failedAt ? int(*result.value->failedAt) : -1, failedAt);
+        // The test's file is removed again.
+        QCOMPARE(everything(watch_), QStringList{});
     }
 
     void identityIsKeptAndReused() {

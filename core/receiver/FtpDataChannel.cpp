@@ -9,6 +9,28 @@
 
 namespace quillmora {
 
+namespace {
+
+// Its connections read straight from the kernel into the caller's buffer: a file's bytes are not
+// copied once more through the socket's own buffer on their way to the disk.
+class UnbufferedServer : public QTcpServer {
+public:
+    using QTcpServer::QTcpServer;
+
+protected:
+    void incomingConnection(qintptr descriptor) override {
+        auto* socket = new QTcpSocket(this);
+        if (!socket->setSocketDescriptor(descriptor, QAbstractSocket::ConnectedState,
+                                         QIODevice::ReadWrite | QIODevice::Unbuffered)) {
+            delete socket;
+            return;
+        }
+        addPendingConnection(socket);
+    }
+};
+
+}  // namespace
+
 FtpDataChannel::FtpDataChannel(std::chrono::milliseconds timeout, QObject* parent)
     : QObject(parent), timeout_(new QTimer(this)) {
     timeout_->setSingleShot(true);
@@ -20,7 +42,7 @@ FtpDataChannel* FtpDataChannel::listen(const QHostAddress& local, quint16 first,
                                        const QHostAddress& peer, std::chrono::milliseconds timeout,
                                        QObject* parent) {
     auto* channel = new FtpDataChannel(timeout, parent);
-    channel->server_ = new QTcpServer(channel);
+    channel->server_ = new UnbufferedServer(channel);
     channel->peer_ = peer;
     // From a random place in the range: two cameras asking at once rarely try the same port first.
     const int count = last >= first ? last - first + 1 : 0;
@@ -58,7 +80,6 @@ FtpDataChannel* FtpDataChannel::connectTo(const QHostAddress& address, quint16 p
 }
 
 void FtpDataChannel::adopt(QTcpSocket* socket) {
-    socket->setReadBufferSize(4 * 1024 * 1024);
     connection_ = new DataConnection(socket, this);
     if (opened_) {
         proceed();
@@ -97,7 +118,7 @@ void FtpDataChannel::open(std::shared_ptr<TlsServerContext> encryption) {
         connecting_->disconnect(this);
         adopt(std::exchange(connecting_, nullptr));
     });
-    connecting_->connectToHost(address_, port_);
+    connecting_->connectToHost(address_, port_, QIODevice::ReadWrite | QIODevice::Unbuffered);
 }
 
 void FtpDataChannel::proceed() {

@@ -424,6 +424,7 @@ void AppController::dispose() {
     }
     disposed_ = true;
     resumeTimer_->stop();
+    cameras_->disconnect(this);  // nobody is told of the receiver's end any more
     cameras_->stop();
     storage_.abandon();
     updateSleepInhibitor();  // released

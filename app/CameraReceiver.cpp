@@ -225,10 +225,14 @@ QCoro::Task<void> CameraReceiver::forget(QString user) {
 
 void CameraReceiver::stop() {
     ++generation_;
+    if (!started_) {
+        return;
+    }
+    started_ = false;
     FtpReceiver* receiver = receiver_;
     QMetaObject::invokeMethod(
         receiver, [receiver] { receiver->stop(); }, Qt::QueuedConnection);
-    if (state_ == State::Listening || state_ == State::Starting) {
+    if (state_ == State::Listening) {
         Q_EMIT logLine(QStringLiteral("Camera receiver stopped"));
     }
     for (Camera& camera : cameras_) {
@@ -256,23 +260,30 @@ QCoro::Task<void> CameraReceiver::restart() {
     const State before = state_;
     FtpReceiver* receiver = receiver_;
     if (!settings_.enabled || settings_.address.isEmpty() || folder_.isEmpty() || settings_.users.isEmpty()) {
-        ReceiverThreadHop stopped = onReceiverThread([receiver] { receiver->stop(); });
-        co_await stopped;
-        if (!current()) {
-            co_return;
+        // Never started (the usual case at launch): nothing to stop on the receiver's thread.
+        if (std::exchange(started_, false)) {
+            ReceiverThreadHop stopped = onReceiverThread([receiver] { receiver->stop(); });
+            co_await stopped;
+            if (!current()) {
+                co_return;
+            }
         }
         if (before == State::Listening) {
             Q_EMIT logLine(QStringLiteral("Camera receiver stopped"));
         }
-        state_ = !settings_.enabled            ? State::Off
-                 : settings_.address.isEmpty() ? State::NoAddress
-                 : folder_.isEmpty()           ? State::NoFolder
-                                               : State::NoCameras;
-        problem_.reset();
-        Q_EMIT changed();
+        const State next = !settings_.enabled            ? State::Off
+                           : settings_.address.isEmpty() ? State::NoAddress
+                           : folder_.isEmpty()           ? State::NoFolder
+                                                         : State::NoCameras;
+        if (next != state_ || problem_) {
+            state_ = next;
+            problem_.reset();
+            Q_EMIT changed();
+        }
         co_return;
     }
     state_ = State::Starting;
+    started_ = true;
     Q_EMIT changed();
     if (!identity_) {
         const std::optional<QString> path = identityPath_;

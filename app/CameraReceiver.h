@@ -106,6 +106,8 @@ private:
     QHash<QString, Camera> cameras_;
     QList<Refusal> refusals_;
     quint64 generation_ = 0;
+    // The receiver's thread was asked to listen since the last stop.
+    bool started_ = false;
 };
 
 }  // namespace quillmora

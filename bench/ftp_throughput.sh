@@ -2,7 +2,8 @@
 # One 1 GiB STOR over loopback: the app's camera receiver against vsftpd (Debian's), both sent by
 # curl -T, both writing into the same file system; each run twice, alternating, with the servers' CPU
 # time and the load average beside it. Needs a release build:
-#   cmake -B build-bench -DCMAKE_BUILD_TYPE=Release && cmake --build build-bench --target receiver_serve
+#   bench/run.sh configures build-bench (its service on loopback); then
+#   cmake --build build-bench --target receiver_serve
 #   bench/ftp_throughput.sh build-bench
 set -euo pipefail
 BUILD="${1:-build-bench}"

@@ -18,14 +18,22 @@ const QStringList kPreferenceOrder = {QStringLiteral("watch_folder"),   QStringL
                                       QStringLiteral("link_id"),        QStringLiteral("album_id"),
                                       QStringLiteral("language_code")};
 // A save writes the options that came after the older entry as well.
-const QStringList kSaveOrder = kPreferenceOrder + QStringList{QStringLiteral("link_title"),
-                                                              QStringLiteral("album_title"),
-                                                              QStringLiteral("start_watching_at_launch"),
-                                                              QStringLiteral("resume_after_interruption"),
-                                                              QStringLiteral("upload_copies_again"),
-                                                              QStringLiteral("photos_first"),
-                                                              QStringLiteral("upload_limit_mbit"),
-                                                              QStringLiteral("parallel_uploads")};
+const QStringList kSaveOrder =
+    kPreferenceOrder + QStringList{QStringLiteral("link_title"),
+                                   QStringLiteral("album_title"),
+                                   QStringLiteral("start_watching_at_launch"),
+                                   QStringLiteral("resume_after_interruption"),
+                                   QStringLiteral("upload_copies_again"),
+                                   QStringLiteral("photos_first"),
+                                   QStringLiteral("upload_limit_mbit"),
+                                   QStringLiteral("parallel_uploads"),
+                                   QStringLiteral("camera_receiver_enabled"),
+                                   QStringLiteral("camera_receiver_port"),
+                                   QStringLiteral("camera_receiver_address"),
+                                   QStringLiteral("camera_receiver_users"),
+                                   QStringLiteral("camera_receiver_passive_ports"),
+                                   QStringLiteral("camera_receiver_tls"),
+                                   QStringLiteral("camera_receiver_folder_per_camera")};
 }  // namespace
 
 class TestSettingsRepository : public QObject {
@@ -150,6 +158,28 @@ private Q_SLOTS:
         QVERIFY(saved.ok());
         QCOMPARE(prefs->writes, kSaveOrder);
         QVERIFY(!prefs->values.contains(QStringLiteral("quillmora_api_key_v1")));
+    }
+
+    // The camera receiver's settings come back as saved; a hand-edited range or port that makes no
+    // sense gives the defaults.
+    void cameraReceiverSettingsRoundTrip() {
+        AppSettings settings;
+        settings.cameras.enabled = true;
+        settings.cameras.port = 2222;
+        settings.cameras.address = QStringLiteral("192.168.1.10");
+        settings.cameras.users = {QStringLiteral("A"), QStringLiteral("B")};
+        settings.cameras.passiveFirst = 51000;
+        settings.cameras.passiveLast = 51010;
+        settings.cameras.encryptionRequired = true;
+        settings.cameras.folderPerCamera = true;
+        QVERIFY(wait(repo->save(settings)).ok());
+        QCOMPARE(load().cameras, settings.cameras);
+        prefs->values.insert(QStringLiteral("camera_receiver_passive_ports"), QStringLiteral("60000-50000"));
+        prefs->values.insert(QStringLiteral("camera_receiver_port"), QStringLiteral("99999"));
+        const CameraReceiverSettings loaded = load().cameras;
+        QCOMPARE(loaded.passiveFirst, CameraReceiverSettings{}.passiveFirst);
+        QCOMPARE(loaded.passiveLast, CameraReceiverSettings{}.passiveLast);
+        QCOMPARE(loaded.port, CameraReceiverSettings{}.port);
     }
 
     // The keychain could not be read at load (locked, slow, absent): saving other settings must not

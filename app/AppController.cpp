@@ -273,6 +273,9 @@ void AppController::endTimedPause() {
 
 void AppController::stopWatchingServices() {
     pipeline_->setPaused(true);
+    // Files found and not queued yet are queued, and committed, before the record counts them as seen.
+    watch_->deliverFound();
+    queue_->commitDeferred();
     watch_->stop();
     pipeline_->stopTicking();
 }
@@ -430,6 +433,8 @@ void AppController::dispose() {
     updateSleepInhibitor();  // released
     pipeline_->dispose();
     disconnect(queue_, &UploadQueueRepository::changed, this, &AppController::notify);
+    watch_->deliverFound();
+    queue_->commitDeferred();
     watch_->dispose();  // before the stop: the end of the app is no pause
     stopWatchingServices();
     disconnect(this, &AppController::changed, nullptr, nullptr);

@@ -214,7 +214,15 @@ void WatchSession::saveNow(bool blocking) {
     }
 }
 
+void WatchSession::deliverFound() {
+    if (active_) {
+        scanner_->deliverFound();
+    }
+}
+
 void WatchSession::stop() {
+    // What the record counts as seen reaches the queue first: never seen, yet neither queued nor new.
+    deliverFound();
     const bool paused = active_ && !disposed_;
     if (paused && scanner_->baselineDone()) {
         pausedRecord_ = scanner_->seen();
@@ -237,6 +245,7 @@ void WatchSession::dispose() {
         return;
     }
     disposed_ = true;
+    deliverFound();
     if (active_ || saveTimer_->isActive()) {
         saveNow(true);
     }

@@ -44,6 +44,8 @@ public:
     QCoro::Task<std::optional<QLatin1StringView>> start(AppSettings settings);
     // A pause: the record is kept, the marker goes.
     void stop();
+    // Passes on at once every file the scanner found and has not passed on yet (the watch ends).
+    void deliverFound();
     // The end of the app: the record is written before it returns; the marker stays when watching
     // (the run did not end by the user's choice) unless userQuit() came first.
     void dispose();

@@ -136,6 +136,8 @@ public:
 
     // Every item the queue holds, finished ones included.
     int size() const;
+    // Commits the writes deferred to the end of this turn now (before a record counts them as seen).
+    void commitDeferred() { commit(); }
     std::optional<UploadQueueItem> item(const QString& id) const;
 
     // Delay before the next automatic attempt, by attempts made; none once they are used up.

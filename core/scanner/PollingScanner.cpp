@@ -249,29 +249,51 @@ void PollingScanner::post(std::function<void()> emission) {
 
 void PollingScanner::postCandidates(std::shared_ptr<const std::vector<ScanCandidate>> found,
                                     std::size_t from) {
-    post([this, found, from] {
-        pendingCandidates_.emplace_back(found, from);
-        if (!draining_) {
-            emitCandidates();
+    // Held here at once, not in a posted call: deliverFound() must find them.
+    pendingCandidates_.emplace_back(std::move(found), from);
+    if (!draining_) {
+        draining_ = true;
+        post([this] { emitCandidates(); });
+    }
+}
+
+void PollingScanner::deliverFound() {
+    for (const std::shared_ptr<std::vector<ScanCandidate>>& found : passFound_) {
+        if (!found->empty()) {
+            pendingCandidates_.emplace_back(
+                std::make_shared<const std::vector<ScanCandidate>>(std::move(*found)), 0);
+            found->clear();
         }
-    });
+    }
+    while (emitNextCandidate()) {
+    }
+    draining_ = false;
+}
+
+bool PollingScanner::emitNextCandidate() {
+    while (!pendingCandidates_.empty() &&
+           pendingCandidates_.front().second >= pendingCandidates_.front().first->size()) {
+        pendingCandidates_.pop_front();
+    }
+    if (pendingCandidates_.empty()) {
+        return false;
+    }
+    // Counted as reported before it goes: a listener that ends the watch (deliverFound() from inside
+    // this emission) carries on after it, never before or twice.
+    const std::shared_ptr<const std::vector<ScanCandidate>> found = pendingCandidates_.front().first;
+    const std::size_t index = pendingCandidates_.front().second++;
+    Q_EMIT candidateFound((*found)[index]);
+    return true;
 }
 
 void PollingScanner::emitCandidates() {
     // What every pass found goes out in one line, a chunk per turn of the event loop: passes that end
     // together (a card copied in, a pass per folder) would otherwise each send a chunk in the same turn.
-    std::size_t left = kCandidatesPerTurn;
-    while (left > 0 && !pendingCandidates_.empty()) {
-        auto& [found, from] = pendingCandidates_.front();
-        const std::size_t end = std::min(found->size(), from + left);
-        for (std::size_t i = from; i < end; ++i) {
-            Q_EMIT candidateFound((*found)[i]);
-        }
-        left -= end - from;
-        from = end;
-        if (from == found->size()) {
-            pendingCandidates_.pop_front();
-        }
+    for (std::size_t left = kCandidatesPerTurn; left > 0 && emitNextCandidate(); --left) {
+    }
+    while (!pendingCandidates_.empty() &&
+           pendingCandidates_.front().second >= pendingCandidates_.front().first->size()) {
+        pendingCandidates_.pop_front();
     }
     draining_ = !pendingCandidates_.empty();
     if (draining_) {
@@ -416,7 +438,9 @@ QCoro::Task<void> PollingScanner::pass(QStringList only, bool byNames, bool besi
 
     const QByteArray root = FolderListing::rootBytes(config.folderPath);
     const qsizetype below = root == "/" ? 1 : root.size() + 1;
-    std::vector<ScanCandidate> found;
+    const auto foundHere = std::make_shared<std::vector<ScanCandidate>>();
+    std::vector<ScanCandidate>& found = *foundHere;
+    passFound_.push_back(foundHere);
     bool recordChanged = !baselineDone_;
     const bool resumed = resumedPass_;
     std::vector<ListedFile> unchanged;  // of a resumed run's first pass
@@ -464,6 +488,7 @@ QCoro::Task<void> PollingScanner::pass(QStringList only, bool byNames, bool besi
     std::sort(found.begin(), found.end(), [](const ScanCandidate& a, const ScanCandidate& b) {
         return std::tie(a.modifiedMs, a.fileName, a.path) < std::tie(b.modifiedMs, b.fileName, b.path);
     });
+    passFound_.remove(foundHere);
     if (!found.empty()) {
         postCandidates(std::make_shared<const std::vector<ScanCandidate>>(std::move(found)), 0);
     }

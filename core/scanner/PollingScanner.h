@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <deque>
 #include <functional>
+#include <list>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -42,6 +43,9 @@ public:
     bool baselineDone() const { return baselineDone_; }
     // Files a pass found that have not all been reported yet (they go a chunk per turn).
     bool reportingFound() const { return draining_; }
+    // Reports at once every file found and not reported yet, those of a pass under way too: the watch
+    // ends, and what the record counts as seen must have reached the queue.
+    void deliverFound();
     int seenCount() const { return static_cast<int>(seen_.size()); }
     // What the last pass recorded (shared, not copied, until the next pass changes it).
     SeenFiles seen() const { return seen_; }
@@ -87,10 +91,14 @@ private:
     // them (a card imported at once) never hold the window for long.
     void postCandidates(std::shared_ptr<const std::vector<ScanCandidate>> found, std::size_t from);
     void emitCandidates();
+    // Reports the next pending file; false when none is left.
+    bool emitNextCandidate();
     static constexpr std::size_t kCandidatesPerTurn = 32;
     // What passes found and the UI thread has not had yet, in the order found.
     std::deque<std::pair<std::shared_ptr<const std::vector<ScanCandidate>>, std::size_t>> pendingCandidates_;
     bool draining_ = false;
+    // The files each pass under way found so far (recorded as seen already).
+    std::list<std::shared_ptr<std::vector<ScanCandidate>>> passFound_;
     // At quit: a pass still waiting for its listing would never resume and keep its memory; let it end.
     void drainOnQuit();
     void tick();

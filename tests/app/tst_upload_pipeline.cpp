@@ -291,6 +291,71 @@ private Q_SLOTS:
         }
     }
 
+    // A card copied in reaches the queue a chunk at a time; a pause or a quit in between must leave
+    // none of its files counted as seen but never queued: they all go, once, after the next start.
+    void filesFoundAsTheWatchEndsAllGo_data() {
+        QTest::addColumn<bool>("quit");
+        QTest::newRow("paused") << false;
+        QTest::newRow("quit") << true;
+    }
+    void filesFoundAsTheWatchEndsAllGo() {
+        QFETCH(bool, quit);
+        QTemporaryDir data;
+        const QString database = data.filePath(QStringLiteral("queue.sqlite"));
+        const QString record = data.filePath(QStringLiteral("watch-record"));
+        const AppSettings s = settings();
+        makeController(s, false, database, record);
+        QVERIFY(start());
+        settle();
+        // The baseline is surely taken once a file written after it is queued.
+        tree->write(QStringLiteral("watch/first.jpg"), 19000);
+        QTRY_COMPARE_WITH_TIMEOUT(controller->counters().done, 1, 10000);
+        constexpr int kCard = 300;
+        for (int i = 0; i < kCard; ++i) {
+            tree->write(QStringLiteral("watch/IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0')), 20000 + i);
+        }
+        std::optional<QCoro::Task<void>> pausing;
+        bool ended = false;
+        int endedAt = -1;
+        UploadQueueRepository* queue = &controller->queue();
+        connect(queue, &UploadQueueRepository::changed, this, [&] {
+            const UploadCounters counters = queue->counters();
+            const int known = counters.queued + counters.uploading + counters.done + counters.failed;
+            if (ended || known <= 1 || known >= kCard) {
+                return;
+            }
+            ended = true;
+            // As a click would come: between two turns of the event loop, in the middle of the card.
+            QMetaObject::invokeMethod(
+                this,
+                [&] {
+                    endedAt = queue->size();
+                    if (quit) {
+                        controller->userQuit();
+                        controller->dispose();
+                    } else {
+                        pausing.emplace(controller->pauseWatching());
+                    }
+                },
+                Qt::QueuedConnection);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(endedAt >= 0, 10000);
+        QVERIFY2(endedAt < kCard, "the watch ended after the whole card was queued: nothing was tested");
+        if (pausing) {
+            QVERIFY(wait(std::move(*pausing)).ok());
+        }
+        QTest::qWait(300);
+        disconnect(queue, nullptr, this, nullptr);
+        makeController(s, false, database, record);
+        if (!controller->isWatching()) {
+            QVERIFY(start());
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(controller->counters().done, kCard + 1, 60000);
+        QTest::qWait(500);
+        QCOMPARE(puts().size(), std::size_t(kCard + 1));
+        QCOMPARE(controller->skippedFileCount(), 0);
+    }
+
     // The data folder removed while watching (a clean-up tool, a user): the queue file, the record and
     // the watching marker are written anew with the next change, so a crash still resumes by itself.
     void aRemovedDataFolderIsWrittenAnew() {

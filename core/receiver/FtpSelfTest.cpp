@@ -1,9 +1,10 @@
 #include "receiver/FtpSelfTest.h"
 
+#include "receiver/TlsIdentity.h"
+
 #include <qcoro/qcoroabstractsocket.h>
 #include <qcoro/qcorosignal.h>
 
-#include <QCryptographicHash>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSslConfiguration>
@@ -52,12 +53,7 @@ QCoro::Task<bool> encrypt(QSslSocket& socket, const QString& fingerprint) {
             co_return false;
         }
     }
-    const QByteArray digest = socket.peerCertificate().digest(QCryptographicHash::Sha256).toHex().toUpper();
-    QString shown;
-    for (qsizetype i = 0; i < digest.size(); i += 2) {
-        shown += (i > 0 ? QStringLiteral(":") : QString()) + QString::fromLatin1(digest.mid(i, 2));
-    }
-    co_return shown == fingerprint;
+    co_return TlsIdentity::fingerprintOf(socket.peerCertificate()) == fingerprint;
 }
 
 FtpSelfTest::Result failed(FtpSelfTest::Step step, const QString& detail, bool encrypted) {

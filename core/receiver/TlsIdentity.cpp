@@ -48,7 +48,7 @@ std::optional<TlsIdentity> fromPem(const QByteArray& pem) {
 
 }  // namespace
 
-QString TlsIdentity::fingerprint() const {
+QString TlsIdentity::fingerprintOf(const QSslCertificate& certificate) {
     const QByteArray digest = certificate.digest(QCryptographicHash::Sha256).toHex().toUpper();
     QStringList pairs;
     for (qsizetype i = 0; i < digest.size(); i += 2) {

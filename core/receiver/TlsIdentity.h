@@ -14,7 +14,8 @@ struct TlsIdentity {
     QSslKey key;
 
     // "AB:CD:…", as cameras show it.
-    QString fingerprint() const;
+    QString fingerprint() const { return fingerprintOf(certificate); }
+    static QString fingerprintOf(const QSslCertificate& certificate);
 
     // The one in `path`, or a new one written there; nothing when neither works. Blocking.
     static std::optional<TlsIdentity> loadOrCreate(const QString& path);

@@ -101,19 +101,8 @@ CamerasPage::CamerasPage(PageContext context, QWidget* parent)
     : QWidget(parent), context_(std::move(context)), appBar_(new AppBar(AppBar::Leading::Back, this)) {
     QVBoxLayout* layout =
         PageFrame::install(this, QStringLiteral("camerasPage"), appBar_, context_.navigator);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFocusPolicy(Qt::NoFocus);
-    auto* holder = new QWidget(scroll);
-    auto* centre = new QHBoxLayout(holder);
-    auto* column = new QWidget(holder);
-    column->setMaximumWidth(560);
-    auto* cards = new QVBoxLayout(column);
-    cards->setContentsMargins(16, 16, 16, 16);
-    cards->setSpacing(12);
-
+    QWidget* column = nullptr;
+    QVBoxLayout* cards = PageFrame::scrollingColumn(layout, 560, &column);
     // The receiver itself.
     auto* receiverCard = new Card(column);
     QVBoxLayout* body = receiverCard->body();
@@ -162,7 +151,7 @@ CamerasPage::CamerasPage(PageContext context, QWidget* parent)
     body->addWidget(subfolderHint_);
     body->addWidget(state_);
     body->addWidget(notStored_);
-    cards->addWidget(receiverCard);
+    cards->insertWidget(cards->count() - 1, receiverCard);
 
     // The cameras, live.
     auto* camerasCard = new Card(column);
@@ -186,7 +175,7 @@ CamerasPage::CamerasPage(PageContext context, QWidget* parent)
     body->addLayout(cameraRows_);
     body->addLayout(addRow);
     body->addWidget(nameHint_);
-    cards->addWidget(camerasCard);
+    cards->insertWidget(cards->count() - 1, camerasCard);
 
     // What to enter in the camera, in large type, copyable.
     auto* setupCard = new Card(column);
@@ -224,7 +213,7 @@ CamerasPage::CamerasPage(PageContext context, QWidget* parent)
     body->addWidget(setupHeading_);
     body->addLayout(setupForm_);
     body->addLayout(copyRow);
-    cards->addWidget(setupCard);
+    cards->insertWidget(cards->count() - 1, setupCard);
 
     // The test, and what was turned away.
     auto* testCard = new Card(column);
@@ -246,14 +235,7 @@ CamerasPage::CamerasPage(PageContext context, QWidget* parent)
     body->addWidget(testResult_);
     body->addWidget(refusalsHeading_);
     body->addWidget(refusals_);
-    cards->addWidget(testCard);
-    cards->addStretch();
-
-    centre->addStretch();
-    centre->addWidget(column, 100);
-    centre->addStretch();
-    scroll->setWidget(holder);
-    layout->addWidget(scroll, 1);
+    cards->insertWidget(cards->count() - 1, testCard);
 
     const CameraReceiverSettings& settings = context_.controller.settings().cameras;
     enabled_->setChecked(settings.enabled);

@@ -1,5 +1,7 @@
 #include "features/settings/PageFrame.h"
 
+#include <QHBoxLayout>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "ui/AppBar.h"
@@ -17,6 +19,29 @@ QVBoxLayout* PageFrame::install(QWidget* page, const QString& objectName, AppBar
     layout->addWidget(appBar);
     QObject::connect(appBar, &AppBar::leadingTriggered, &navigator, &Navigator::pop);
     return layout;
+}
+
+QVBoxLayout* PageFrame::scrollingColumn(QVBoxLayout* pageLayout, int maxWidth, QWidget** column) {
+    auto* scroll = new QScrollArea(pageLayout->parentWidget());
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    // The content follows the width; the area itself is no stop for Tab (its controls are).
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    auto* holder = new QWidget(scroll);
+    auto* centre = new QHBoxLayout(holder);
+    *column = new QWidget(holder);
+    (*column)->setMaximumWidth(maxWidth);
+    auto* items = new QVBoxLayout(*column);
+    items->setContentsMargins(16, 16, 16, 16);
+    items->setSpacing(12);
+    items->addStretch();
+    centre->addStretch();
+    centre->addWidget(*column, 100);
+    centre->addStretch();
+    scroll->setWidget(holder);
+    pageLayout->addWidget(scroll, 1);
+    return items;
 }
 
 }  // namespace quillmora

@@ -16,6 +16,9 @@ public:
     // Yields the page's column, with the app bar already in it.
     static QVBoxLayout* install(QWidget* page, const QString& objectName, AppBar* appBar,
                                 Navigator& navigator);
+    // A scrolling, centred column of at most `maxWidth` under the app bar; yields the column's own
+    // layout, ending in a stretch (what is added goes before it) and its widget in `column`.
+    static QVBoxLayout* scrollingColumn(QVBoxLayout* pageLayout, int maxWidth, QWidget** column);
 };
 
 }  // namespace quillmora

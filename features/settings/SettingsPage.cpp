@@ -53,19 +53,8 @@ SettingsPage::SettingsPage(PageContext context, QWidget* parent)
     : QWidget(parent), context_(std::move(context)), appBar_(new AppBar(AppBar::Leading::Back, this)) {
     QVBoxLayout* layout =
         PageFrame::install(this, QStringLiteral("settingsPage"), appBar_, context_.navigator);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    // The content follows the width; the area itself is no stop for Tab (its controls are).
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFocusPolicy(Qt::NoFocus);
-    auto* holder = new QWidget(scroll);
-    auto* centre = new QHBoxLayout(holder);
-    auto* list = new QWidget(holder);
-    list->setMaximumWidth(500);
-    auto* entries = new QVBoxLayout(list);
-    entries->setContentsMargins(16, 16, 16, 16);
-    entries->setSpacing(12);
+    QWidget* list = nullptr;
+    QVBoxLayout* entries = PageFrame::scrollingColumn(layout, 500, &list);
     languageEntry_ = listEntry(list, Symbols::kLanguage, languageTitle_, languageSubtitle_);
     languageEntry_->setObjectName(QStringLiteral("languageEntry"));
     QLabel* setupSubtitle = nullptr;
@@ -74,20 +63,14 @@ SettingsPage::SettingsPage(PageContext context, QWidget* parent)
     setupSubtitle->setText(QStringLiteral("Setup"));
     setupSubtitle->setObjectName(QStringLiteral("setupSubtitle"));
     languageSubtitle_->setObjectName(QStringLiteral("languageSubtitle"));
-    entries->addWidget(languageEntry_);
-    entries->addWidget(setupEntry_);
+    entries->insertWidget(0, languageEntry_);
+    entries->insertWidget(1, setupEntry_);
     uploadsEntry_ = listEntry(list, Symbols::kUpload, uploadsTitle_, uploadsSubtitle_);
     uploadsEntry_->setObjectName(QStringLiteral("uploadOptionsEntry"));
-    entries->addWidget(uploadsEntry_);
+    entries->insertWidget(2, uploadsEntry_);
     camerasEntry_ = listEntry(list, Symbols::kCamera, camerasTitle_, camerasSubtitle_);
     camerasEntry_->setObjectName(QStringLiteral("camerasEntry"));
-    entries->addWidget(camerasEntry_);
-    entries->addStretch();
-    centre->addStretch();
-    centre->addWidget(list, 100);
-    centre->addStretch();
-    scroll->setWidget(holder);
-    layout->addWidget(scroll, 1);
+    entries->insertWidget(3, camerasEntry_);
 
     connect(languageEntry_, &QPushButton::clicked, this,
             [this] { context_.navigator.push(new LanguageSettingsPage(context_)); });

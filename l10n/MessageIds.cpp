@@ -553,6 +553,8 @@ const char* const kMessageIds[] = {
     QT_TRID_NOOP("cameraStatusMany"),
     //% "The keychain did not take a camera password; it holds until the app quits."
     QT_TRID_NOOP("cameraPasswordNotStored"),
+    //% "The camera receiver could not start: see Settings › Cameras."
+    QT_TRID_NOOP("cameraStatusFailed"),
 };
 // clang-format on
 

@@ -276,6 +276,7 @@ enum class MessageKey {
     cameraStatusOne,
     cameraStatusMany,
     cameraPasswordNotStored,
+    cameraStatusFailed,
     Count
 };
 

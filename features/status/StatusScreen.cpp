@@ -413,8 +413,11 @@ void StatusScreen::redraw() {
     }
     const CameraReceiver& cameras = controller_.cameraReceiver();
     const bool receiving = cameras.state() == CameraReceiver::State::Listening;
-    camerasLine_->setVisible(receiving);
-    if (receiving) {
+    const bool receiverFailed = cameras.state() == CameraReceiver::State::Failed;
+    camerasLine_->setVisible(receiving || receiverFailed);
+    if (receiverFailed) {
+        camerasLine_->setText(l10n.text(MessageKey::cameraStatusFailed));
+    } else if (receiving) {
         const int connected = cameras.connectedCount();
         camerasLine_->setText(connected == 0   ? l10n.text(MessageKey::cameraStatusOn)
                               : connected == 1 ? l10n.text(MessageKey::cameraStatusOne)

@@ -1091,5 +1091,9 @@
         <source>The keychain did not take a camera password; it holds until the app quits.</source>
         <translation>Der Schlüsselbund hat ein Kamerapasswort nicht übernommen; es gilt, bis die App beendet wird.</translation>
     </message>
+    <message id="cameraStatusFailed">
+        <source>The camera receiver could not start: see Settings › Cameras.</source>
+        <translation>Der Kameraempfang konnte nicht starten: siehe Einstellungen › Kameras.</translation>
+    </message>
 </context>
 </TS>

@@ -1091,5 +1091,9 @@
         <source>The keychain did not take a camera password; it holds until the app quits.</source>
         <translation>The keychain did not take a camera password; it holds until the app quits.</translation>
     </message>
+    <message id="cameraStatusFailed">
+        <source>The camera receiver could not start: see Settings › Cameras.</source>
+        <translation>The camera receiver could not start: see Settings › Cameras.</translation>
+    </message>
 </context>
 </TS>

@@ -175,6 +175,36 @@ private Q_SLOTS:
         QCOMPARE(line->text(), l.text(MessageKey::cameraStatusMany).arg(2));
         Screenshots::saveInBothSchemes(fixture.app.get(), QStringLiteral("status_two_cameras"), language);
     }
+
+    // A port another program holds: the page says so, and so does the status card.
+    void aPortInUseIsSaidOnThePageAndTheCard() {
+        TempTree tree;
+        tree.mkdir(QStringLiteral("watch"));
+        QTcpServer other;
+        QVERIFY(other.listen(QHostAddress::LocalHost, 0));
+        AppFixture fixture({QStringLiteral("en")});
+        AppSettings settings;
+        settings.watchFolder = tree.filePath(QStringLiteral("watch"));
+        settings.cameras.enabled = true;
+        settings.cameras.address = QStringLiteral("127.0.0.1");
+        settings.cameras.port = other.serverPort();
+        settings.cameras.users = {QStringLiteral("A")};
+        fixture.store(settings);
+        QVERIFY(fixture.startAndWait());
+        AppController& controller = fixture.app->controller();
+        QTRY_COMPARE_WITH_TIMEOUT(controller.cameraReceiver().state(), CameraReceiver::State::Failed, 5000);
+        QCOMPARE(controller.cameraReceiver().problem(), FtpReceiver::StartProblem::PortInUse);
+        StatusScreen* status = fixture.app->home().statusScreen();
+        status->redraw();
+        const Localizer& l = fixture.app->localizer();
+        QCOMPARE(status->findChild<QLabel*>(QStringLiteral("camerasLine"))->text(),
+                 l.text(MessageKey::cameraStatusFailed));
+        fixture.app->home().openSettings();
+        fixture.app->navigator().top()->findChild<QPushButton*>(QStringLiteral("camerasEntry"))->click();
+        QCOMPARE(
+            fixture.app->navigator().top()->findChild<QLabel*>(QStringLiteral("cameraReceiverState"))->text(),
+            l.text(MessageKey::cameraStatePortInUse).arg(other.serverPort()));
+    }
 };
 
 QTEST_MAIN(CamerasPageTest)

@@ -28,6 +28,12 @@ void AppFixture::store(const AppSettings& settings) {
     preferences->values.insert(QStringLiteral("upload_limit_mbit"),
                                QString::number(settings.uploadLimitMbitPerSecond));
     preferences->values.insert(QStringLiteral("parallel_uploads"), QString::number(settings.parallelUploads));
+    preferences->values.insert(QStringLiteral("camera_receiver_enabled"), settings.cameras.enabled);
+    preferences->values.insert(QStringLiteral("camera_receiver_port"),
+                               QString::number(settings.cameras.port));
+    preferences->values.insert(QStringLiteral("camera_receiver_address"), settings.cameras.address);
+    preferences->values.insert(QStringLiteral("camera_receiver_users"),
+                               settings.cameras.users.join(QLatin1Char(',')));
     if (settings.apiKey) {
         credentials->entries.insert(QStringLiteral("quillmora_api_key_v1"), *settings.apiKey);
     }

@@ -21,6 +21,7 @@
 #include "ui/AppBar.h"
 #include "ui/Drawer.h"
 #include "ui/Navigator.h"
+#include "ui/PageScroll.h"
 #include "ui/ProgressIndicator.h"
 #include "ui/SymbolLabel.h"
 #include "ui/Symbols.h"
@@ -93,12 +94,7 @@ HomeScreen::HomeScreen(PageContext context, QWidget* parent)
     appBar_ = new AppBar(AppBar::Leading::Menu, frame_);
     appBar_->setTitle(kTitle);
     frameLayout->addWidget(appBar_);
-    auto* scroll = new QScrollArea(frame_);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    // The content follows the width; the area itself is no stop for Tab (its controls are).
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFocusPolicy(Qt::NoFocus);
+    QScrollArea* scroll = PageScroll::create(frame_);
     auto* holder = new QWidget(scroll);
     auto* centre = new QHBoxLayout(holder);
     centre->setContentsMargins(0, 0, 0, 0);

@@ -6,6 +6,7 @@
 
 #include "ui/AppBar.h"
 #include "ui/Navigator.h"
+#include "ui/PageScroll.h"
 
 namespace quillmora {
 
@@ -22,12 +23,7 @@ QVBoxLayout* PageFrame::install(QWidget* page, const QString& objectName, AppBar
 }
 
 QVBoxLayout* PageFrame::scrollingColumn(QVBoxLayout* pageLayout, int maxWidth, QWidget** column) {
-    auto* scroll = new QScrollArea(pageLayout->parentWidget());
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    // The content follows the width; the area itself is no stop for Tab (its controls are).
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFocusPolicy(Qt::NoFocus);
+    QScrollArea* scroll = PageScroll::create(pageLayout->parentWidget());
     auto* holder = new QWidget(scroll);
     auto* centre = new QHBoxLayout(holder);
     *column = new QWidget(holder);

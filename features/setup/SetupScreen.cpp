@@ -20,6 +20,7 @@
 #include "ui/ActionButton.h"
 #include "ui/ElidingComboBox.h"
 #include "ui/Mnemonics.h"
+#include "ui/PageScroll.h"
 #include "ui/ProgressIndicator.h"
 #include "ui/Symbols.h"
 #include "ui/WheelGuard.h"
@@ -52,12 +53,7 @@ SetupScreen::SetupScreen(AppController& controller, Localizer& localizer,
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    // The content follows the width; the area itself is no stop for Tab (its controls are).
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFocusPolicy(Qt::NoFocus);
+    QScrollArea* scroll = PageScroll::create(this);
     auto* form = new QWidget(scroll);
     auto* layout = new QVBoxLayout(form);
     layout->setContentsMargins(16, 16, 16, 96);  // the last line can always scroll clear of the save bar

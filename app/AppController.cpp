@@ -48,7 +48,8 @@ AppController::AppController(AppControllerServices services, QObject* parent)
           services.apiBaseUrl.value_or(QuillmoraApiClient::defaultBaseUrl()), services.httpOptions)),
       queueClock_(orSystemClock(services.clock)),
       queue_(new UploadQueueRepository(queueClock_, this)),
-      watch_(new WatchSession(services.pollInterval, services.watchRecordPath, this)),
+      watch_(new WatchSession(services.pollInterval, services.watchRecordPath,
+                              services.watchRecordPath ? services.queueDatabasePath : std::nullopt, this)),
       pipeline_(new UploadPipeline(
           *queue_, *apiClient_, orSystemClock(services.readinessClock),
           services.readinessSleeper ? services.readinessSleeper : std::make_shared<TimerSleeper>(),

@@ -71,7 +71,9 @@ struct AppControllerServices {
     std::optional<QString> cameraIdentityPath;
     // Where the activity log is written; none when absent.
     std::optional<QString> activityLogPath;
-    // Where what the scanner saw is kept between runs; every start takes a new baseline when absent.
+    // With it (and a queue file), what the scanner saw is kept in the queue file between runs, and a
+    // marker at this path and ".watching" tells a crash from a quit; a record file of earlier versions
+    // at this path is carried into the queue file. Every start takes a new baseline when absent.
     std::optional<QString> watchRecordPath;
     // While uploads wait for the network or the service, how often the service is asked whether it
     // answers again.

@@ -16,7 +16,7 @@
 #include "app/ControllerErrors.h"
 #include "common/PrivateFiles.h"
 #include "scanner/PollingScanner.h"
-#include "scanner/SeenListingFile.h"
+#include "scanner/SeenRecordStore.h"
 
 namespace quillmora {
 
@@ -32,12 +32,21 @@ QString markerPath(const QString& recordPath) {
     return recordPath + QStringLiteral(".watching");
 }
 
-std::optional<SeenFiles> knownFor(const QString& recordPath, const QByteArray& scope) {
-    std::optional<SeenListingFile::Record> record = SeenListingFile::load(recordPath);
-    if (!record || record->scope != scope) {
-        return std::nullopt;
+// A card of thousands of files changes thousands of names at once: taken over, not copied one by one.
+void addNames(QSet<QByteArray>& into, QSet<QByteArray>&& names) {
+    if (into.isEmpty()) {
+        into = std::move(names);
+    } else {
+        into.unite(names);
     }
-    return std::move(record->files);
+}
+
+std::optional<SeenRecordStore::Loaded> knownFor(const QString& oldRecordPath, const QString& databasePath,
+                                                const QByteArray& scope) {
+    if (!oldRecordPath.isEmpty()) {
+        SeenRecordStore::adoptRecordFile(oldRecordPath, databasePath);
+    }
+    return SeenRecordStore::load(databasePath, scope);
 }
 
 }  // namespace
@@ -45,11 +54,12 @@ std::optional<SeenFiles> knownFor(const QString& recordPath, const QByteArray& s
 namespace errors = controller_errors;
 
 WatchSession::WatchSession(std::chrono::milliseconds pollInterval, std::optional<QString> recordPath,
-                           QObject* parent)
+                           std::optional<QString> databasePath, QObject* parent)
     : QObject(parent),
       scanner_(new PollingScanner(this)),
       pollInterval_(pollInterval),
       recordPath_(std::move(recordPath)),
+      databasePath_(std::move(databasePath)),
       saveTimer_(new QTimer(this)) {
     saveTimer_->setSingleShot(true);
     saveTimer_->setInterval(kSaveDelay);
@@ -120,13 +130,16 @@ QCoro::Task<std::optional<QLatin1StringView>> WatchSession::start(AppSettings se
     std::optional<SeenFiles> known;
     if (pausedRecord_ && scope == scope_) {
         known = std::move(pausedRecord_);  // paused and started again: what was seen before the pause
-    } else if (recordPath_) {
+    } else if (databasePath_) {
         saving_.waitForFinished();  // a record still being written is the one to read
-        auto loading = QtConcurrent::run(&knownFor, *recordPath_, scope);
-        known = co_await loading;
+        settleSave();
+        auto loading = QtConcurrent::run(&knownFor, recordPath_.value_or(QString()), *databasePath_, scope);
+        std::optional<SeenRecordStore::Loaded> loaded = co_await loading;
         if (!self || disposed_ || active_) {
             co_return std::nullopt;
         }
+        storedScope_ = loaded ? loaded->scope : std::nullopt;
+        known = loaded ? std::move(loaded->files) : std::nullopt;
     }
     scope_ = scope;
     pausedRecord_.reset();
@@ -169,13 +182,13 @@ void WatchSession::setMarker(bool watching) {
 }
 
 void WatchSession::saveSoon() {
-    if (recordPath_ && !saveTimer_->isActive()) {
+    if (databasePath_ && !saveTimer_->isActive()) {
         saveTimer_->start();
     }
 }
 
 void WatchSession::saveNow(bool blocking) {
-    if (!recordPath_ || scope_.isEmpty()) {
+    if (!databasePath_ || scope_.isEmpty()) {
         return;
     }
     if (!saving_.isFinished()) {
@@ -186,6 +199,7 @@ void WatchSession::saveNow(bool blocking) {
             return;
         }
     }
+    settleSave();
     if (!blocking && active_ && scanner_->reportingFound()) {
         // The record counts them as seen: it waits until they have all reached the queue, so that a
         // crash meanwhile does not leave some neither queued nor new.
@@ -197,21 +211,50 @@ void WatchSession::saveNow(bool blocking) {
     std::optional<SeenFiles> files;
     if (active_ && scanner_->baselineDone()) {
         files = scanner_->seen();  // shared, not copied: the scanner's next change copies it instead
+        addNames(unsaved_, scanner_->takeChangedNames());
     } else if (!active_ && pausedRecord_) {
         files = pausedRecord_;
     }
     if (!files) {
         return;
     }
-    if (marked_ && !QFile::exists(markerPath(*recordPath_))) {
+    if (recordPath_ && marked_ && !QFile::exists(markerPath(*recordPath_))) {
         setMarker(true);  // the data folder was removed while watching: the marker comes back with it
     }
-    SeenListingFile::Record record{scope_, std::move(*files)};
-    if (blocking) {
-        SeenListingFile::save(*recordPath_, record);
-    } else {
-        saving_ = QtConcurrent::run(&SeenListingFile::save, *recordPath_, std::move(record));
+    Writing writing{scope_, std::exchange(unsaved_, {}), storedScope_ != scope_};
+    if (writing.whole) {
+        storedScope_.reset();  // a whole record half written is none
+        writing.names.clear();
+    } else if (writing.names.isEmpty()) {
+        return;
     }
+    SeenRecordStore::Changes changes{scope_, std::move(*files), writing.names, writing.whole, !blocking};
+    writing_ = std::move(writing);
+    if (blocking) {
+        finishSave(SeenRecordStore::save(*databasePath_, changes));
+    } else {
+        saving_ = QtConcurrent::run(&SeenRecordStore::save, *databasePath_, std::move(changes));
+        saving_.then(this, [this](bool) { settleSave(); });
+    }
+}
+
+void WatchSession::settleSave() {
+    if (writing_ && saving_.isFinished() && saving_.isValid()) {
+        finishSave(saving_.result());
+    }
+}
+
+void WatchSession::finishSave(bool ok) {
+    if (!writing_) {
+        return;
+    }
+    if (ok && writing_->whole) {
+        storedScope_ = writing_->scope;
+    } else if (!ok) {
+        // Written again with the next change or at the end of the run.
+        addNames(unsaved_, std::move(writing_->names));
+    }
+    writing_.reset();
 }
 
 void WatchSession::deliverFound() {
@@ -226,6 +269,7 @@ void WatchSession::stop() {
     const bool paused = active_ && !disposed_;
     if (paused && scanner_->baselineDone()) {
         pausedRecord_ = scanner_->seen();
+        addNames(unsaved_, scanner_->takeChangedNames());
     }
     scanner_->stop();
     active_ = false;
@@ -246,10 +290,11 @@ void WatchSession::dispose() {
     }
     disposed_ = true;
     deliverFound();
-    if (active_ || saveTimer_->isActive()) {
+    saving_.waitForFinished();
+    settleSave();
+    if (active_ || saveTimer_->isActive() || !unsaved_.isEmpty()) {
         saveNow(true);
     }
-    saving_.waitForFinished();
     scanner_->stop();
     active_ = false;
     scanner_->dispose();

@@ -4,6 +4,7 @@
 #include <QFuture>
 #include <QLatin1StringView>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <chrono>
@@ -23,16 +24,17 @@ namespace quillmora {
 class PollingScanner;
 
 // Watching one folder: the checks before a start, the scanner (with its change watcher), whether the
-// folder is there, and the files that were there at the start. With a record path, what the scanner
-// saw is kept there between runs (for the same folder, target and file kinds): a later start then
-// reports what arrived meanwhile instead of taking a new baseline; and a marker beside it says whether
-// the last run ended while watching. UI thread only.
+// folder is there, and the files that were there at the start. With the queue's file, what the scanner
+// saw is kept in it between runs (for the same folder, target and file kinds): a later start then
+// reports what arrived meanwhile instead of taking a new baseline. With a marker path, a file there
+// says whether the last run ended while watching (a record file of earlier versions is at that path
+// without the marker's suffix). UI thread only.
 class WatchSession : public QObject {
     Q_OBJECT
 
 public:
     WatchSession(std::chrono::milliseconds pollInterval, std::optional<QString> recordPath,
-                 QObject* parent = nullptr);
+                 std::optional<QString> databasePath, QObject* parent = nullptr);
     ~WatchSession() override;
 
     bool isActive() const { return active_; }
@@ -76,14 +78,27 @@ private:
     // Writes the scanner's record on a worker (soon after a change, at most one write at a time).
     void saveSoon();
     void saveNow(bool blocking);
+    // Takes in how the last write ended (once it has).
+    void settleSave();
+    void finishSave(bool ok);
 
     PollingScanner* scanner_;
     std::chrono::milliseconds pollInterval_;
     std::optional<QString> recordPath_;
+    std::optional<QString> databasePath_;
     QTimer* saveTimer_;
     QFuture<bool> saving_;
+    struct Writing {
+        QByteArray scope;
+        QSet<QByteArray> names;
+        bool whole = false;
+    };
+    std::optional<Writing> writing_;         // what the last write carries until its end is taken in
     QByteArray scope_;                       // of the running watch, or the last one
     std::optional<SeenFiles> pausedRecord_;  // what the last watch had seen when it was paused
+    // The scope of the record the file holds as a whole, when known; another one is written whole.
+    std::optional<QByteArray> storedScope_;
+    QSet<QByteArray> unsaved_;  // names changed since the record was last written
     bool wasInterrupted_ = false;
     bool active_ = false;
     // The marker should be there: watching, and neither paused nor quit by the user since.

@@ -201,6 +201,20 @@ bool migrate(QSqlDatabase& db, QString* error) {
             ok = ok && run(db, QString::fromLatin1(step), error);
         }
     }
+    if (ok && current < 8) {
+        // The scanner's record of the watch folder, which was a file of its own (carried over by the
+        // watch when it first starts).
+        ok = run(db,
+                 QStringLiteral(
+                     "CREATE TABLE IF NOT EXISTS seen_scope (id INTEGER PRIMARY KEY CHECK (id = 1), "
+                     "scope BLOB NOT NULL)"),
+                 error) &&
+             run(db,
+                 QStringLiteral(
+                     "CREATE TABLE IF NOT EXISTS seen (name BLOB PRIMARY KEY, size INTEGER NOT NULL, "
+                     "modified_ms INTEGER NOT NULL) WITHOUT ROWID"),
+                 error);
+    }
     ok = ok &&
          run(db, QStringLiteral("PRAGMA user_version=%1").arg(UploadQueueDatabase::kSchemaVersion), error);
     if (!ok) {

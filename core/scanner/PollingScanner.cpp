@@ -144,6 +144,7 @@ void PollingScanner::start(const ScanConfig& config, std::optional<SeenFiles> kn
     if (known) {
         seen_ = std::move(*known);
     }
+    changedNames_.clear();
     folderPresent_ = true;
     timer_ = new QTimer(this);
     timer_->setObjectName(QStringLiteral("pollTimer"));
@@ -476,8 +477,9 @@ QCoro::Task<void> PollingScanner::pass(QStringList only, bool byNames, bool besi
         recordChanged = true;
         // A copy of its own: sharing the listing's bytes would pin the listing's pages (its other
         // strings interleave with them) after the listing is freed.
-        seen_.insert(QByteArray(key.constData(), key.size()),
-                     SeenFile{file.sizeBytes, file.modifiedMs, generation});
+        const QByteArray name(key.constData(), key.size());
+        seen_.insert(name, SeenFile{file.sizeBytes, file.modifiedMs, generation});
+        changedNames_.insert(name);
         if (baselineDone_ && run_ == run) {
             found.push_back(ScanCandidate{
                 file.path, ScanCandidate::fileNameOf(file.path), file.sizeBytes, file.modifiedMs,
@@ -540,6 +542,7 @@ QCoro::Task<void> PollingScanner::pass(QStringList only, bool byNames, bool besi
     };
     for (auto it = seen_.begin(); run_ == run && !beside && it != seen_.end();) {
         if (it->generation < generation && !isUnlisted(it.key()) && wasListed(it.key())) {
+            changedNames_.insert(it.key());
             it = seen_.erase(it);
             recordChanged = true;
         } else {

@@ -4,12 +4,14 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 #include <deque>
 #include <functional>
 #include <list>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "scanner/FolderChangeWatcher.h"
@@ -49,6 +51,8 @@ public:
     int seenCount() const { return static_cast<int>(seen_.size()); }
     // What the last pass recorded (shared, not copied, until the next pass changes it).
     SeenFiles seen() const { return seen_; }
+    // The names whose entry in seen() was added, changed or dropped since the last call.
+    QSet<QByteArray> takeChangedNames() { return std::exchange(changedNames_, {}); }
     // Files of kinds the app does not take in the last pass, and their extensions (".NEF").
     int otherKindCount() const { return otherKindCount_; }
     const QSet<QString>& otherKindExtensions() const { return otherKindExtensions_; }
@@ -135,6 +139,7 @@ private:
     qint64 lastPassMs_ = 0;
 
     SeenFiles seen_;
+    QSet<QByteArray> changedNames_;
     // The folders' names as read just before the last whole pass or names poll; nothing when the
     // last pass took no reading or failed.
     std::shared_ptr<const FolderNames> names_;

@@ -3,8 +3,12 @@
 #include <unistd.h>
 
 #include <QCryptographicHash>
+#include <QDataStream>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
 #include <set>
 
@@ -260,6 +264,46 @@ private Q_SLOTS:
         QCOMPARE(controller->skippedFileCount(), 1);  // before.jpg, still offered
     }
 
+    // The record an earlier version kept in a file of its own (its format, for these settings): the
+    // first start reads it from the queue file it was carried into, the old file gone.
+    void aRecordFileOfAnEarlierVersionIsCarriedOver() {
+        QTemporaryDir data;
+        const QString database = data.filePath(QStringLiteral("queue.sqlite"));
+        const QString record = data.filePath(QStringLiteral("watch-record"));
+        tree->write(QStringLiteral("watch/seen.jpg"), 5000);
+        tree->write(QStringLiteral("watch/new.jpg"), 6000);
+        const AppSettings s = settings();
+        {
+            QFile file(record);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QDataStream out(&file);
+            out.setVersion(QDataStream::Qt_6_4);
+            const QByteArray scope = QStringList{*s.watchFolder,
+                                                 *s.linkId,
+                                                 *s.albumId,
+                                                 QStringLiteral("sub"),
+                                                 QStringLiteral("photos"),
+                                                 QStringLiteral("videos")}
+                                         .join(QChar(0))
+                                         .toUtf8();
+            const qint64 modified = QFileInfo(tree->filePath(QStringLiteral("watch/seen.jpg")))
+                                        .lastModified()
+                                        .toMSecsSinceEpoch();
+            out << quint32(0x514D534C) << quint32(1) << scope << quint64(1) << QByteArray("seen.jpg")
+                << qint64(5000) << modified;
+        }
+        makeController(s, false, database, record);
+        QVERIFY(start());
+        QTRY_COMPARE_WITH_TIMEOUT(controller->counters().done, 1, 10000);
+        QTest::qWait(300);
+        QCOMPARE(puts().size(), 1u);
+        QCOMPARE(putsOf(QStringLiteral("new.jpg"), 6000).size(), 1u);
+        // Seen by the earlier run and never sent: still offered (a new baseline would offer both).
+        QCOMPARE(controller->skippedFileCount(), 1);
+        QVERIFY(!QFile::exists(record));
+        QVERIFY(recordHolds(database, "seen.jpg"));
+    }
+
     // A run that ended while watching, not by a pause or a quit (a crash, a kill, a power cut): the
     // next launch watches again by itself and sends what arrived meanwhile. Turned off, it does not.
     void runEndedWhileWatchingResumesByItself_data() {
@@ -356,6 +400,24 @@ private Q_SLOTS:
         QCOMPARE(controller->skippedFileCount(), 0);
     }
 
+    // Whether the scanner's record in the queue file has that name.
+    static bool recordHolds(const QString& database, const QByteArray& name) {
+        bool found = false;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("record"));
+            db.setDatabaseName(database);
+            if (db.open()) {
+                QSqlQuery query(db);
+                query.prepare(QStringLiteral("SELECT 1 FROM seen WHERE name = ?"));
+                query.addBindValue(name);
+                found = query.exec() && query.next();
+                db.close();
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("record"));
+        return found;
+    }
+
     // The data folder removed while watching (a clean-up tool, a user): the queue file, the record and
     // the watching marker are written anew with the next change, so a crash still resumes by itself.
     void aRemovedDataFolderIsWrittenAnew() {
@@ -373,7 +435,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(controller->counters().done, 1, 10000);
         QVERIFY(QFile::exists(database));
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record + QStringLiteral(".watching")), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(recordHolds(database, "after-removal.jpg"), 10000);
         controller.reset();  // no pause, no quit: as a crash
         makeController(settings(), false, database, record);
         QVERIFY(controller->isWatching());

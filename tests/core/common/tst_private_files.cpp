@@ -8,7 +8,6 @@
 #include <QtTest>
 
 #include "common/PrivateFiles.h"
-#include "scanner/SeenListingFile.h"
 
 using namespace quillmora;
 
@@ -66,28 +65,6 @@ private Q_SLOTS:
         QVERIFY(descriptor >= 0);
         ::close(descriptor);
         QCOMPARE(modeOf(made + QStringLiteral("/f")), mode_t(0600));
-    }
-
-    // A link planted where the watch record belongs is not written through (QSaveFile would replace
-    // its target) nor read: the target stays as it was.
-    void aLinkInTheWatchRecordsPlaceIsRefused() {
-        QTemporaryDir dir;
-        const QString target = dir.filePath(QStringLiteral("victim"));
-        write(target, "precious");
-        const QString record = dir.filePath(QStringLiteral("watch-record"));
-        QVERIFY(QFile::link(target, record));
-        SeenListingFile::Record written{"scope", {}};
-        written.files.insert("/w/a.jpg", SeenFile{1, 2});
-        QVERIFY(!SeenListingFile::save(record, written));
-        QVERIFY(!SeenListingFile::load(record));
-        QFile file(target);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), QByteArray("precious"));
-        QVERIFY(QFileInfo(record).isSymLink());  // left as it was
-        // Without the link it is written and read as ever.
-        QVERIFY(QFile::remove(record));
-        QVERIFY(SeenListingFile::save(record, written));
-        QCOMPARE(SeenListingFile::load(record)->files.size(), 1);
     }
 };
 

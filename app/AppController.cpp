@@ -9,7 +9,6 @@
 #include <cmath>
 
 #include "app/ActivityLog.h"
-#include "app/ControllerErrors.h"
 #include "app/QueueStorage.h"
 #include "app/TransferMeter.h"
 #include "app/UploadPipeline.h"
@@ -28,8 +27,6 @@ namespace quillmora {
 namespace {
 
 Q_LOGGING_CATEGORY(lcController, "quillmora.controller")
-
-namespace errors = controller_errors;
 
 bool hasText(const std::optional<QString>& value) {
     return value && !value->trimmed().isEmpty();
@@ -166,13 +163,16 @@ QCoro::Task<void> AppController::saveSettings(AppSettings settings) {
     Detached::run(cameras_->apply(settings_), "Applying the camera receiver's settings");
     co_await settingsRepository_.save(std::move(settings));
     if (self) {
-        showProblem(std::nullopt, std::nullopt);
+        showProblem(std::nullopt);
     }
 }
 
-void AppController::showProblem(std::optional<QString> text, std::optional<Failure> failure) {
-    lastError_ = std::move(text);
-    lastFailure_ = std::move(failure);
+std::optional<QString> AppController::lastError() const {
+    return problem_ ? std::optional<QString>(problem_->text()) : std::nullopt;
+}
+
+void AppController::showProblem(std::optional<ControllerProblem> problem) {
+    problem_ = std::move(problem);
     notify();
 }
 
@@ -182,9 +182,9 @@ void AppController::log(const QString& line) {
     }
 }
 
-void AppController::refuse(QLatin1StringView code) {
-    log(QStringLiteral("start refused: %1").arg(code));
-    showProblem(QString(code), std::nullopt);
+void AppController::refuse(StartRefusal refusal) {
+    log(QStringLiteral("start refused: %1").arg(ControllerProblem::codeOf(refusal)));
+    showProblem(ControllerProblem::refused(refusal));
 }
 
 QCoro::Task<bool> AppController::startWatching() {
@@ -199,11 +199,11 @@ QCoro::Task<bool> AppController::startWatching() {
     }
     const AppSettings settings = settings_;
     if (!isSetupComplete()) {
-        refuse(errors::kMissingSetup);
+        refuse(StartRefusal::MissingSetup);
         co_return false;
     }
     auto starting = watch_->start(settings);
-    const std::optional<QLatin1StringView> refusal = co_await std::move(starting);
+    const std::optional<StartRefusal> refusal = co_await std::move(starting);
     if (!self || disposed_) {
         co_return false;
     }
@@ -215,8 +215,7 @@ QCoro::Task<bool> AppController::startWatching() {
     if (isWatching_) {
         co_return true;
     }
-    lastError_.reset();
-    lastFailure_.reset();
+    problem_.reset();
     pipeline_->setPaused(false);
     pipeline_->startTicking(processInterval_);
     isWatching_ = true;
@@ -288,23 +287,24 @@ void AppController::onCandidateFound(const ScanCandidate& candidate) {
 }
 
 void AppController::onScannerError(const Failure& failure) {
-    const QString text = errors::kScannerErrorPrefix + failure.detail;
-    if (lastError_ != text) {
+    const QString text = QStringLiteral("Scanner error: ") + failure.detail;
+    if (lastError() != text) {
         log(text);  // once, not at every poll
     }
-    showProblem(text, failure);
+    showProblem(ControllerProblem::failed(failure, text));
 }
 
 void AppController::onScanSucceeded() {
     // A folder that could not be read and now can: the screens must not go on saying otherwise.
-    if (lastFailure_ && (lastFailure_->kind == FailureKind::FolderUnreadable ||
-                         lastFailure_->kind == FailureKind::FolderListingFailed)) {
-        showProblem(std::nullopt, std::nullopt);
+    const std::optional<Failure> failure = problem_ ? problem_->failure() : std::nullopt;
+    if (failure && (failure->kind == FailureKind::FolderUnreadable ||
+                    failure->kind == FailureKind::FolderListingFailed)) {
+        showProblem(std::nullopt);
     }
 }
 
 void AppController::onUploadFailed(const Failure& failure) {
-    showProblem(failure.detail, failure);
+    showProblem(ControllerProblem::failed(failure));
 }
 
 void AppController::onFolderPresenceChanged() {

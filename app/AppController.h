@@ -17,6 +17,7 @@
 
 #include "app/ActivityLog.h"
 #include "app/CameraReceiver.h"
+#include "app/ControllerProblem.h"
 #include "app/QueueOutlook.h"
 #include "app/QueueStorage.h"
 #include "app/SkippedFiles.h"
@@ -92,10 +93,10 @@ public:
 
     const AppSettings& settings() const { return settings_; }
     bool initialized() const { return initialized_; }
-    const std::optional<QString>& lastError() const { return lastError_; }
-    // The failure behind lastError when it is no refusal code: a scan that failed, or the last upload's
-    // failure. Cleared with lastError.
-    const std::optional<Failure>& lastFailure() const { return lastFailure_; }
+    // What stands in the way: a refused start, a scan that failed, or the last upload's failure.
+    const std::optional<ControllerProblem>& problem() const { return problem_; }
+    // The problem's text form: a refusal's code ("err_missing_setup") or the failure's text.
+    std::optional<QString> lastError() const;
     bool isSetupComplete() const;
     bool isWatching() const { return isWatching_; }
     bool isProcessing() const { return pipeline_->isProcessing(); }
@@ -221,9 +222,9 @@ private:
     void notify() { Q_EMIT changed(); }
     void updateSleepInhibitor();
     void log(const QString& line);
-    void refuse(QLatin1StringView code);
+    void refuse(StartRefusal refusal);
     // What the screens say is wrong now; nothing when both are empty.
-    void showProblem(std::optional<QString> text, std::optional<Failure> failure);
+    void showProblem(std::optional<ControllerProblem> problem);
     // Scanner and processing ticks stopped; a running upload loop goes on.
     void stopWatchingServices();
     void endTimedPause();
@@ -255,8 +256,7 @@ private:
     // The bytes of the uploads done in the last minute, with when each ended.
     std::deque<std::pair<SteadyPoint, qint64>> recentlyDone_;
     static constexpr std::chrono::seconds kPaceWindow{60};
-    std::optional<QString> lastError_;
-    std::optional<Failure> lastFailure_;
+    std::optional<ControllerProblem> problem_;
 
     bool disposed_ = false;
     QUrl apiBaseUrl_;

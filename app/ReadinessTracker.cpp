@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <vector>
 
-#include "app/ControllerErrors.h"
 #include "common/Detached.h"
 #include "common/OpenedFile.h"
 #include "queue/MediaType.h"
@@ -23,8 +22,6 @@ namespace quillmora {
 namespace {
 
 Q_LOGGING_CATEGORY(lcReadiness, "quillmora.readiness")
-
-namespace errors = controller_errors;
 
 // Why a file could not be observed.
 enum class Absence : char {
@@ -155,16 +152,11 @@ QCoro::Task<void> ReadinessTracker::round() {
                                item.localPath, item.destination, UploadStatus::Queued);
             }
         } else if (absence == Absence::Gone) {
-            queue_.markGone(item.id,
-                            Failure{FailureKind::FileGone, std::nullopt, QString(errors::kFileGone)});
+            queue_.markGone(item.id, Failure::plain(FailureKind::FileGone));
         } else if (absence == Absence::NotAFile) {
-            queue_.markFailed(
-                item.id,
-                Failure{FailureKind::NotARegularFile, std::nullopt, QString(errors::kNotARegularFile)},
-                false);
+            queue_.markFailed(item.id, Failure::plain(FailureKind::NotARegularFile), false);
         } else {
-            queue_.markFailed(
-                item.id, Failure{FailureKind::FileNotReady, std::nullopt, QString(errors::kFileNotReady)});
+            queue_.markFailed(item.id, Failure::plain(FailureKind::FileNotReady));
         }
     };
 

@@ -6,7 +6,6 @@
 #include <QtConcurrent>
 #include <cerrno>
 
-#include "app/ControllerErrors.h"
 #include "app/ReadinessTracker.h"
 #include "app/TransferMeter.h"
 #include "common/ContentDigest.h"
@@ -25,8 +24,6 @@ namespace quillmora {
 namespace {
 
 Q_LOGGING_CATEGORY(lcPipeline, "quillmora.pipeline")
-
-namespace errors = controller_errors;
 
 bool isEmpty(const std::optional<QString>& value) {
     return !value || value->isEmpty();
@@ -440,15 +437,11 @@ QCoro::Task<void> UploadPipeline::uploadItem(UploadQueueItem item) {
     }
     if (!opened.file) {
         if (isGone(opened.errorNumber)) {
-            queue_.markGone(item.id,
-                            Failure{FailureKind::FileGone, std::nullopt, QString(errors::kFileGone)});
+            queue_.markGone(item.id, Failure::plain(FailureKind::FileGone));
             co_return;
         }
         if (opened.errorNumber == ELOOP || opened.errorNumber == EINVAL || opened.errorNumber == EISDIR) {
-            queue_.markFailed(
-                item.id,
-                Failure{FailureKind::NotARegularFile, std::nullopt, QString(errors::kNotARegularFile)},
-                false);
+            queue_.markFailed(item.id, Failure::plain(FailureKind::NotARegularFile), false);
             co_return;
         }
     } else if (opened.file->identity().sizeBytes != item.sizeBytes ||
@@ -514,8 +507,7 @@ QCoro::Task<void> UploadPipeline::uploadItem(UploadQueueItem item) {
             FileSystemError::fromErrno(QStringLiteral("Cannot open file"), item.path, opened.errorNumber)
                 .text()};
     } else if (!target) {
-        failure =
-            Failure{FailureKind::MissingUploadTarget, std::nullopt, QString(errors::kMissingUploadTarget)};
+        failure = Failure::plain(FailureKind::MissingUploadTarget);
     } else {
         setProgress(item.id, 0, item.sizeBytes);
         // Named locals, never temporaries, inside co_await: g++ 12 destroys such temporaries twice.

@@ -13,7 +13,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "app/ControllerErrors.h"
 #include "common/PrivateFiles.h"
 #include "scanner/PollingScanner.h"
 #include "scanner/SeenRecordStore.h"
@@ -50,8 +49,6 @@ std::optional<SeenRecordStore::Loaded> knownFor(const QString& oldRecordPath, co
 }
 
 }  // namespace
-
-namespace errors = controller_errors;
 
 WatchSession::WatchSession(std::chrono::milliseconds pollInterval, std::optional<QString> recordPath,
                            std::optional<QString> databasePath, QObject* parent)
@@ -91,7 +88,7 @@ WatchSession::~WatchSession() {
     dispose();
 }
 
-QCoro::Task<std::optional<QLatin1StringView>> WatchSession::start(AppSettings settings) {
+QCoro::Task<std::optional<StartRefusal>> WatchSession::start(AppSettings settings) {
     QPointer<WatchSession> self(this);
     auto probing = QtConcurrent::run(&FolderListing::probe, settings.watchFolder.value_or(QString()));
     const FolderProbe probe = co_await probing;
@@ -99,10 +96,10 @@ QCoro::Task<std::optional<QLatin1StringView>> WatchSession::start(AppSettings se
         co_return std::nullopt;
     }
     if (!probe.isFolder) {
-        co_return errors::kWatchFolderMissing;
+        co_return StartRefusal::WatchFolderMissing;
     }
     if (probe.listingError) {
-        co_return errors::kWatchFolderNoAccess;
+        co_return StartRefusal::WatchFolderNoAccess;
     }
     ScanConfig config;
     config.folderPath = settings.watchFolder.value_or(QString());
@@ -115,7 +112,7 @@ QCoro::Task<std::optional<QLatin1StringView>> WatchSession::start(AppSettings se
         config.extensions << QStringLiteral(".mp4") << QStringLiteral(".mov");
     }
     if (config.extensions.isEmpty()) {
-        co_return errors::kNoFileTypesSelected;
+        co_return StartRefusal::NoFileTypesSelected;
     }
     if (active_) {
         co_return std::nullopt;  // one watch only

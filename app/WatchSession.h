@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/ControllerProblem.h"
 #include "common/Failure.h"
 #include "scanner/FolderListing.h"
 #include "scanner/ScanCandidate.h"
@@ -40,10 +41,10 @@ public:
     bool isActive() const { return active_; }
     // While active: the folder is not there (removed, or its drive unplugged).
     bool folderGone() const { return folderGone_; }
-    // Checks the folder on a worker and starts scanning it; answers the refusal code when it cannot
-    // start (the folder is missing or cannot be listed, no file kinds are chosen). A start that
-    // overlapped a finished one answers nothing and starts nothing more.
-    QCoro::Task<std::optional<QLatin1StringView>> start(AppSettings settings);
+    // Checks the folder on a worker and starts scanning it; answers the refusal when it cannot start
+    // (the folder is missing or cannot be listed, no file kinds are chosen). A start that overlapped a
+    // finished one answers nothing and starts nothing more.
+    QCoro::Task<std::optional<StartRefusal>> start(AppSettings settings);
     // A pause: the record is kept, the marker goes.
     void stop();
     // Passes on at once every file the scanner found and has not passed on yet (the watch ends).

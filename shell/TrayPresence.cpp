@@ -8,7 +8,6 @@
 #include <QTimer>
 
 #include "app/AppController.h"
-#include "app/ControllerErrors.h"
 #include "app/TargetSwitch.h"
 #include "common/Detached.h"
 #include "features/status/StatusTexts.h"
@@ -237,14 +236,14 @@ void TrayPresence::tellWaiting() {
 }
 
 std::optional<MessageKey> TrayPresence::blockingProblem() const {
-    const std::optional<QString>& lastError = controller_.lastError();
+    const std::optional<ControllerProblem>& problem = controller_.problem();
     // A refused start is news only when it happened by itself, at the app's start.
     const bool refusedAtLaunch = !controller_.isWatching() && controller_.settings().startWatchingAtLaunch &&
-                                 lastError == QString(controller_errors::kWatchFolderMissing);
+                                 problem && problem->is(StartRefusal::WatchFolderMissing);
     if (controller_.watchFolderGone() || refusedAtLaunch) {
         return MessageKey::watchFolderMissingMessage;
     }
-    if (StatusTexts::isPermissionError(lastError, controller_.lastFailure())) {
+    if (StatusTexts::isPermissionError(problem)) {
         return MessageKey::watchFolderNoAccessMessage;
     }
     const std::optional<UploadQueueItem> latest = controller_.latestOutcome();

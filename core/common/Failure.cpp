@@ -58,6 +58,23 @@ bool Failure::passesByItself(FailureKind kind) {
     }
 }
 
+Failure Failure::plain(FailureKind kind) {
+    // The same sentences as the queue files of earlier versions hold (their kind is read back from them).
+    switch (kind) {
+        case FailureKind::FileNotReady:
+            return {kind, std::nullopt, QStringLiteral("File not ready (timeout).")};
+        case FailureKind::FileGone:
+            return {kind, std::nullopt, QStringLiteral("The file is no longer in the folder.")};
+        case FailureKind::NotARegularFile:
+            return {kind, std::nullopt,
+                    QStringLiteral("The file was replaced by a link or another kind of entry.")};
+        case FailureKind::MissingUploadTarget:
+            return {kind, std::nullopt, QStringLiteral("Missing API key or target event.")};
+        default:
+            return {kind, std::nullopt, code(kind)};
+    }
+}
+
 QString Failure::code(FailureKind kind) {
     for (const auto& [each, name] : kCodes) {
         if (each == kind) {

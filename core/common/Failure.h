@@ -44,6 +44,9 @@ struct Failure {
 
     // The kind of an answer outside 2xx.
     static FailureKind kindForStatus(int status);
+    // A failure its kind says all of (the file not ready, gone, replaced; no target), with the log's
+    // sentence for it as its detail.
+    static Failure plain(FailureKind kind);
     // The network or the service was in the way, not the file or the key: the same upload may well go
     // through once they are back. (Too many requests is not one: the service asked for the wait.)
     static bool passesByItself(FailureKind kind);

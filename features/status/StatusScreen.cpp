@@ -12,7 +12,6 @@
 #include <algorithm>
 
 #include "app/AppController.h"
-#include "app/ControllerErrors.h"
 #include "common/Detached.h"
 #include "features/status/ItemCard.h"
 #include "features/status/StatusTexts.h"
@@ -273,7 +272,6 @@ void StatusScreen::redraw() {
     redrawTimer_->stop();
     ++redraws_;
     const AppLocalizations& l10n = localizer_.l10n();
-    const std::optional<QString> lastError = controller_.lastError();
 
     const bool storageProblem = controller_.queueStorageProblem().has_value();
     storageNotice_->setVisible(storageProblem);
@@ -299,12 +297,13 @@ void StatusScreen::redraw() {
                                           : l10n.text(MessageKey::uploadSkippedButton).arg(skipped));
     }
 
-    const std::optional<Failure>& lastFailure = controller_.lastFailure();
-    const bool accessProblem = StatusTexts::isPermissionError(lastError, lastFailure);
+    const std::optional<ControllerProblem>& problem = controller_.problem();
+    const std::optional<Failure> lastFailure = problem ? problem->failure() : std::nullopt;
+    const bool accessProblem = StatusTexts::isPermissionError(problem);
     accessCard_->setVisible(accessProblem);
     if (accessProblem) {
         accessText_->setText(
-            StatusTexts::accessProblemText(lastError, lastFailure, controller_.settings().watchFolder, l10n));
+            StatusTexts::accessProblemText(problem, controller_.settings().watchFolder, l10n));
     }
     chooseFolderButton_->setText(l10n.text(MessageKey::chooseFolderButton));
     // Another folder is no fix for a subfolder that cannot be read.
@@ -346,7 +345,7 @@ void StatusScreen::redraw() {
     pauseNowButton_->setVisible(counters.uploading > 0);
     openFolderButton_->setText(l10n.text(MessageKey::openFolderButton));
     openFolderButton_->setVisible(controller_.settings().watchFolder.has_value() && !folderGone &&
-                                  lastError != QString(controller_errors::kWatchFolderMissing));
+                                  !(problem && problem->is(StartRefusal::WatchFolderMissing)));
 
     // One line that says why: a refused start, the failing upload and its next try, or the folder.
     // A countdown is redrawn the moment its shown second changes.
@@ -357,8 +356,8 @@ void StatusScreen::redraw() {
     };
     QString detail;
     bool detailIsError = false;
-    if (!watching && StatusTexts::isStartRefusal(lastError)) {
-        detail = StatusTexts::localizedControllerError(lastError, lastFailure, l10n);
+    if (!watching && StatusTexts::isStartRefusal(problem)) {
+        detail = StatusTexts::localizedControllerError(problem, l10n);
         detailIsError = true;
     } else if (folderGone) {
         detail = l10n.text(MessageKey::watchFolderMissingMessage) + QStringLiteral(" · ") +

@@ -10,26 +10,23 @@
 #include <cmath>
 #include <iterator>
 
-#include "app/ControllerErrors.h"
 #include "l10n/AppLocalizations.h"
 #include "queue/UploadQueueRepository.h"
 
 namespace quillmora {
 
-namespace errors = controller_errors;
-
-bool StatusTexts::isPermissionError(const std::optional<QString>& lastError,
-                                    const std::optional<Failure>& failure) {
-    if (lastError && *lastError == errors::kWatchFolderNoAccess) {
-        return true;
+bool StatusTexts::isPermissionError(const std::optional<ControllerProblem>& problem) {
+    if (!problem) {
+        return false;
     }
-    return failure &&
-           (failure->kind == FailureKind::FolderUnreadable || failure->kind == FailureKind::FileUnreadable);
+    const std::optional<Failure>& failure = problem->failure();
+    return problem->is(StartRefusal::WatchFolderNoAccess) ||
+           (failure &&
+            (failure->kind == FailureKind::FolderUnreadable || failure->kind == FailureKind::FileUnreadable));
 }
 
-bool StatusTexts::isStartRefusal(const std::optional<QString>& lastError) {
-    return lastError && (*lastError == errors::kMissingSetup || *lastError == errors::kWatchFolderMissing ||
-                         *lastError == errors::kNoFileTypesSelected);
+bool StatusTexts::isStartRefusal(const std::optional<ControllerProblem>& problem) {
+    return problem && problem->refusal() && !problem->is(StartRefusal::WatchFolderNoAccess);
 }
 
 MessageKey StatusTexts::watchingStateKey(bool watching, bool folderGone, bool failing, bool uploading,
@@ -131,36 +128,36 @@ bool StatusTexts::isSubfolderProblem(const std::optional<Failure>& failure,
     return path != root && path.startsWith(root + QLatin1Char('/'));
 }
 
-QString StatusTexts::accessProblemText(const std::optional<QString>& lastError,
-                                       const std::optional<Failure>& failure,
+QString StatusTexts::accessProblemText(const std::optional<ControllerProblem>& problem,
                                        const std::optional<QString>& watchFolder,
                                        const AppLocalizations& l10n) {
+    const std::optional<Failure> failure = problem ? problem->failure() : std::nullopt;
     if (isSubfolderProblem(failure, watchFolder)) {
         return l10n.text(MessageKey::subfolderNoAccessMessage).arg(displayPath(failure->path));
     }
-    return localizedControllerError(lastError, failure, l10n);
+    return localizedControllerError(problem, l10n);
 }
 
-QString StatusTexts::localizedControllerError(const std::optional<QString>& lastError,
-                                              const std::optional<Failure>& failure,
+QString StatusTexts::localizedControllerError(const std::optional<ControllerProblem>& problem,
                                               const AppLocalizations& l10n) {
-    if (!lastError || lastError->isEmpty()) {
+    if (!problem) {
         return {};
     }
-    if (*lastError == errors::kMissingSetup) {
-        return l10n.text(MessageKey::missingSetupMessage);
+    if (const std::optional<StartRefusal>& refusal = problem->refusal()) {
+        switch (*refusal) {
+            case StartRefusal::MissingSetup:
+                return l10n.text(MessageKey::missingSetupMessage);
+            case StartRefusal::WatchFolderMissing:
+                return l10n.text(MessageKey::watchFolderMissingMessage);
+            case StartRefusal::WatchFolderNoAccess:
+                return l10n.text(MessageKey::watchFolderNoAccessMessage);
+            case StartRefusal::NoFileTypesSelected:
+                return l10n.text(MessageKey::noFileTypesSelectedMessage);
+        }
     }
-    if (*lastError == errors::kWatchFolderMissing) {
-        return l10n.text(MessageKey::watchFolderMissingMessage);
-    }
-    if (*lastError == errors::kWatchFolderNoAccess) {
-        return l10n.text(MessageKey::watchFolderNoAccessMessage);
-    }
-    if (*lastError == errors::kNoFileTypesSelected) {
-        return l10n.text(MessageKey::noFileTypesSelectedMessage);
-    }
+    const std::optional<Failure>& failure = problem->failure();
     if (!failure || !hasOwnWords(failure->kind)) {
-        return *lastError;  // as the controller worded it
+        return problem->text();  // as the controller worded it
     }
     return failureText(*failure, l10n);
 }

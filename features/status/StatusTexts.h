@@ -4,6 +4,7 @@
 #include <chrono>
 #include <optional>
 
+#include "app/ControllerProblem.h"
 #include "common/Clock.h"
 #include "common/Failure.h"
 #include "l10n/MessageKey.h"
@@ -17,12 +18,11 @@ class AppLocalizations;
 // The status screen's texts, as pure functions of what they show.
 class StatusTexts {
 public:
-    // Whether the controller's last error means the watch folder (or a file in it) cannot be read.
-    static bool isPermissionError(const std::optional<QString>& lastError,
-                                  const std::optional<Failure>& failure);
+    // Whether the controller's problem means the watch folder (or a file in it) cannot be read.
+    static bool isPermissionError(const std::optional<ControllerProblem>& problem);
     // A start that was refused for a reason the user can fix (not the access problem, which has a
     // card of its own).
-    static bool isStartRefusal(const std::optional<QString>& lastError);
+    static bool isStartRefusal(const std::optional<ControllerProblem>& problem);
     // Watching, waiting for the service while watching, failing while watching, pausing (an upload
     // still runs) or paused.
     static MessageKey watchingStateKey(bool watching, bool folderGone, bool failing, bool uploading,
@@ -43,15 +43,13 @@ public:
     static bool isKeyRejected(const std::optional<Failure>& failure);
     // A folder as people read it: the home folder as "~".
     static QString displayPath(const QString& path);
-    // A code's or a failure's catalogue text, a failure without words of its own as the controller
+    // A refusal's or a failure's catalogue text, a failure without words of its own as the controller
     // worded it, nothing for nothing.
-    static QString localizedControllerError(const std::optional<QString>& lastError,
-                                            const std::optional<Failure>& failure,
+    static QString localizedControllerError(const std::optional<ControllerProblem>& problem,
                                             const AppLocalizations& l10n);
     // What the access card says: a subfolder that cannot be read is named in plain words (the rest of
     // the folder is watched, another folder is no fix); else the controller's error in the user's words.
-    static QString accessProblemText(const std::optional<QString>& lastError,
-                                     const std::optional<Failure>& failure,
+    static QString accessProblemText(const std::optional<ControllerProblem>& problem,
                                      const std::optional<QString>& watchFolder, const AppLocalizations& l10n);
     // Whether the failure is about a folder below the watch folder.
     static bool isSubfolderProblem(const std::optional<Failure>& failure,

@@ -202,8 +202,7 @@ private Q_SLOTS:
             }
         };
         finish(QStringLiteral("lone.jpg"), true);
-        finish(QStringLiteral("deleted.jpg"), false,
-               Failure{FailureKind::FileGone, std::nullopt, QString(controller_errors::kFileGone)});
+        finish(QStringLiteral("deleted.jpg"), false, Failure::plain(FailureKind::FileGone));
         QCoreApplication::processEvents();
         QCOMPARE(said.size(), 0);
 

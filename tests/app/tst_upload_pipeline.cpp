@@ -1002,7 +1002,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(controller->counters().failed, 1, 20000);
         readinessSleeper->onSleep = nullptr;
         const UploadQueueItem item = controller->recentItems().at(0);
-        QCOMPARE(item.lastError, QString(controller_errors::kFileNotReady));
+        QCOMPARE(item.lastError, Failure::plain(FailureKind::FileNotReady).detail);
         QCOMPARE(item.failureKind, FailureKind::FileNotReady);
         QCOMPARE(item.attempts, 0);
         QVERIFY(item.nextRetryAt.has_value());
@@ -1024,7 +1024,7 @@ private Q_SLOTS:
         const UploadQueueItem item = controller->recentItems().at(0).status == UploadStatus::Failed
                                          ? controller->recentItems().at(0)
                                          : controller->recentItems().at(1);
-        QCOMPARE(item.lastError, QString(controller_errors::kFileGone));
+        QCOMPARE(item.lastError, Failure::plain(FailureKind::FileGone).detail);
         QCOMPARE(item.failureKind, FailureKind::FileGone);
         QVERIFY(!item.nextRetryAt);
         queueClock->advance(std::chrono::hours(2));
@@ -1049,7 +1049,7 @@ private Q_SLOTS:
         QCOMPARE(failed.failureKind, FailureKind::Refused);
         QCOMPARE(failed.httpStatus, 400);
         QCOMPARE(controller->lastError(), failed.lastError);
-        QCOMPARE(controller->lastFailure(), failed.failure());
+        QCOMPARE(controller->problem()->failure(), failed.failure());
         QVERIFY(controller->hasFailedUploads());
         tree->write(QStringLiteral("watch/b.jpg"), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(controller->counters().done, 1, 10000);
@@ -1626,7 +1626,7 @@ private Q_SLOTS:
             controller->lastError().value_or(QString()).startsWith(QStringLiteral("Scanner error: ")));
         QVERIFY(controller->isWatching());
         // Which folder, for the screen to name in plain words.
-        QCOMPARE(controller->lastFailure()->path, tree->filePath(QStringLiteral("watch/locked")));
+        QCOMPARE(controller->problem()->failure()->path, tree->filePath(QStringLiteral("watch/locked")));
         ::chmod(QFile::encodeName(tree->filePath(QStringLiteral("watch/locked"))).constData(), 0755);
     }
 

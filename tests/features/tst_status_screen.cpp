@@ -63,6 +63,7 @@ const Failure kNotReady{FailureKind::FileNotReady, std::nullopt, QStringLiteral(
 
 Q_DECLARE_METATYPE(quillmora::UploadQueueItem)
 Q_DECLARE_METATYPE(std::optional<quillmora::Failure>)
+Q_DECLARE_METATYPE(std::optional<quillmora::ControllerProblem>)
 
 class TestStatusScreen : public QObject {
     Q_OBJECT
@@ -206,21 +207,22 @@ private Q_SLOTS:
         const Failure subfolder{FailureKind::FolderUnreadable, std::nullopt,
                                 QStringLiteral("Directory listing failed: /photos/gala/cam2 (errno = 13)"),
                                 QStringLiteral("/photos/gala/cam2")};
-        const QString scannerError = QStringLiteral("Scanner error: ") + subfolder.detail;
+        const ControllerProblem scannerError =
+            ControllerProblem::failed(subfolder, QStringLiteral("Scanner error: ") + subfolder.detail);
         QCOMPARE(
-            StatusTexts::accessProblemText(scannerError, subfolder, watch, AppLocalizationsEn()),
+            StatusTexts::accessProblemText(scannerError, watch, AppLocalizationsEn()),
             QStringLiteral("The subfolder /photos/gala/cam2 cannot be read: no permission. Photos in it are "
                            "not uploaded until it can be read; everything else is watched."));
         QVERIFY(
-            StatusTexts::accessProblemText(scannerError, subfolder, watch, AppLocalizationsDe())
+            StatusTexts::accessProblemText(scannerError, watch, AppLocalizationsDe())
                 .startsWith(QStringLiteral("Der Unterordner /photos/gala/cam2 kann nicht gelesen werden")));
         QVERIFY(StatusTexts::isSubfolderProblem(subfolder, watch));
         Failure root = subfolder;
         root.path = *watch;
         QVERIFY(!StatusTexts::isSubfolderProblem(root, watch));
         QVERIFY(!StatusTexts::isSubfolderProblem(subfolder, QStringLiteral("/photos/gal")));
-        QCOMPARE(StatusTexts::accessProblemText(QString(controller_errors::kWatchFolderNoAccess),
-                                                std::nullopt, watch, AppLocalizationsEn()),
+        QCOMPARE(StatusTexts::accessProblemText(ControllerProblem::refused(StartRefusal::WatchFolderNoAccess),
+                                                watch, AppLocalizationsEn()),
                  QStringLiteral("No access to watch folder. Please reselect the folder."));
     }
 
@@ -232,54 +234,56 @@ private Q_SLOTS:
     }
 
     void isPermissionError_data() {
-        QTest::addColumn<std::optional<QString>>("lastError");
-        QTest::addColumn<std::optional<Failure>>("failure");
+        QTest::addColumn<std::optional<ControllerProblem>>("problem");
         QTest::addColumn<bool>("expected");
         const auto failed = [](FailureKind kind) {
-            return std::optional<Failure>(Failure{kind, std::nullopt, QStringLiteral("detail")});
+            return std::optional<ControllerProblem>(
+                ControllerProblem::failed(Failure{kind, std::nullopt, QStringLiteral("detail")}));
         };
-        QTest::newRow("absent") << std::optional<QString>() << std::optional<Failure>() << false;
-        QTest::newRow("empty") << std::optional<QString>(QString()) << std::optional<Failure>() << false;
-        QTest::newRow("code") << std::optional<QString>(QStringLiteral("err_watch_folder_no_access"))
-                              << std::optional<Failure>() << true;
-        QTest::newRow("folder unreadable") << std::optional<QString>(QStringLiteral("Scanner error: detail"))
-                                           << failed(FailureKind::FolderUnreadable) << true;
-        QTest::newRow("file unreadable") << std::optional<QString>(QStringLiteral("detail"))
-                                         << failed(FailureKind::FileUnreadable) << true;
-        QTest::newRow("other listing failure")
-            << std::optional<QString>(QStringLiteral("Scanner error: detail"))
-            << failed(FailureKind::FolderListingFailed) << false;
-        QTest::newRow("other code") << std::optional<QString>(QStringLiteral("err_missing_setup"))
-                                    << std::optional<Failure>() << false;
+        QTest::newRow("absent") << std::optional<ControllerProblem>() << false;
+        QTest::newRow("refused: no access")
+            << std::optional<ControllerProblem>(ControllerProblem::refused(StartRefusal::WatchFolderNoAccess))
+            << true;
+        QTest::newRow("folder unreadable") << failed(FailureKind::FolderUnreadable) << true;
+        QTest::newRow("file unreadable") << failed(FailureKind::FileUnreadable) << true;
+        QTest::newRow("other listing failure") << failed(FailureKind::FolderListingFailed) << false;
+        QTest::newRow("another refusal")
+            << std::optional<ControllerProblem>(ControllerProblem::refused(StartRefusal::MissingSetup))
+            << false;
         // The words of a text never count: only the kind does.
         QTest::newRow("text that looks like one")
-            << std::optional<QString>(QStringLiteral("PathAccessException: operation not permitted"))
-            << failed(FailureKind::Other) << false;
+            << std::optional<ControllerProblem>(ControllerProblem::failed(
+                   Failure{FailureKind::Other, std::nullopt,
+                           QStringLiteral("PathAccessException: operation not permitted")}))
+            << false;
     }
     void isPermissionError() {
-        QFETCH(std::optional<QString>, lastError);
-        QFETCH(std::optional<Failure>, failure);
+        QFETCH(std::optional<ControllerProblem>, problem);
         QFETCH(bool, expected);
-        QCOMPARE(StatusTexts::isPermissionError(lastError, failure), expected);
+        QCOMPARE(StatusTexts::isPermissionError(problem), expected);
     }
 
     void localizedControllerError() {
         const AppLocalizationsEn en;
-        QCOMPARE(StatusTexts::localizedControllerError(std::nullopt, std::nullopt, en), QString());
-        QCOMPARE(StatusTexts::localizedControllerError(QStringLiteral("err_watch_folder_no_access"),
-                                                       std::nullopt, en),
+        QCOMPARE(StatusTexts::localizedControllerError(std::nullopt, en), QString());
+        QCOMPARE(StatusTexts::localizedControllerError(
+                     ControllerProblem::refused(StartRefusal::WatchFolderNoAccess), en),
                  QStringLiteral("No access to watch folder. Please reselect the folder."));
-        QCOMPARE(StatusTexts::localizedControllerError(QStringLiteral("err_no_file_types_selected"),
-                                                       std::nullopt, AppLocalizationsDe()),
+        QCOMPARE(StatusTexts::localizedControllerError(
+                     ControllerProblem::refused(StartRefusal::NoFileTypesSelected), AppLocalizationsDe()),
                  QStringLiteral("Keine Dateitypen ausgewählt."));
         // A failure without words of its own is shown as the controller worded it; one with words in them.
         const Failure listing{FailureKind::FolderListingFailed, std::nullopt, QStringLiteral("x")};
-        QCOMPARE(StatusTexts::localizedControllerError(QStringLiteral("Scanner error: x"), listing, en),
+        QCOMPARE(StatusTexts::localizedControllerError(
+                     ControllerProblem::failed(listing, QStringLiteral("Scanner error: x")), en),
                  QStringLiteral("Scanner error: x"));
         const Failure rejected{FailureKind::KeyRejected, 401, QStringLiteral("ServiceRequestError …")};
-        QCOMPARE(StatusTexts::localizedControllerError(QStringLiteral("ServiceRequestError …"), rejected,
-                                                       AppLocalizationsDe()),
-                 QStringLiteral("Ungültiger API-Schlüssel. Bitte prüfen."));
+        QCOMPARE(
+            StatusTexts::localizedControllerError(ControllerProblem::failed(rejected), AppLocalizationsDe()),
+            QStringLiteral("Ungültiger API-Schlüssel. Bitte prüfen."));
+        // The text form keeps the refusal's code.
+        QCOMPARE(ControllerProblem::refused(StartRefusal::MissingSetup).text(),
+                 QStringLiteral("err_missing_setup"));
     }
 
     void emptyQueueAndTheSetupCard_data() {
@@ -939,8 +943,8 @@ private Q_SLOTS:
     void noFileTypesCodeShowsNothing() {
         AppFixture fixture({QStringLiteral("en")});
         QVERIFY(fixture.startAndWait());
-        const_cast<std::optional<QString>&>(fixture.app->controller().lastError()) =
-            QString(controller_errors::kNoFileTypesSelected);
+        const_cast<std::optional<ControllerProblem>&>(fixture.app->controller().problem()) =
+            ControllerProblem::refused(StartRefusal::NoFileTypesSelected);
         StatusScreen* screen = fixture.app->home().statusScreen();
         screen->redraw();
         QVERIFY(!widget(screen, "accessErrorCard")->isVisible());

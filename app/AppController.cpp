@@ -98,8 +98,11 @@ AppController::~AppController() {
     dispose();
 }
 
-std::unique_ptr<QuillmoraApiClient> AppController::createServiceClient() const {
-    return std::make_unique<QuillmoraApiClient>(apiBaseUrl_, httpOptions_);
+QCoro::Task<QList<QuillmoraEvent>> AppController::fetchEventsAndAlbums(QString apiKey) {
+    if (!lookupClient_) {
+        lookupClient_ = std::make_unique<QuillmoraApiClient>(apiBaseUrl_, httpOptions_);
+    }
+    return lookupClient_->fetchEventsAndAlbums(std::move(apiKey));
 }
 
 bool AppController::isSetupComplete() const {

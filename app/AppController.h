@@ -40,6 +40,7 @@
 #include "scanner/FolderListing.h"
 #include "settings/AppSettings.h"
 #include "settings/SettingsRepository.h"
+#include "uploader/QuillmoraEvent.h"
 
 class QTimer;
 
@@ -163,7 +164,8 @@ public:
     // The queue itself, for the status screen's tests and benchmark; screens use the getters above.
     UploadQueueRepository& queue() { return *queue_; }
     // A service client set up like the controller's own (the setup screen lists events with one).
-    std::unique_ptr<QuillmoraApiClient> createServiceClient() const;
+    // The events and albums the key opens, as the service lists them (for the setup page).
+    QCoro::Task<QList<QuillmoraEvent>> fetchEventsAndAlbums(QString apiKey);
 
     // Loads the stored settings (settingsLoaded()) and the stored queue (initialized() from then on). On
     // failure nothing changes, nobody is notified and the error propagates.
@@ -241,6 +243,7 @@ private:
 
     SettingsRepository settingsRepository_;
     std::unique_ptr<QuillmoraApiClient> apiClient_;
+    std::unique_ptr<QuillmoraApiClient> lookupClient_;  // the setup page's, beside the uploads
     std::shared_ptr<const Clock> queueClock_;
     UploadQueueRepository* queue_;
     WatchSession* watch_;

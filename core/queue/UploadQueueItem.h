@@ -24,6 +24,9 @@ struct UploadQueueItemChanges {
 
 // One file the scanner reported; its id is the file's signature "path|size|modifiedMs".
 struct UploadQueueItem {
+    // Tries of one file before it waits for the user.
+    static constexpr int kMaxAttempts = 10;
+
     QString id;
     QString path;
     QByteArray localPath;  // the path's bytes as the file system has them; opened, never `path`
@@ -49,6 +52,8 @@ struct UploadQueueItem {
 
     UploadQueueItem copyWith(const UploadQueueItemChanges& changes) const;
     std::optional<Failure> failure() const;
+    // Failed as often as a file is tried: no retry comes by itself.
+    bool retriesUsedUp() const { return status == UploadStatus::Failed && attempts >= kMaxAttempts; }
     void setFailure(const Failure& failure);
 };
 

@@ -29,7 +29,7 @@ class UploadQueueRepository : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr int kMaxAttempts = 10;
+    static constexpr int kMaxAttempts = UploadQueueItem::kMaxAttempts;
     static constexpr std::chrono::seconds kLongestRetryDelay = UploadQueueDatabase::kLongestRetryDelay;
     static constexpr int kRecentItemsLimit = 20;
     static constexpr std::chrono::seconds kStoreRetryInterval{10};

@@ -24,7 +24,6 @@
 #include "ui/ProgressIndicator.h"
 #include "ui/Symbols.h"
 #include "ui/WheelGuard.h"
-#include "uploader/QuillmoraApiClient.h"
 
 namespace quillmora {
 
@@ -47,8 +46,7 @@ SetupScreen::SetupScreen(AppController& controller, Localizer& localizer,
       controller_(controller),
       localizer_(localizer),
       folderPicker_(std::move(folderPicker)),
-      showMessage_(std::move(showMessage)),
-      apiClient_(controller.createServiceClient()) {
+      showMessage_(std::move(showMessage)) {
     setObjectName(QStringLiteral("setupScreen"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -360,7 +358,7 @@ QCoro::Task<void> SetupScreen::fetchEvents() {
     std::optional<QList<QuillmoraEvent>> events;
     std::exception_ptr failure;
     try {
-        auto loading = apiClient_->fetchEventsAndAlbums(key);
+        auto loading = controller_.fetchEventsAndAlbums(key);
         events = co_await std::move(loading);
     } catch (...) {
         failure = std::current_exception();

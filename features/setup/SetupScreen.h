@@ -21,7 +21,6 @@ namespace quillmora {
 
 class Localizer;
 class FolderPicker;
-class QuillmoraApiClient;
 class ProgressIndicator;
 class ActionButton;
 
@@ -71,7 +70,6 @@ private:
     Localizer& localizer_;
     std::shared_ptr<FolderPicker> folderPicker_;
     std::function<void(const QString&)> showMessage_;
-    std::unique_ptr<QuillmoraApiClient> apiClient_;
 
     QString linkIdText_;
     bool loadingEvents_ = false;

@@ -11,7 +11,6 @@
 #include <iterator>
 
 #include "l10n/AppLocalizations.h"
-#include "queue/UploadQueueRepository.h"
 
 namespace quillmora {
 
@@ -238,7 +237,7 @@ QString StatusTexts::statusLabel(const UploadQueueItem& item, const AppLocalizat
         return state + QStringLiteral(" (") + l10n.autoRetryAt(clockTime(*item.nextRetryAt)) +
                QStringLiteral(")") + errorSuffix;
     }
-    if (item.status == UploadStatus::Failed && item.attempts >= UploadQueueRepository::kMaxAttempts) {
+    if (item.retriesUsedUp()) {
         return state + QStringLiteral(" (") + l10n.text(MessageKey::maxRetriesReached) + QStringLiteral(")") +
                errorSuffix;
     }

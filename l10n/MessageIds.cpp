@@ -555,6 +555,8 @@ const char* const kMessageIds[] = {
     QT_TRID_NOOP("cameraPasswordNotStored"),
     //% "The camera receiver could not start: see Settings › Cameras."
     QT_TRID_NOOP("cameraStatusFailed"),
+    //% "The smaller copy to send could not be made: the photo seems damaged."
+    QT_TRID_NOOP("copyNotMadeMessage"),
 };
 // clang-format on
 

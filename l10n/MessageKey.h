@@ -277,6 +277,7 @@ enum class MessageKey {
     cameraStatusMany,
     cameraPasswordNotStored,
     cameraStatusFailed,
+    copyNotMadeMessage,
     Count
 };
 

@@ -10,6 +10,7 @@ PACKAGES=(
   qtkeychain-qt6-dev libsecret-1-0 gnome-keyring libsecret-tools dbus dbus-x11
   qcoro-qt6-dev
   libcurl4-openssl-dev curl libxxhash-dev
+  libvips-dev libexiv2-dev
   libcpp-httplib-dev libssl-dev openssl nghttp2-proxy
   fonts-material-design-icons-iconfont fonts-dejavu-core fonttools
   xvfb xauth x11-apps x11-utils imagemagick xdotool libx11-dev libxcb-damage0-dev dunst trayer openbox

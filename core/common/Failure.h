@@ -27,6 +27,7 @@ enum class FailureKind {
     UploadFailed,         // the exchange with the service failed for another reason
     Other,                // anything else; the detail says what
     LeftBehind,           // waiting when the user changed the event and chose not to send it
+    CopyNotMade,          // the smaller copy to send could not be made (a damaged photo)
 };
 
 // A failure as a value: its kind, the HTTP status when there was an answer, and the technical detail

@@ -582,7 +582,7 @@ const char* const kOrders[] = {
 QString orderOf(UploadQueueDatabase::Order order) {
     if (order == UploadQueueDatabase::Order::WaitingForTheWay) {
         QStringList kinds;
-        for (int kind = 0; kind <= static_cast<int>(FailureKind::LeftBehind); ++kind) {
+        for (int kind = 0; kind <= static_cast<int>(FailureKind::CopyNotMade); ++kind) {
             if (Failure::passesByItself(static_cast<FailureKind>(kind))) {
                 kinds << QLatin1Char('\'') + Failure::code(static_cast<FailureKind>(kind)) +
                              QLatin1Char('\'');

@@ -219,6 +219,8 @@ QString StatusTexts::failureText(const Failure& failure, const AppLocalizations&
             return l10n.text(MessageKey::uploadFailedMessage);
         case FailureKind::LeftBehind:
             return l10n.text(MessageKey::leftBehindMessage);
+        case FailureKind::CopyNotMade:
+            return l10n.text(MessageKey::copyNotMadeMessage);
         case FailureKind::FolderUnreadable:
         case FailureKind::FolderListingFailed:
         case FailureKind::Other:

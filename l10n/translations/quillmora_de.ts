@@ -1095,5 +1095,9 @@
         <source>The camera receiver could not start: see Settings › Cameras.</source>
         <translation>Der Kameraempfang konnte nicht starten: siehe Einstellungen › Kameras.</translation>
     </message>
+    <message id="copyNotMadeMessage">
+        <source>The smaller copy to send could not be made: the photo seems damaged.</source>
+        <translation>Die kleinere Kopie zum Senden ließ sich nicht erstellen: Das Foto scheint beschädigt.</translation>
+    </message>
 </context>
 </TS>

@@ -1095,5 +1095,9 @@
         <source>The camera receiver could not start: see Settings › Cameras.</source>
         <translation>The camera receiver could not start: see Settings › Cameras.</translation>
     </message>
+    <message id="copyNotMadeMessage">
+        <source>The smaller copy to send could not be made: the photo seems damaged.</source>
+        <translation>The smaller copy to send could not be made: the photo seems damaged.</translation>
+    </message>
 </context>
 </TS>

@@ -2,6 +2,10 @@
 
 #include <vips/vips.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <QFile>
 #include <QLoggingCategory>
 #include <QTemporaryFile>
@@ -131,13 +135,22 @@ UploadCopyMaker::Outcome UploadCopyMaker::make(const OpenedFile& photo, const QS
     if (std::max(header->Xsize, header->Ysize) <= longSide) {
         return {};  // small enough as it is
     }
+    // Colours are converted only when they are not sRGB already (a profile of their own, or CMYK): a
+    // conversion from sRGB to sRGB costs as much as the rest of the copy.
+    const bool ownColours = vips_image_get_typeof(header.get(), VIPS_META_ICC_NAME) != 0 ||
+                            vips_image_get_interpretation(header.get()) == VIPS_INTERPRETATION_CMYK;
     header.reset();
 
     VipsImage* made = nullptr;
     // Shrink-on-load decodes a JPEG at 1/2, 1/4 or 1/8 of its size; the orientation is applied, the
     // colours go to sRGB (from the photo's own profile, or CMYK's fallback), and a damaged photo fails.
-    if (vips_thumbnail(name.constData(), &made, longSide, "height", longSide, "size", VIPS_SIZE_DOWN,
-                       "export_profile", "srgb", "fail_on", VIPS_FAIL_ON_TRUNCATED, nullptr) != 0) {
+    const int failed =
+        ownColours
+            ? vips_thumbnail(name.constData(), &made, longSide, "height", longSide, "size", VIPS_SIZE_DOWN,
+                             "export_profile", "srgb", "fail_on", VIPS_FAIL_ON_TRUNCATED, nullptr)
+            : vips_thumbnail(name.constData(), &made, longSide, "height", longSide, "size", VIPS_SIZE_DOWN,
+                             "fail_on", VIPS_FAIL_ON_TRUNCATED, nullptr);
+    if (failed != 0) {
         return {std::nullopt, copyFailure(fileName, vipsError())};
     }
     Owned<VipsImage> image(made);
@@ -167,7 +180,15 @@ UploadCopyMaker::Outcome UploadCopyMaker::make(const OpenedFile& photo, const QS
         file.remove();
         return {std::nullopt, copyFailure(fileName, QStringLiteral("cannot write it: %1").arg(why))};
     }
-    return {Copy{file.fileName(), encoded.size(), image->Xsize, image->Ysize}, std::nullopt};
+    const Copy copy{file.fileName(), encoded.size(), image->Xsize, image->Ysize};
+    image.reset();
+    encoded.clear();
+#ifdef __GLIBC__
+    // A copy's decoding leaves tens of megabytes free in the heap, scattered among what stays: given
+    // back now, they do not add up over a card of photos.
+    malloc_trim(0);
+#endif
+    return {copy, std::nullopt};
 }
 
 bool UploadCopyMaker::keepMetadata(const QByteArray& original, QByteArray& copy) {

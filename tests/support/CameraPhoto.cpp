@@ -60,7 +60,7 @@ QByteArray CameraPhoto::bytes() const {
     VipsImage* image = nullptr;
     if (noise) {
         VipsImage* grey = nullptr;
-        vips_gaussnoise(&grey, width, height, "mean", 90.0, "sigma", 40.0, nullptr);
+        vips_gaussnoise(&grey, width, height, "mean", 110.0, "sigma", 22.0, nullptr);
         VipsImage* bands[] = {grey, grey, grey};
         VipsImage* joined = nullptr;
         vips_bandjoin(bands, &joined, 3, nullptr);

@@ -81,15 +81,15 @@ int measure(const QString& folder) {
             std::this_thread::sleep_for(milliseconds(2));
         }
     });
-    qint64 originals = 0, copies = 0;
+    qint64 originals = 0, copiesBytes = 0;
     for (const QString& path : photos) {
         copyMs(path, folder);
         originals += QFileInfo(path).size();
-        copies += lastCopyBytes;
+        copiesBytes += lastCopyBytes;
     }
     sampling = false;
     std::printf("bytes to send: copies %.1f MB against originals %.1f MB (%.3fx)\n", copies / 1e6,
-                originals / 1e6, double(copies) / double(originals));
+                originals / 1e6, double(copiesBytes) / double(originals));
     sampler.join();
     std::printf("private dirty while copies are made: highest +%.1f MiB over idle (%.1f MiB)\n",
                 (highest - idle) / 1024.0, idle / 1024.0);

@@ -88,7 +88,7 @@ int measure(const QString& folder) {
         copiesBytes += lastCopyBytes;
     }
     sampling = false;
-    std::printf("bytes to send: copies %.1f MB against originals %.1f MB (%.3fx)\n", copies / 1e6,
+    std::printf("bytes to send: copies %.1f MB against originals %.1f MB (%.3fx)\n", copiesBytes / 1e6,
                 originals / 1e6, double(copiesBytes) / double(originals));
     sampler.join();
     std::printf("private dirty while copies are made: highest +%.1f MiB over idle (%.1f MiB)\n",
@@ -97,15 +97,15 @@ int measure(const QString& folder) {
     for (int round = 0; round < kRounds; ++round) {
         for (const int cores : {1, 0}) {
             vips_concurrency_set(cores);  // 0: as many as the machine has
-            std::vector<double> copies, decodes;
+            std::vector<double> copyTimes, decodes;
             for (const QString& path : photos) {
-                copies.push_back(copyMs(path, folder));
+                copyTimes.push_back(copyMs(path, folder));
                 decodes.push_back(fullDecodeMs(path));
             }
             std::printf(
                 "round %d, %s: web-size copy %.0f ms (slowest %.0f), full decode alone %.0f ms; load %s\n",
-                round + 1, cores == 1 ? "one core " : "all cores", median(copies),
-                *std::max_element(copies.begin(), copies.end()), median(decodes),
+                round + 1, cores == 1 ? "one core " : "all cores", median(copyTimes),
+                *std::max_element(copyTimes.begin(), copyTimes.end()), median(decodes),
                 qPrintable(bench::loadAverage()));
         }
     }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "common/NoLinkPath.h"
@@ -91,6 +92,20 @@ qint64 OpenedFile::readAt(char* buffer, qint64 length, qint64 offset) const {
         }
         return got;
     }
+}
+
+QByteArray OpenedFile::readFirst(qint64 bytes) const {
+    QByteArray data(static_cast<qsizetype>(std::min(bytes, identity_.sizeBytes)), Qt::Uninitialized);
+    qint64 filled = 0;
+    while (filled < data.size()) {
+        const qint64 got = readAt(data.data() + filled, data.size() - filled, filled);
+        if (got <= 0) {
+            break;
+        }
+        filled += got;
+    }
+    data.truncate(static_cast<qsizetype>(filled));
+    return data;
 }
 
 }  // namespace quillmora

@@ -49,6 +49,8 @@ public:
     FileIdentity current() const;
     // Reads up to length bytes at offset; -1 with errno on failure.
     qint64 readAt(char* buffer, qint64 length, qint64 offset) const;
+    // Its first `bytes` (all of it when it is smaller); fewer when a read fails.
+    QByteArray readFirst(qint64 bytes) const;
 
 private:
     OpenedFile(int fd, QByteArray localPath, QByteArray root, FileIdentity identity);

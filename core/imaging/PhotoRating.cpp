@@ -17,13 +17,6 @@ Q_LOGGING_CATEGORY(lcRating, "quillmora.imaging")
 // The metadata lives before the pixels; a sidecar is small.
 constexpr qint64 kHeadBytes = 1024 * 1024;
 
-QByteArray read(const OpenedFile& file, qint64 bytes) {
-    QByteArray data(static_cast<qsizetype>(std::min(bytes, file.identity().sizeBytes)), Qt::Uninitialized);
-    const qint64 got = file.readAt(data.data(), data.size(), 0);
-    data.truncate(static_cast<qsizetype>(std::max<qint64>(got, 0)));
-    return data;
-}
-
 std::optional<int> stars(long value) {
     if (value < -1 || value > 5) {
         return std::nullopt;
@@ -75,15 +68,15 @@ std::optional<int> PhotoRating::of(const OpenedFile& photo) {
         int error = 0;
         const std::shared_ptr<OpenedFile> sidecar = OpenedFile::open(path, &error, photo.root());
         if (sidecar) {
-            if (const std::optional<int> rating = inMetadata(read(*sidecar, kHeadBytes))) {
+            if (const std::optional<int> rating = inMetadata(sidecar->readFirst(kHeadBytes))) {
                 return rating;
             }
         }
     }
     std::optional<int> rating;
     // Metadata beyond the first megabyte is rare; only then is the whole photo read.
-    if (!parse(read(photo, kHeadBytes), &rating) && photo.identity().sizeBytes > kHeadBytes) {
-        parse(read(photo, photo.identity().sizeBytes), &rating);
+    if (!parse(photo.readFirst(kHeadBytes), &rating) && photo.identity().sizeBytes > kHeadBytes) {
+        parse(photo.readFirst(photo.identity().sizeBytes), &rating);
     }
     return rating;
 }

@@ -75,13 +75,6 @@ QByteArray nameOf(const OpenedFile& photo) {
     return QByteArray("/dev/fd/") + QByteArray::number(photo.descriptor());
 }
 
-QByteArray headOf(const OpenedFile& photo, qint64 bytes) {
-    QByteArray head(static_cast<qsizetype>(std::min(bytes, photo.identity().sizeBytes)), Qt::Uninitialized);
-    const qint64 read = photo.readAt(head.data(), head.size(), 0);
-    head.truncate(static_cast<qsizetype>(std::max<qint64>(read, 0)));
-    return head;
-}
-
 void lockXmp(void* mutex, bool lock) {
     auto* xmpMutex = static_cast<std::mutex*>(mutex);
     if (lock) {
@@ -165,9 +158,9 @@ UploadCopyMaker::Outcome UploadCopyMaker::make(const OpenedFile& photo, const QS
     QByteArray encoded(static_cast<const char*>(bytes), static_cast<qsizetype>(length));
     g_free(bytes);
     if (jpeg) {
-        QByteArray original = headOf(photo, kHeadBytes);
+        QByteArray original = photo.readFirst(kHeadBytes);
         if (!keepMetadata(original, encoded) && photo.identity().sizeBytes > original.size()) {
-            original = headOf(photo, photo.identity().sizeBytes);
+            original = photo.readFirst(photo.identity().sizeBytes);
             keepMetadata(original, encoded);
         }
     }

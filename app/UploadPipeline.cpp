@@ -11,12 +11,12 @@
 #include "common/ContentDigest.h"
 #include "common/Detached.h"
 #include "common/FileSystemError.h"
+#include "common/Result.h"
+#include "ports/PhotoService.h"
 #include "queue/MediaType.h"
 #include "queue/UploadQueueRepository.h"
 #include "scanner/FolderListing.h"
 #include "scanner/ScanCandidate.h"
-#include "uploader/QuillmoraApiClient.h"
-#include "uploader/ServiceRequestError.h"
 #include "uploader/UploadUrlResponse.h"
 
 namespace quillmora {
@@ -30,8 +30,8 @@ bool isEmpty(const std::optional<QString>& value) {
 }
 
 // The storage turned the URL itself down (expired, unknown): a new one may do.
-bool refusesUrl(const ServiceRequestError& error) {
-    const std::optional<int> status = error.statusCode();
+bool refusesUrl(const Failure& failure) {
+    const std::optional<int> status = failure.httpStatus;
     return status && (*status == 400 || *status == 403 || *status == 404 || *status == 410);
 }
 
@@ -73,13 +73,13 @@ AfterUpload checkAfterUpload(std::shared_ptr<const OpenedFile> file) {
 
 }  // namespace
 
-UploadPipeline::UploadPipeline(UploadQueueRepository& queue, QuillmoraApiClient& apiClient,
+UploadPipeline::UploadPipeline(UploadQueueRepository& queue, PhotoService& service,
                                std::shared_ptr<const Clock> readinessClock,
                                std::shared_ptr<Sleeper> readinessSleeper, SettingsSource settings,
                                QObject* parent)
     : QObject(parent),
       queue_(queue),
-      apiClient_(apiClient),
+      service_(service),
       settings_(std::move(settings)),
       meter_(new TransferMeter(this)),
       readiness_(new ReadinessTracker(
@@ -145,7 +145,7 @@ QCoro::Task<void> UploadPipeline::nextChange() {
 void UploadPipeline::applyUploadOptions(const AppSettings& settings) {
     queue_.setPhotosFirst(settings.photosFirst);
     // The cap is for the app as a whole: uploads side by side draw on one budget.
-    apiClient_.setUploadRateLimit(qint64{settings.uploadLimitMbitPerSecond} * 1'000'000 / 8);
+    service_.setUploadRateLimit(qint64{settings.uploadLimitMbitPerSecond} * 1'000'000 / 8);
 }
 
 void UploadPipeline::setPaused(bool paused) {
@@ -181,16 +181,12 @@ QCoro::Task<void> UploadPipeline::probe() {
     }
     QPointer<UploadPipeline> self(this);
     probing_ = true;
-    bool answered = true;
-    try {
-        auto asking = apiClient_.fetchEventsAndAlbums(*key);
-        co_await std::move(asking);
-    } catch (const ServiceRequestError& error) {
-        // Any answer of the service's own (a refused key, say) is a sign of life; no answer is none.
-        answered = !Failure::passesByItself(error.failure().kind);
-    } catch (const std::exception&) {
-        answered = false;
-    }
+    auto asking = service_.events(*key);
+    const Result<QList<QuillmoraEvent>> answer = co_await std::move(asking);
+    // Any answer of the service's own (a refused key, say) is a sign of life; no answer is none, and
+    // neither is a failure that is not the service's (FailureKind::Other).
+    const bool answered = answer || (answer.failure().kind != FailureKind::Other &&
+                                     !Failure::passesByItself(answer.failure().kind));
     if (!self || disposed_) {
         co_return;
     }
@@ -511,72 +507,63 @@ QCoro::Task<void> UploadPipeline::uploadItem(UploadQueueItem item) {
     } else {
         setProgress(item.id, 0, item.sizeBytes);
         // Named locals, never temporaries, inside co_await: g++ 12 destroys such temporaries twice.
-        QuillmoraApiClient::Progress progress = [self, id = item.id](qint64 sent, qint64 total) {
+        PhotoService::Progress progress = [self, id = item.id](qint64 sent, qint64 total) {
             if (self) {
                 self->setProgress(id, sent, total);
             }
         };
-        try {
-            if (prefetchingId_ == item.id) {
-                // Its URL is on the way already: one request per file, never a second beside it.
-                QFuture<void> prefetched = prefetchEnded_.next();
-                co_await prefetched;
+        if (prefetchingId_ == item.id) {
+            // Its URL is on the way already: one request per file, never a second beside it.
+            QFuture<void> prefetched = prefetchEnded_.next();
+            co_await prefetched;
+            if (!self) {
+                co_return;
+            }
+        }
+        // A URL asked for at an earlier attempt (or ahead of this one) first: when that PUT's answer
+        // was lost, this one replaces what it stored instead of adding a copy.
+        const std::optional<UploadQueueItem> latest = queue_.item(item.id);
+        QUrl url(latest ? latest->uploadUrl : QString());
+        bool fresh = url.isEmpty();
+        for (;;) {
+            if (url.isEmpty()) {
+                auto asking = service_.uploadUrl(*settings.apiKey, target->linkId, target->albumId,
+                                                 item.fileName, item.modifiedMs);
+                const Result<UploadUrlResponse> answer = co_await std::move(asking);
                 if (!self) {
                     co_return;
                 }
-            }
-            // A URL asked for at an earlier attempt (or ahead of this one) first: when that PUT's
-            // answer was lost, this one replaces what it stored instead of adding a copy.
-            const std::optional<UploadQueueItem> latest = queue_.item(item.id);
-            QUrl url(latest ? latest->uploadUrl : QString());
-            bool fresh = url.isEmpty();
-            for (;;) {
-                if (url.isEmpty()) {
-                    auto asking = apiClient_.getUploadUrl(*settings.apiKey, target->linkId, target->albumId,
-                                                          item.fileName, item.modifiedMs);
-                    const UploadUrlResponse answer = co_await std::move(asking);
-                    if (!self) {
-                        co_return;
-                    }
-                    url = answer.uploadUrl;
-                    queue_.setUploadUrl(item.id, url.toString(QUrl::FullyEncoded));
-                }
-                if (*stop) {
-                    stopped = true;
+                if (!answer) {
+                    failure = answer.failure();
                     break;
                 }
-                bool refused = false;
-                Detached::run(prefetchUploadUrl(), "Asking for the next upload URL");
-                try {
-                    auto putting = apiClient_.uploadOpenedFileTo(opened.file, item.path, url, progress,
-                                                                 sentDigest, stop);
-                    co_await std::move(putting);
-                } catch (const ServiceRequestError& error) {
-                    if (fresh && refusesUrl(error)) {
-                        // Turned down as soon as it was given: never used again, the next attempt
-                        // asks for a new one.
-                        queue_.setUploadUrl(item.id, QString());
-                    }
-                    if (fresh || !refusesUrl(error)) {
-                        throw;
-                    }
-                    refused = true;  // expired, most likely: a new one, once
-                }
-                if (!self) {
-                    co_return;
-                }
-                if (!refused) {
-                    break;
-                }
-                url.clear();
-                fresh = true;
+                url = answer.value().uploadUrl;
+                queue_.setUploadUrl(item.id, url.toString(QUrl::FullyEncoded));
             }
-        } catch (const ServiceRequestError& error) {
-            failure = error.failure();
-        } catch (const std::exception& error) {
-            failure = Failure{FailureKind::Other, std::nullopt, QString::fromUtf8(error.what())};
-        } catch (...) {
-            failure = Failure{FailureKind::Other, std::nullopt, QStringLiteral("Unexpected failure")};
+            if (*stop) {
+                stopped = true;
+                break;
+            }
+            Detached::run(prefetchUploadUrl(), "Asking for the next upload URL");
+            auto putting = service_.put(opened.file, item.path, url, progress, sentDigest, stop);
+            const Result<void> sent = co_await std::move(putting);
+            if (!self) {
+                co_return;
+            }
+            if (sent) {
+                break;
+            }
+            if (fresh && refusesUrl(sent.failure())) {
+                // Turned down as soon as it was given: never used again, the next attempt asks for a
+                // new one.
+                queue_.setUploadUrl(item.id, QString());
+            }
+            if (fresh || !refusesUrl(sent.failure())) {
+                failure = sent.failure();
+                break;
+            }
+            url.clear();  // expired, most likely: a new one, once
+            fresh = true;
         }
         if (!self) {
             co_return;
@@ -656,15 +643,11 @@ QCoro::Task<void> UploadPipeline::prefetchUploadUrl() {
     QPointer<UploadPipeline> self(this);
     prefetching_ = true;
     prefetchingId_ = next->id;
-    QUrl url;
-    try {
-        auto asking = apiClient_.getUploadUrl(*settings.apiKey, target->linkId, target->albumId,
-                                              next->fileName, next->modifiedMs);
-        const UploadUrlResponse answer = co_await std::move(asking);
-        url = answer.uploadUrl;
-    } catch (...) {
-        // Its own turn asks again, and says what went wrong if it goes wrong again.
-    }
+    auto asking = service_.uploadUrl(*settings.apiKey, target->linkId, target->albumId, next->fileName,
+                                     next->modifiedMs);
+    const Result<UploadUrlResponse> answer = co_await std::move(asking);
+    // On a failure its own turn asks again, and says what went wrong if it goes wrong again.
+    const QUrl url = answer ? answer.value().uploadUrl : QUrl();
     if (!self) {
         co_return;
     }

@@ -27,7 +27,7 @@ class QTimer;
 
 namespace quillmora {
 
-class QuillmoraApiClient;
+class PhotoService;
 class ReadinessTracker;
 class TransferMeter;
 class UploadQueueRepository;
@@ -44,7 +44,7 @@ public:
     // queued without one.
     using SettingsSource = std::function<AppSettings()>;
 
-    UploadPipeline(UploadQueueRepository& queue, QuillmoraApiClient& apiClient,
+    UploadPipeline(UploadQueueRepository& queue, PhotoService& service,
                    std::shared_ptr<const Clock> readinessClock, std::shared_ptr<Sleeper> readinessSleeper,
                    SettingsSource settings, QObject* parent = nullptr);
     ~UploadPipeline() override;
@@ -113,7 +113,7 @@ private:
     QByteArray watchRoot() const;
 
     UploadQueueRepository& queue_;
-    QuillmoraApiClient& apiClient_;
+    PhotoService& service_;
     SettingsSource settings_;
     TransferMeter* meter_;
     ReadinessTracker* readiness_;

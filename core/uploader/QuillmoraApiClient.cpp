@@ -264,6 +264,59 @@ QCoro::Task<void> QuillmoraApiClient::uploadLocalFile(QString apiKey, QString li
     co_await std::move(putting);
 }
 
+Failure QuillmoraApiClient::failureOf(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const ServiceRequestError& failed) {
+        return failed.failure();
+    } catch (const std::exception& failed) {
+        return Failure{FailureKind::Other, std::nullopt, QString::fromUtf8(failed.what())};
+    } catch (...) {
+        return Failure{FailureKind::Other, std::nullopt, QStringLiteral("Unexpected failure")};
+    }
+}
+
+QCoro::Task<Result<QList<QuillmoraEvent>>> QuillmoraApiClient::events(QString apiKey) {
+    std::exception_ptr error;
+    try {
+        auto asking = fetchEventsAndAlbums(std::move(apiKey));
+        co_return co_await std::move(asking);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    co_return failureOf(error);
+}
+
+QCoro::Task<Result<UploadUrlResponse>> QuillmoraApiClient::uploadUrl(QString apiKey, QString linkId,
+                                                                     std::optional<QString> albumId,
+                                                                     QString fileName, qint64 takenAt) {
+    std::exception_ptr error;
+    try {
+        auto asking = getUploadUrl(std::move(apiKey), std::move(linkId), std::move(albumId),
+                                   std::move(fileName), takenAt);
+        co_return co_await std::move(asking);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    co_return failureOf(error);
+}
+
+QCoro::Task<Result<void>> QuillmoraApiClient::put(std::shared_ptr<const OpenedFile> file, QString path,
+                                                  QUrl url, Progress progress,
+                                                  std::shared_ptr<ContentDigest> digest,
+                                                  std::shared_ptr<const std::atomic<bool>> stop) {
+    std::exception_ptr error;
+    try {
+        auto putting = uploadOpenedFileTo(std::move(file), std::move(path), std::move(url),
+                                          std::move(progress), std::move(digest), std::move(stop));
+        co_await std::move(putting);
+        co_return Result<void>();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    co_return failureOf(error);
+}
+
 QCoro::Task<void> QuillmoraApiClient::uploadOpenedFileTo(std::shared_ptr<const OpenedFile> file, QString path,
                                                          QUrl url, Progress progress,
                                                          std::shared_ptr<ContentDigest> digest,

@@ -11,25 +11,37 @@
 
 #include "common/OpenedFile.h"
 #include "http/HttpClient.h"
+#include "ports/PhotoService.h"
 #include "uploader/QuillmoraEvent.h"
 #include "uploader/UploadUrlResponse.h"
 
 namespace quillmora {
 
 // The app's only way to the photo service: lists the events an API key may upload to, asks for a
-// presigned upload URL and PUTs a file there. Failures of an exchange are ServiceRequestErrors; answers
-// that cannot be read are ServiceReadErrors; a file that cannot be measured is a FileSystemError.
-class QuillmoraApiClient {
+// presigned upload URL and PUTs a file there. As the PhotoService, every failure is a value; its own
+// calls below throw (failures of an exchange are ServiceRequestErrors; answers that cannot be read are
+// ServiceReadErrors; a file that cannot be measured is a FileSystemError).
+class QuillmoraApiClient : public PhotoService {
 public:
     using Progress = HttpClient::Progress;
 
     explicit QuillmoraApiClient(QUrl baseUrl = defaultBaseUrl(), HttpClientOptions options = {});
 
+    QCoro::Task<Result<QList<QuillmoraEvent>>> events(QString apiKey) override;
+    QCoro::Task<Result<UploadUrlResponse>> uploadUrl(QString apiKey, QString linkId,
+                                                     std::optional<QString> albumId, QString fileName,
+                                                     qint64 takenAt) override;
+    QCoro::Task<Result<void>> put(std::shared_ptr<const OpenedFile> file, QString path, QUrl url,
+                                  Progress progress, std::shared_ptr<ContentDigest> digest,
+                                  std::shared_ptr<const std::atomic<bool>> stop) override;
+    // What an exception of the calls below means as a failure.
+    static Failure failureOf(std::exception_ptr error);
+
     static QUrl defaultBaseUrl();
 
     // Caps the speed of all file uploads together, those running included; 0 lifts the cap. The
     // service's own small requests are never held back.
-    void setUploadRateLimit(qint64 bytesPerSecond);
+    void setUploadRateLimit(qint64 bytesPerSecond) override;
 
     QCoro::Task<QList<QuillmoraEvent>> fetchEventsAndAlbums(QString apiKey);
     QCoro::Task<UploadUrlResponse> getUploadUrl(QString apiKey, QString linkId,

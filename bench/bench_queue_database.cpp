@@ -19,7 +19,10 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <qcoro/qcorotask.h>
@@ -33,6 +36,7 @@
 #include "common/SystemClock.h"
 #include "queue/UploadQueueDatabase.h"
 #include "queue/UploadQueueRepository.h"
+#include "scanner/SeenRecordStore.h"
 
 using namespace quillmora;
 using namespace std::chrono;
@@ -308,6 +312,48 @@ void skippedCheck(const QString& file) {
     }
 }
 
+// The scanner's record of 100,000 files written whole on a worker, into the queue file with 100,000
+// items, while this thread changes an item's state with its commit every 2 ms, as the pipeline does:
+// how long the record takes, and how long a commit waits for the file meanwhile (against the same
+// commits without the record being written).
+void recordBesideCommits(const QString& file) {
+    UploadQueueRepository queue(std::make_shared<SystemClock>());
+    queue.attachStore(std::make_unique<UploadQueueDatabase>(file));
+    const QString path = QStringLiteral("/photos/record-bench.jpg");
+    const QString id = path + QStringLiteral("|1|1");
+    queue.enqueue(id, path, QStringLiteral("record-bench.jpg"), 1, 1, {}, std::nullopt, UploadStatus::Queued);
+    SeenFiles files;
+    for (int i = 0; i < 100'000; ++i) {
+        files.insert(QByteArray("day1/IMG_") + QByteArray::number(i) + ".JPG", SeenFile{4'000'000 + i, i, 0});
+    }
+    const auto commits = [&](const std::function<bool()>& going) {
+        std::vector<double> waits;
+        while (going()) {
+            const auto start = steady_clock::now();
+            queue.markUploading(id);
+            queue.markStopped(id);
+            waits.push_back(duration<double, std::milli>(steady_clock::now() - start).count());
+            std::this_thread::sleep_for(milliseconds(2));
+        }
+        return waits;
+    };
+    int rounds = 0;
+    const std::vector<double> alone = commits([&] { return ++rounds < 500; });
+    const auto start = steady_clock::now();
+    auto writing = std::async(std::launch::async, [&] {
+        return SeenRecordStore::save(file, {"scope", files, {}, true, true});
+    });
+    const std::vector<double> beside =
+        commits([&] { return writing.wait_for(seconds(0)) != std::future_status::ready; });
+    const double recordMs = duration<double, std::milli>(steady_clock::now() - start).count();
+    const auto longest = [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); };
+    std::printf(
+        "record of 100,000 files written whole beside the queue's commits: %.0f ms (%s); two state changes "
+        "with their commits: longest %.2f ms beside it, %.2f ms alone, median %.2f / %.2f ms; load %s\n",
+        recordMs, writing.get() ? "written" : "FAILED", longest(beside), longest(alone),
+        statsOf(beside).median, statsOf(alone).median, qPrintable(bench::loadAverage()));
+}
+
 int main(int argc, char* argv[]) {
     QCoreApplication application(argc, argv);
     if (argc == 3 && QByteArray(argv[1]) == "restore") {
@@ -360,5 +406,6 @@ int main(int argc, char* argv[]) {
     }
     queueingHold(dir.filePath(QStringLiteral("fresh.sqlite")));
     skippedCheck(file);
+    recordBesideCommits(file);
     return 0;
 }

@@ -19,7 +19,7 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcRecord, "quillmora.scanner")
 
-constexpr int kRowsPerPart = 400;
+constexpr int kRowsPerPart = 100;
 // Longer than SQLite's first waits for a lock (1 ms, then 2 ms): a commit waiting on the UI thread
 // gets its turn between two parts.
 constexpr unsigned long kPauseBetweenPartsMs = 4;

@@ -179,7 +179,9 @@ void WatchSession::setMarker(bool watching) {
 }
 
 void WatchSession::saveSoon() {
-    if (databasePath_ && !saveTimer_->isActive()) {
+    if (!databasePath_) {
+        scanner_->takeChangedNames();  // nothing keeps them: they must not pile up
+    } else if (!saveTimer_->isActive()) {
         saveTimer_->start();
     }
 }

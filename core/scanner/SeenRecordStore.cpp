@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <QThread>
 #include <QUrl>
+#include <limits>
 #include <vector>
 
 #include "common/PrivateFiles.h"
@@ -119,6 +120,8 @@ bool SeenRecordStore::save(const QString& databasePath, const Changes& changes) 
         !drop.prepare(QStringLiteral("DELETE FROM seen WHERE name = ?"))) {
         return connection.failed(put.lastError().isValid() ? put : drop);
     }
+    // Without anyone to make room for (the run's end), everything goes in one part.
+    const qsizetype part = changes.yieldBetweenParts ? kRowsPerPart : std::numeric_limits<int>::max();
     // A whole record: first no record at all, and the old rows gone a part at a time.
     if (changes.whole) {
         QSqlQuery clear(db);
@@ -130,7 +133,7 @@ bool SeenRecordStore::save(const QString& databasePath, const Changes& changes) 
                 QThread::msleep(kPauseBetweenPartsMs);
             }
             if (!clear.exec(QStringLiteral("DELETE FROM seen WHERE name IN (SELECT name FROM seen LIMIT %1)")
-                                .arg(kRowsPerPart))) {
+                                .arg(part))) {
                 return connection.failed(clear);
             }
         } while (clear.numRowsAffected() > 0);
@@ -144,7 +147,7 @@ bool SeenRecordStore::save(const QString& databasePath, const Changes& changes) 
     } else {
         names.assign(changes.names.cbegin(), changes.names.cend());
     }
-    for (size_t from = 0; from < names.size(); from += kRowsPerPart) {
+    for (size_t from = 0; from < names.size(); from += static_cast<size_t>(part)) {
         if (from > 0 && changes.yieldBetweenParts) {
             QThread::msleep(kPauseBetweenPartsMs);
         }
@@ -153,7 +156,7 @@ bool SeenRecordStore::save(const QString& databasePath, const Changes& changes) 
                       qPrintable(db.lastError().text()));
             return false;
         }
-        const size_t to = std::min(names.size(), from + kRowsPerPart);
+        const size_t to = std::min(names.size(), from + static_cast<size_t>(part));
         for (size_t i = from; i < to; ++i) {
             const auto seen = changes.files.constFind(names[i]);
             QSqlQuery& query = seen == changes.files.cend() ? drop : put;

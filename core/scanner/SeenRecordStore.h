@@ -23,8 +23,8 @@ public:
         QSet<QByteArray> names;
         // The record replaces whatever the file holds (of any scope); `names` are then not needed.
         bool whole = false;
-        // Rows go in transactions of a few hundred with a pause between, so that the queue's own
-        // commits on the UI thread never wait long for the file.
+        // Rows go in transactions of a hundred with a pause between, so that the queue's own commits on
+        // the UI thread never wait long for the file; without, in one (at the end of the run).
         bool yieldBetweenParts = true;
     };
     // A whole record counts only once all of it is written: a crash halfway leaves no record. Parts

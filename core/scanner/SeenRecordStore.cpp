@@ -227,7 +227,7 @@ void SeenRecordStore::adoptRecordFile(const QString& recordPath, const QString& 
     }
     std::optional<std::pair<QByteArray, SeenFiles>> record = readRecordFile(recordPath);
     if (record) {
-        Changes changes{record->first, std::move(record->second), {}, true, false};
+        Changes changes{record->first, std::move(record->second), {}, true, true};
         if (!save(databasePath, changes)) {
             return;  // tried again at the next start
         }

@@ -441,6 +441,29 @@ private Q_SLOTS:
         QVERIFY(controller->isWatching());
     }
 
+    // The files that were there before watching began stay offered across a pause and a Start, with
+    // the record kept in the queue file and without it: never quietly dropped.
+    void filesThereBeforeStayOfferedAfterAPause_data() {
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("record kept") << true;
+        QTest::newRow("no record") << false;
+    }
+    void filesThereBeforeStayOfferedAfterAPause() {
+        QFETCH(bool, kept);
+        QTemporaryDir data;
+        const QString database = data.filePath(QStringLiteral("queue.sqlite"));
+        tree->write(QStringLiteral("watch/before.jpg"), 5000);
+        makeController(settings(), false, database,
+                       kept ? std::optional(data.filePath(QStringLiteral("watch-record"))) : std::nullopt);
+        QVERIFY(start());
+        QTRY_COMPARE_WITH_TIMEOUT(controller->skippedFileCount(), 1, 5000);
+        QVERIFY(wait(controller->pauseWatching()).ok());
+        QVERIFY(start());
+        settle();
+        QTRY_COMPARE_WITH_TIMEOUT(controller->skippedFileCount(), 1, 5000);
+        QCOMPARE(puts().size(), 0u);
+    }
+
     // Files the first scan only records are counted, and one action uploads them; an uploaded
     // version is never counted again, across restarts of the queue file.
     void filesNotUploadedAtStartAreOfferedOnce() {

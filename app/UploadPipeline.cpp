@@ -565,9 +565,6 @@ QCoro::Task<void> UploadPipeline::uploadItem(UploadQueueItem item) {
             url.clear();  // expired, most likely: a new one, once
             fresh = true;
         }
-        if (!self) {
-            co_return;
-        }
         meter_->end(item.id);
         if (stopped || (failure && *stop)) {
             // Stopped by the user, not failed: it waits in its place, for the same URL.

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QtConcurrent>
 #include <cerrno>
+#include <type_traits>
 
 #include "common/BuildConfig.h"
 #include "common/FileSystemError.h"
@@ -276,45 +277,47 @@ Failure QuillmoraApiClient::failureOf(std::exception_ptr error) {
     }
 }
 
-QCoro::Task<Result<QList<QuillmoraEvent>>> QuillmoraApiClient::events(QString apiKey) {
+namespace {
+
+// The call's value, or what it threw as a failure.
+template <typename T>
+QCoro::Task<Result<T>> asResult(QCoro::Task<T> call) {
     std::exception_ptr error;
     try {
-        auto asking = fetchEventsAndAlbums(std::move(apiKey));
-        co_return co_await std::move(asking);
+        if constexpr (std::is_void_v<T>) {
+            co_await std::move(call);
+            co_return Result<void>();
+        } else {
+            co_return co_await std::move(call);
+        }
     } catch (...) {
         error = std::current_exception();
     }
-    co_return failureOf(error);
+    co_return QuillmoraApiClient::failureOf(error);
+}
+
+}  // namespace
+
+QCoro::Task<Result<QList<QuillmoraEvent>>> QuillmoraApiClient::events(QString apiKey) {
+    auto asking = fetchEventsAndAlbums(std::move(apiKey));
+    return asResult(std::move(asking));
 }
 
 QCoro::Task<Result<UploadUrlResponse>> QuillmoraApiClient::uploadUrl(QString apiKey, QString linkId,
                                                                      std::optional<QString> albumId,
                                                                      QString fileName, qint64 takenAt) {
-    std::exception_ptr error;
-    try {
-        auto asking = getUploadUrl(std::move(apiKey), std::move(linkId), std::move(albumId),
-                                   std::move(fileName), takenAt);
-        co_return co_await std::move(asking);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    co_return failureOf(error);
+    auto asking =
+        getUploadUrl(std::move(apiKey), std::move(linkId), std::move(albumId), std::move(fileName), takenAt);
+    return asResult(std::move(asking));
 }
 
 QCoro::Task<Result<void>> QuillmoraApiClient::put(std::shared_ptr<const OpenedFile> file, QString path,
                                                   QUrl url, Progress progress,
                                                   std::shared_ptr<ContentDigest> digest,
                                                   std::shared_ptr<const std::atomic<bool>> stop) {
-    std::exception_ptr error;
-    try {
-        auto putting = uploadOpenedFileTo(std::move(file), std::move(path), std::move(url),
-                                          std::move(progress), std::move(digest), std::move(stop));
-        co_await std::move(putting);
-        co_return Result<void>();
-    } catch (...) {
-        error = std::current_exception();
-    }
-    co_return failureOf(error);
+    auto putting = uploadOpenedFileTo(std::move(file), std::move(path), std::move(url), std::move(progress),
+                                      std::move(digest), std::move(stop));
+    return asResult(std::move(putting));
 }
 
 QCoro::Task<void> QuillmoraApiClient::uploadOpenedFileTo(std::shared_ptr<const OpenedFile> file, QString path,

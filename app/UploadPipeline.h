@@ -3,17 +3,15 @@
 #include <qcoro/qcorotask.h>
 #include <QHash>
 #include <QObject>
-#include <QPromise>
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <set>
 
+#include "app/UploadOutcome.h"
 #include "app/UploadProgress.h"
 #include "common/Clock.h"
 #include "common/Failure.h"
@@ -29,6 +27,9 @@ namespace quillmora {
 
 class PhotoService;
 class ReadinessTracker;
+class SendingFiles;
+class UploadJob;
+class UploadUrlPrefetch;
 class TransferMeter;
 class UploadQueueRepository;
 
@@ -82,33 +83,24 @@ Q_SIGNALS:
     void uploadFailed(const quillmora::Failure& failure);
 
 private:
-    QCoro::Task<void> processPendingUploads();
-    // Resumes when a lane ended, a readiness round ended or the pipeline was disposed.
-    QCoro::Task<void> nextChange();
-    void wakeLoop();
-    // One upload after another, from `item` on, while there is work no other upload took.
-    QCoro::Task<void> runLane(UploadQueueItem item);
-    void laneEnded();
+    // A pass ends when no upload runs and nothing settles (or the pipeline was disposed).
+    void checkPassEnded();
     // More uploads beside the running ones, up to the number the settings allow.
     void addLanes();
+    void startJob(UploadQueueItem item);
+    void jobEnded(UploadJob* job, const UploadOutcome& outcome);
+    void record(const UploadJob& job, const UploadOutcome& outcome);
     // The next queued item no running upload took (the item, or another version of its file); taken
     // from then on.
     std::optional<UploadQueueItem> claimNext();
     bool isTaken(const UploadQueueItem& item) const;
     void release(const UploadQueueItem& item);
-    QCoro::Task<void> uploadItem(UploadQueueItem item);
-    // Where the item goes: where it was going when it was queued, else the settings' event and album;
-    // none without a key or an event.
-    static std::optional<UploadTarget> targetOf(const UploadQueueItem& item, const AppSettings& settings);
-    // While a PUT runs, the upload URL of the next queued item is asked for, so that its turn does not
-    // wait for that round trip; one at a time.
-    QCoro::Task<void> prefetchUploadUrl();
-    QCoro::Task<void> probe();
+    void askAhead();
+    void probe();
     void updateTicking();
     void afterFailure(const Failure& failure);
     // The item's file changed: the item ends, the version now on disk (if any) takes its place.
     void supersede(const UploadQueueItem& item, const std::optional<FileIdentity>& now);
-    void setProgress(const QString& itemId, qint64 sent, qint64 total);
     // The watch folder as the file system has it: below it no link is followed.
     QByteArray watchRoot() const;
 
@@ -117,6 +109,8 @@ private:
     SettingsSource settings_;
     TransferMeter* meter_;
     ReadinessTracker* readiness_;
+    SendingFiles* sendingFiles_;
+    UploadUrlPrefetch* prefetch_;
     QTimer* tick_;
     QTimer* probe_;
     bool ticking_ = false;
@@ -129,24 +123,12 @@ private:
     bool isProcessing_ = false;
     bool disposed_ = false;
     bool paused_ = true;
-    bool prefetching_ = false;
-    // The item whose upload URL is being asked for ahead of its turn, and when that answer came (or did
-    // not): the item's upload waits for it.
-    QString prefetchingId_;
-    Occasion prefetchEnded_;
-    // An upload ended (its item marked already): one of the same size may have waited for it.
-    Occasion uploadEnded_;
-    // The files being sent, by device and inode: a rename keeps both.
-    std::multiset<std::pair<quint64, quint64>> sendingFiles_;
+    Occasion passEnded_;
     QSet<QString> allowedWhilePaused_;
-    // Of each upload under way: set, it ends at once.
-    QHash<QString, std::shared_ptr<std::atomic<bool>>> stops_;
-    int lanes_ = 0;  // uploads running side by side, each with what follows it
+    // The uploads under way, by item id.
+    QHash<QString, UploadJob*> jobs_;
     QSet<QString> takenIds_;
     QSet<QByteArray> takenPaths_;
-    std::optional<QPromise<void>> change_;
-    // Finished when the pass under way ends.
-    std::optional<QPromise<void>> ended_;
 };
 
 }  // namespace quillmora

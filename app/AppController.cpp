@@ -4,6 +4,7 @@
 #include <qcoro/qcorotimer.h>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QStandardPaths>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -58,6 +59,8 @@ AppController::AppController(AppControllerServices services, QObject* parent)
       activityLog_(services.activityLogPath ? std::make_shared<ActivityLog>(*services.activityLogPath)
                                             : nullptr) {
     pipeline_->setProbeInterval(services.probeInterval);
+    pipeline_->setCopyFolder(services.uploadCopyFolder.value_or(
+        QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/upload-copies")));
     cameras_ = new CameraReceiver(services.credentials, services.cameraIdentityPath, this);
     connect(cameras_, &CameraReceiver::changed, this, &AppController::notify);
     connect(cameras_, &CameraReceiver::logLine, this, &AppController::log);
@@ -364,6 +367,14 @@ QCoro::Task<void> AppController::uploadSkippedFiles() {
 
 QCoro::Task<void> AppController::retryFailedNow() {
     pipeline_->allowWhilePaused(queue_->retryFailedNow());
+    co_await pipeline_->process();
+}
+
+QCoro::Task<void> AppController::sendOriginal(QString itemId) {
+    if (!queue_->sendOriginal(itemId)) {
+        co_return;
+    }
+    pipeline_->allowWhilePaused({itemId});
     co_await pipeline_->process();
 }
 

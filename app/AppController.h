@@ -80,6 +80,9 @@ struct AppControllerServices {
     // While uploads wait for the network or the service, how often the service is asked whether it
     // answers again.
     std::chrono::milliseconds probeInterval{UploadPipeline::kProbeInterval};
+    // Where the copies made for the upload size are written; "upload-copies" in the cache folder when
+    // absent.
+    std::optional<QString> uploadCopyFolder;
 };
 
 // The hub of the app: holds the settings and the app-wide status, owns every service and runs the
@@ -196,6 +199,8 @@ public:
     const std::optional<QDateTime>& resumesAt() const { return resumesAt_; }
     // Puts every failed item back into the queue and processes; also while paused.
     QCoro::Task<void> retryFailedNow();
+    // A photo whose smaller copy could not be made goes again as it is, also while paused.
+    QCoro::Task<void> sendOriginal(QString itemId);
     // Stops watching and releases the services; a running upload may finish, unheard.
     void dispose();
     // The user chose to quit: the next launch does not resume watching by itself (unless asked to

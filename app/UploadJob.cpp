@@ -1,6 +1,8 @@
 #include "app/UploadJob.h"
 
 #include <qcoro/qcorofuture.h>
+#include <QDir>
+#include <QFile>
 #include <QPointer>
 #include <QtConcurrent>
 #include <cerrno>
@@ -8,6 +10,7 @@
 #include "app/UploadUrlPrefetch.h"
 #include "common/ContentDigest.h"
 #include "common/FileSystemError.h"
+#include "imaging/UploadCopyMaker.h"
 #include "ports/PhotoService.h"
 #include "queue/UploadQueueRepository.h"
 
@@ -31,6 +34,37 @@ bool isGone(int errorNumber) {
 
 // After the PUT: the descriptor's file and the path must both still be the version that was opened;
 // else the bytes sent may be a mix, or not what the folder now holds.
+// A copy for the upload size, opened for the PUT as the original is, and the original's digest (the
+// ledger keeps what the folder holds, not what was sent).
+struct MadeBody {
+    UploadCopyMaker::Outcome made;
+    std::shared_ptr<const OpenedFile> copy;
+    int openError = 0;
+    QByteArray originalDigest;
+};
+
+MadeBody makeCopy(std::shared_ptr<const OpenedFile> original, QString fileName, int longSide,
+                  QString folder) {
+    MadeBody body;
+    // Copies of the guests' photos: for this user's eyes only.
+    if (!QDir().mkpath(folder) ||
+        !QFile::setPermissions(folder,
+                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
+        body.made.failure =
+            Failure{FailureKind::CopyNotMade, std::nullopt,
+                    QStringLiteral("Cannot make the folder for upload copies: %1").arg(folder)};
+        return body;
+    }
+    body.made = UploadCopyMaker::make(*original, fileName, longSide, folder);
+    if (body.made.copy) {
+        const OpenedFile::Attempt opened = OpenedFile::attempt(QFile::encodeName(body.made.copy->path));
+        body.copy = opened.file;
+        body.openError = opened.errorNumber;
+        body.originalDigest = ContentDigest::ofFile(original);
+    }
+    return body;
+}
+
 struct AfterUpload {
     bool unchanged = false;
     std::optional<FileIdentity> pathNow;
@@ -179,7 +213,47 @@ void UploadJob::send() {
         finish(UploadOutcome::failed(Failure::plain(FailureKind::MissingUploadTarget)));
         return;
     }
-    Q_EMIT progressed(0, item_.sizeBytes);
+    const int longSide = item_.sendOriginal ? 0 : AppSettings::longSide(world_.settings().uploadSize);
+    if (longSide > 0 && !world_.copyFolder.isEmpty()) {
+        makeBody(longSide);
+        return;
+    }
+    body_ = file_;
+    prefetchedUrlOrAsk();
+}
+
+void UploadJob::makeBody(int longSide) {
+    UploadCopyMaker::initialize();
+    auto making = QtConcurrent::run(&makeCopy, file_, item_.fileName, longSide, world_.copyFolder);
+    making.then(this, [this, longSide](const MadeBody& made) {
+        if (made.made.copy) {
+            copyPath_ = made.made.copy->path;
+        }
+        if (made.made.failure) {
+            finish(UploadOutcome::failed(*made.made.failure));
+            return;
+        }
+        if (made.made.copy && !made.copy) {
+            finish(UploadOutcome::failed(
+                Failure{FailureKind::CopyNotMade, std::nullopt,
+                        FileSystemError::fromErrno(QStringLiteral("Cannot open the upload copy"), copyPath_,
+                                                   made.openError)
+                            .text()}));
+            return;
+        }
+        if (made.copy) {
+            body_ = made.copy;
+            copyLongSide_ = longSide;
+            originalDigest_ = made.originalDigest;
+        } else {
+            body_ = file_;  // no copy needed: a video, an SVG, a photo already that small
+        }
+        prefetchedUrlOrAsk();
+    });
+}
+
+void UploadJob::prefetchedUrlOrAsk() {
+    Q_EMIT progressed(0, body_->identity().sizeBytes);
     if (world_.prefetch.isAskingFor(item_.id)) {
         // Its URL is on the way already: one request per file, never a second beside it.
         connect(&world_.prefetch, &UploadUrlPrefetch::ended, this, &UploadJob::keptUrlOrAsk,
@@ -227,7 +301,7 @@ void UploadJob::put() {
             Q_EMIT job->progressed(sent, total);
         }
     };
-    auto putting = world_.service.put(file_, item_.path, url_, std::move(progress), sentDigest_, stop_);
+    auto putting = world_.service.put(body_, item_.path, url_, std::move(progress), sentDigest_, stop_);
     QCoro::connect(std::move(putting), this, [this](const Result<void>& sent) { putEnded(sent); });
 }
 
@@ -275,13 +349,24 @@ void UploadJob::checkAfter(std::optional<Failure> failure) {
         }
         UploadOutcome done = UploadOutcome::of(UploadOutcome::Kind::Done);
         done.target = target_;
-        done.digest = sentDigest_->result(item_.sizeBytes);
+        if (copyLongSide_ > 0) {
+            done.digest = originalDigest_;
+            done.sentLongSide = copyLongSide_;
+            done.sentBytes = body_->identity().sizeBytes;
+        } else {
+            done.digest = sentDigest_->result(item_.sizeBytes);
+        }
         finish(std::move(done));
     });
 }
 
 void UploadJob::finish(UploadOutcome outcome) {
     finished_ = true;
+    if (!copyPath_.isEmpty()) {
+        // The descriptor the PUT read keeps the copy's bytes for as long as it lives.
+        const QFuture<void> removing = QtConcurrent::run([path = copyPath_] { QFile::remove(path); });
+        Q_UNUSED(removing);
+    }
     Q_EMIT finished(outcome);
 }
 

@@ -37,6 +37,7 @@ public:
         UploadUrlPrefetch& prefetch;
         std::function<AppSettings()> settings;  // the key and target as they are when the upload starts
         QByteArray root;                        // the watch folder as the file system has it
+        QString copyFolder;  // where copies for the upload size go; none: every photo as it is
     };
 
     UploadJob(UploadQueueItem item, World world, QObject* parent = nullptr);
@@ -71,17 +72,25 @@ private:
     void checkLedger();
     void digested(const QByteArray& digest);
     void send();
+    // The bytes to send: the original, or a smaller copy made for the upload size.
+    void makeBody(int longSide);
     void keptUrlOrAsk();
     void askOrPut();
     void put();
     void putEnded(const Result<void>& sent);
     void checkAfter(std::optional<Failure> failure);
     void finish(UploadOutcome outcome);
+    void prefetchedUrlOrAsk();
 
     UploadQueueItem item_;
     World world_;
     std::shared_ptr<std::atomic<bool>> stop_;
     std::shared_ptr<const OpenedFile> file_;
+    // What the PUT reads: the original, or the copy (removed once the job ends).
+    std::shared_ptr<const OpenedFile> body_;
+    QString copyPath_;
+    int copyLongSide_ = 0;
+    QByteArray originalDigest_;  // of the original's content, when a copy goes in its place
     int openError_ = 0;
     std::optional<UploadTarget> target_;
     std::optional<QString> apiKey_;

@@ -28,6 +28,9 @@ struct UploadOutcome {
     QByteArray digest;                       // of the bytes sent (Done), of the content (AlreadyUploaded)
     std::optional<FileIdentity> versionNow;  // Superseded: the version now at the path
     QString uploadUrl;                       // Superseded during its PUT: where the new version goes
+    // Done as a smaller copy: the long side it was made for and its bytes; 0 when the original went.
+    int sentLongSide = 0;
+    qint64 sentBytes = 0;
 
     static UploadOutcome of(Kind kind) {
         UploadOutcome outcome;

@@ -1,8 +1,10 @@
 #include "app/UploadPipeline.h"
 
 #include <qcoro/qcorofuture.h>
+#include <QDir>
 #include <QLoggingCategory>
 #include <QTimer>
+#include <QtConcurrent>
 
 #include "app/ReadinessTracker.h"
 #include "app/SendingFiles.h"
@@ -78,6 +80,17 @@ void UploadPipeline::dispose() {
         }
     }
     checkPassEnded();  // no one waits on uploads that go on unheard
+}
+
+void UploadPipeline::setCopyFolder(const QString& folder) {
+    copyFolder_ = folder;
+    const QFuture<void> tidying = QtConcurrent::run([folder] {
+        QDir copies(folder);
+        for (const QString& name : copies.entryList({QStringLiteral("upload-copy-*")}, QDir::Files)) {
+            copies.remove(name);
+        }
+    });
+    Q_UNUSED(tidying);
 }
 
 void UploadPipeline::applyUploadOptions(const AppSettings& settings) {
@@ -232,7 +245,8 @@ void UploadPipeline::addLanes() {
 void UploadPipeline::startJob(UploadQueueItem item) {
     auto* job = new UploadJob(
         std::move(item),
-        UploadJob::World{queue_, service_, *sendingFiles_, *prefetch_, settings_, watchRoot()}, this);
+        UploadJob::World{queue_, service_, *sendingFiles_, *prefetch_, settings_, watchRoot(), copyFolder_},
+        this);
     jobs_.insert(job->item().id, job);
     connect(job, &UploadJob::sending, this, [this, job] {
         queue_.markUploading(job->item().id);
@@ -270,7 +284,10 @@ void UploadPipeline::record(const UploadJob& job, const UploadOutcome& outcome) 
     const UploadQueueItem& item = job.item();
     switch (outcome.kind) {
         case UploadOutcome::Kind::Done:
-            queue_.markDone(item.id, outcome.target, outcome.digest);
+            queue_.markDone(item.id, outcome.target, outcome.digest,
+                            outcome.sentLongSide > 0 ? std::optional(UploadQueueRepository::SentCopy{
+                                                           outcome.sentLongSide, outcome.sentBytes})
+                                                     : std::nullopt);
             if (outcome.target && wayBlocked_) {
                 wayIsClear();  // this one went through: so may the ones that waited
             }
@@ -305,9 +322,11 @@ void UploadPipeline::record(const UploadJob& job, const UploadOutcome& outcome) 
         queue_.markFailed(item.id, failure, false);
         return;
     }
+    // A damaged photo stays damaged: no retry by itself; the user may send its original instead.
+    const bool retry = failure.kind != FailureKind::CopyNotMade;
     // The technical form goes to the log; the screens show it in the user's words.
     qCWarning(lcPipeline, "Upload of %s failed: %s", qPrintable(item.fileName), qPrintable(failure.detail));
-    queue_.markFailed(item.id, failure);
+    queue_.markFailed(item.id, failure, retry);
     afterFailure(failure);
     Q_EMIT uploadFailed(failure);
 }

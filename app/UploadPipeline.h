@@ -75,6 +75,9 @@ public:
     // While items wait for that, the service is asked this often whether it answers again.
     static constexpr std::chrono::seconds kProbeInterval{5};
     void setProbeInterval(std::chrono::milliseconds interval);
+    // Where the copies made for the upload size are written (and removed once sent); without one,
+    // every photo goes as it is. Copies a run ended before removing are removed now.
+    void setCopyFolder(const QString& folder);
     // No new upload starts; running ones finish unheard, their outcomes still recorded.
     void dispose();
 
@@ -107,6 +110,7 @@ private:
     UploadQueueRepository& queue_;
     PhotoService& service_;
     SettingsSource settings_;
+    QString copyFolder_;
     TransferMeter* meter_;
     ReadinessTracker* readiness_;
     SendingFiles* sendingFiles_;

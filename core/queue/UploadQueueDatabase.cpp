@@ -215,6 +215,15 @@ bool migrate(QSqlDatabase& db, QString* error) {
                      "modified_ms INTEGER NOT NULL) WITHOUT ROWID"),
                  error);
     }
+    if (ok && current < 9) {
+        // What a photo sent as a smaller copy was sent as, and the user's choice of its original.
+        ok = run(db, QStringLiteral("ALTER TABLE items ADD COLUMN sent_long_side INTEGER NOT NULL DEFAULT 0"),
+                 error) &&
+             run(db, QStringLiteral("ALTER TABLE items ADD COLUMN sent_bytes INTEGER NOT NULL DEFAULT 0"),
+                 error) &&
+             run(db, QStringLiteral("ALTER TABLE items ADD COLUMN send_original INTEGER NOT NULL DEFAULT 0"),
+                 error);
+    }
     ok = ok &&
          run(db, QStringLiteral("PRAGMA user_version=%1").arg(UploadQueueDatabase::kSchemaVersion), error);
     if (!ok) {
@@ -232,7 +241,7 @@ bool migrate(QSqlDatabase& db, QString* error) {
 const QString kItemColumns = QStringLiteral(
     "seq, id, path, local_path, file_name, size, modified_ms, status, attempts, created_us, updated_us, "
     "next_retry_us, last_error, failure_kind, http_status, link_id, link_title, album_id, album_title, "
-    "upload_url");
+    "upload_url, sent_long_side, sent_bytes, send_original");
 
 // The item of the current row of a query of kItemColumns; nothing for a state this version does not know.
 std::optional<UploadQueueItem> itemOf(const QSqlQuery& row) {
@@ -272,6 +281,9 @@ std::optional<UploadQueueItem> itemOf(const QSqlQuery& row) {
             UploadDestination{UploadTarget{row.value(15).toString(), text(17)}, text(16), text(18)};
     }
     item.uploadUrl = row.value(19).toString();
+    item.sentLongSide = row.value(20).toInt();
+    item.sentBytes = row.value(21).toLongLong();
+    item.sendOriginal = row.value(22).toInt() != 0;
     return item;
 }
 
@@ -294,7 +306,7 @@ bool mergeSchemas(QSqlDatabase& db, const QString& from, const QString& into, Ti
     const QString columns = QString(kItemColumns).remove(QStringLiteral("seq, ")) + QStringLiteral(", video");
     const QString itemFields = QStringLiteral(
         "status, attempts, updated_us, next_retry_us, last_error, failure_kind, http_status, upload_url, "
-        "link_id, link_title, album_id, album_title");
+        "link_id, link_title, album_id, album_title, sent_long_side, sent_bytes, send_original");
     QStringList excluded;
     for (const QString& field : itemFields.split(QStringLiteral(", "))) {
         excluded << QStringLiteral("excluded.") + field;
@@ -885,14 +897,15 @@ bool UploadQueueDatabase::write(const UploadQueueItem& item) {
     QSqlQuery& upsert = prepared(QStringLiteral(
         "INSERT INTO items (id, path, local_path, file_name, size, modified_ms, status, attempts, "
         "created_us, updated_us, next_retry_us, last_error, failure_kind, http_status, link_id, link_title, "
-        "album_id, album_title, upload_url, video) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+        "album_id, album_title, upload_url, video, sent_long_side, sent_bytes, send_original) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
         "ON CONFLICT(id) DO UPDATE SET status = excluded.status, attempts = excluded.attempts, "
         "updated_us = excluded.updated_us, next_retry_us = excluded.next_retry_us, "
         "last_error = excluded.last_error, failure_kind = excluded.failure_kind, "
         "http_status = excluded.http_status, upload_url = excluded.upload_url, link_id = excluded.link_id, "
         "link_title = excluded.link_title, album_id = excluded.album_id, album_title = "
-        "excluded.album_title"));
+        "excluded.album_title, sent_long_side = excluded.sent_long_side, sent_bytes = excluded.sent_bytes, "
+        "send_original = excluded.send_original"));
     upsert.bindValue(0, item.id);
     upsert.bindValue(1, item.path);
     upsert.bindValue(2, item.localPath.isEmpty() ? QFile::encodeName(item.path) : item.localPath);
@@ -918,6 +931,9 @@ bool UploadQueueDatabase::write(const UploadQueueItem& item) {
     upsert.bindValue(
         18, item.uploadUrl.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(item.uploadUrl));
     upsert.bindValue(19, mediaTypeForFileName(item.fileName) == MediaType::Video ? 1 : 0);
+    upsert.bindValue(20, item.sentLongSide);
+    upsert.bindValue(21, item.sentBytes);
+    upsert.bindValue(22, item.sendOriginal ? 1 : 0);
     if (!upsert.exec()) {
         lastError_ = upsert.lastError().text();
         return false;

@@ -24,7 +24,7 @@ namespace quillmora {
 // used on the thread that made it.
 class UploadQueueDatabase {
 public:
-    static constexpr int kSchemaVersion = 8;
+    static constexpr int kSchemaVersion = 9;
     // Opens of a file that is not damaged but cannot be used (each waits up to 5 s for a lock).
     static constexpr int kLoadAttempts = 3;
     // Finished items (done, replaced) are kept this long across restarts, then dropped at a start.

@@ -49,6 +49,12 @@ struct UploadQueueItem {
     // to the same URL again (where it replaces, not adds); empty when none was asked for yet.
     QString uploadUrl;
     std::optional<UploadDestination> destination;
+    // Sent as a smaller copy made for the upload: the long side it was made for and its bytes (0 when
+    // the original went, or nothing went yet).
+    int sentLongSide = 0;
+    qint64 sentBytes = 0;
+    // The user chose to send the original after its copy could not be made.
+    bool sendOriginal = false;
 
     UploadQueueItem copyWith(const UploadQueueItemChanges& changes) const;
     std::optional<Failure> failure() const;

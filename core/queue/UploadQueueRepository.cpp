@@ -368,6 +368,21 @@ QStringList UploadQueueRepository::retryFailedNow() {
     return settleAll(UploadQueueDatabase::Order::Failed, {}, true);
 }
 
+bool UploadQueueRepository::sendOriginal(const QString& id) {
+    std::optional<UploadQueueItem> found = find(id);
+    if (!found || found->status != UploadStatus::Failed ||
+        !move(*found, {.status = UploadStatus::Settling,
+                       .updatedAt = clock_->now(),
+                       .attempts = 0,
+                       .clearNextRetryAt = true})) {
+        return false;
+    }
+    found->sendOriginal = true;
+    write({*found});
+    Q_EMIT changed();
+    return true;
+}
+
 QStringList UploadQueueRepository::retryWaitingNow() {
     return settleAll(UploadQueueDatabase::Order::WaitingForTheWay, {}, false);
 }
@@ -407,8 +422,8 @@ void UploadQueueRepository::markStopped(const QString& id) {
 }
 
 void UploadQueueRepository::markDone(const QString& id, const std::optional<UploadTarget>& target,
-                                     const QByteArray& digest) {
-    finish(id, UploadStatus::Done, target, digest);
+                                     const QByteArray& digest, const std::optional<SentCopy>& sent) {
+    finish(id, UploadStatus::Done, target, digest, sent);
 }
 
 void UploadQueueRepository::markAlreadyUploaded(const QString& id, const UploadTarget& target,
@@ -417,7 +432,8 @@ void UploadQueueRepository::markAlreadyUploaded(const QString& id, const UploadT
 }
 
 void UploadQueueRepository::finish(const QString& id, UploadStatus status,
-                                   const std::optional<UploadTarget>& target, const QByteArray& digest) {
+                                   const std::optional<UploadTarget>& target, const QByteArray& digest,
+                                   const std::optional<SentCopy>& sent) {
     std::optional<UploadQueueItem> found = find(id);
     if (!found || !move(*found, {.status = status,
                                  .updatedAt = clock_->now(),
@@ -425,6 +441,8 @@ void UploadQueueRepository::finish(const QString& id, UploadStatus status,
                                  .clearLastError = true})) {
         return;
     }
+    found->sentLongSide = sent ? sent->longSide : 0;
+    found->sentBytes = sent ? sent->sizeBytes : 0;
     std::optional<UploadQueueDatabase::Arrival> arrival;
     if (target) {
         arrival = UploadQueueDatabase::Arrival{found->localPath,  *target,          found->sizeBytes,

@@ -56,8 +56,13 @@ public:
     void markStopped(const QString& id);
     // With a target, the file version (and the content's digest, when known) is recorded in the
     // ledger in the same commit.
+    // `sent`: the copy sent in its place (its long side and bytes), none when the original went.
+    struct SentCopy {
+        int longSide = 0;
+        qint64 sizeBytes = 0;
+    };
     void markDone(const QString& id, const std::optional<UploadTarget>& target = std::nullopt,
-                  const QByteArray& digest = {});
+                  const QByteArray& digest = {}, const std::optional<SentCopy>& sent = std::nullopt);
     // The same content went to the target before: nothing is sent; the version is recorded as there.
     void markAlreadyUploaded(const QString& id, const UploadTarget& target, const QByteArray& digest);
     // retry false: no automatic retry (the file is gone; "Retry failed" still takes it). Past the
@@ -74,6 +79,9 @@ public:
     void setUploadUrl(const QString& id, const QString& url);
     // The ids of the items it moved.
     QStringList retryFailedNow();
+    // A failed item goes again as its original, whatever the upload size (its copy could not be made).
+    // False when the item is not failed.
+    bool sendOriginal(const QString& id);
     // Failed items waiting for their automatic retry after the network or the service was in the way
     // go now (their attempts stay counted): the way is clear again. Answers their ids.
     QStringList retryWaitingNow();
@@ -174,7 +182,7 @@ private:
     void writeBack();
     void recount();
     void finish(const QString& id, UploadStatus status, const std::optional<UploadTarget>& target,
-                const QByteArray& digest);
+                const QByteArray& digest, const std::optional<SentCopy>& sent = std::nullopt);
     // Moves every item of `order` to Settling, its retry cleared (and its attempts, with `fresh`).
     QStringList settleAll(UploadQueueDatabase::Order order, std::initializer_list<QVariant> values,
                           bool fresh);

@@ -18,4 +18,37 @@ AppSettings AppSettings::copyWith(const AppSettingsChanges& changes) const {
     return copy;
 }
 
+int AppSettings::longSide(UploadSize size) {
+    switch (size) {
+        case UploadSize::Large:
+            return 3840;
+        case UploadSize::Web:
+            return 2048;
+        case UploadSize::Original:
+            break;
+    }
+    return 0;
+}
+
+QString AppSettings::code(UploadSize size) {
+    switch (size) {
+        case UploadSize::Large:
+            return QStringLiteral("large");
+        case UploadSize::Web:
+            return QStringLiteral("web");
+        case UploadSize::Original:
+            break;
+    }
+    return QStringLiteral("original");
+}
+
+UploadSize AppSettings::uploadSizeFromCode(const std::optional<QString>& code) {
+    for (const UploadSize size : {UploadSize::Large, UploadSize::Web}) {
+        if (code && code->trimmed() == AppSettings::code(size)) {
+            return size;
+        }
+    }
+    return UploadSize::Original;
+}
+
 }  // namespace quillmora

@@ -13,6 +13,10 @@ struct AppSettingsChanges {
     std::optional<QString> languageCode = std::nullopt;
 };
 
+// How big the photos sent are: as they are, or a copy made for the upload whose long side is at most
+// the size's (JPEG and PNG only; a smaller photo goes as it is).
+enum class UploadSize { Original, Large, Web };
+
 // Everything the user configures. A value type: a change builds a new record.
 struct AppSettings {
     std::optional<QString> watchFolder;
@@ -40,10 +44,17 @@ struct AppSettings {
     int uploadLimitMbitPerSecond = 0;
     // Files uploading at the same time; more than one can fill a link with a long round trip.
     int parallelUploads = 1;
+    UploadSize uploadSize = UploadSize::Original;
     CameraReceiverSettings cameras;
 
     static constexpr int kMaxUploadLimitMbitPerSecond = 1000;
     static constexpr int kMaxParallelUploads = 4;
+
+    // The long side of the size's copies in pixels; 0 for the original.
+    static int longSide(UploadSize size);
+    // The preference's words ("original", "large", "web") and back; anything else reads as the original.
+    static QString code(UploadSize size);
+    static UploadSize uploadSizeFromCode(const std::optional<QString>& code);
 
     // The record used until the stored settings have been loaded.
     static const AppSettings& defaults();

@@ -154,6 +154,7 @@ QCoro::Task<AppSettings> SettingsRepository::load() {
     settings.photosFirst = preferences->readBool(keys::kPhotosFirst).value_or(false);
     settings.uploadLimitMbitPerSecond = uploadLimit(preferences->readText(keys::kUploadLimitMbit));
     settings.parallelUploads = parallelUploads(preferences->readText(keys::kParallelUploads));
+    settings.uploadSize = AppSettings::uploadSizeFromCode(preferences->readText(keys::kUploadSize));
     settings.cameras = cameraSettings(*preferences);
     keyState->shown = settings.apiKey;
     co_return settings;
@@ -218,6 +219,7 @@ QCoro::Task<void> SettingsRepository::save(AppSettings settings) {
         {keys::kPhotosFirst, settings.photosFirst},
         {keys::kUploadLimitMbit, QString::number(settings.uploadLimitMbitPerSecond)},
         {keys::kParallelUploads, QString::number(settings.parallelUploads)},
+        {keys::kUploadSize, AppSettings::code(settings.uploadSize)},
         {keys::kCameraReceiverEnabled, settings.cameras.enabled},
         {keys::kCameraReceiverPort, QString::number(settings.cameras.port)},
         {keys::kCameraReceiverAddress, settings.cameras.address},

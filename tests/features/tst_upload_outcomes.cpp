@@ -1,11 +1,14 @@
+#include <QImage>
 #include <QtTest>
 #include <functional>
 
 #include "app/UploadPipeline.h"
 #include "features/status/StatusTexts.h"
+#include "imaging/UploadCopyMaker.h"
 #include "l10n/AppLocalizations.h"
 #include "queue/UploadQueueRepository.h"
 #include "scanner/ScanCandidate.h"
+#include "support/CameraPhoto.h"
 #include "support/FakePhotoService.h"
 #include "support/FakeSleeper.h"
 #include "support/ManualClock.h"
@@ -38,7 +41,19 @@ class TestUploadOutcomes : public QObject {
 
     // Queued as the scanner and the readiness check leave a file that is there and ready.
     QString queueFile(const QString& name, qint64 size, char fill = 'x') {
-        const QString path = tree->write(QStringLiteral("watch/") + name, size, fill);
+        return queuePath(tree->write(QStringLiteral("watch/") + name, size, fill));
+    }
+    QString queueBytes(const QString& name, const QByteArray& bytes) {
+        const QString path = tree->filePath(QStringLiteral("watch/") + name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+            return {};
+        }
+        file.close();
+        return queuePath(path);
+    }
+    QString queuePath(const QString& path) {
+        const QString name = QFileInfo(path).fileName();
         FileIdentity identity;
         OpenedFile::statPath(QFile::encodeName(path), &identity);
         const QString id = ScanCandidate::signatureOf(path, identity.sizeBytes, identity.modifiedMs);
@@ -60,7 +75,10 @@ class TestUploadOutcomes : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() { qputenv("TZ", "UTC"); }
+    void initTestCase() {
+        qputenv("TZ", "UTC");
+        UploadCopyMaker::initialize();
+    }
 
     void init() {
         tree = std::make_unique<TempTree>();
@@ -74,6 +92,7 @@ private Q_SLOTS:
         settings.linkId = QStringLiteral("summer-gala-2026");
         pipeline = std::make_unique<UploadPipeline>(
             *queue, *service, clock, std::make_shared<FakeSleeper>(clock), [this] { return settings; });
+        pipeline->setCopyFolder(tree->filePath(QStringLiteral("copies")));
         pipeline->setPaused(false);
     }
 
@@ -222,6 +241,65 @@ private Q_SLOTS:
         const QList<UploadQueueItem> recent = queue->recentItems();
         QCOMPARE(recent.first().sizeBytes, 9000);
         QCOMPARE(recent.first().uploadUrl, service->puts.front().url.toString(QUrl::FullyEncoded));
+    }
+
+    // At web size a camera's photo goes as a copy of at most 2048 px on its long side under its own
+    // name, and the copy is gone once sent; the ledger keeps the original's content, so the same photo
+    // under another name is not sent again. A video goes as it is.
+    void webSizeSendsACopyAndKeepsTheOriginalInTheLedger() {
+        settings.uploadSize = UploadSize::Web;
+        CameraPhoto camera;
+        camera.width = 4000;
+        camera.height = 3000;
+        camera.orientation = 6;
+        camera.noise = true;
+        const QByteArray original = camera.bytes();
+        const QString id = queueBytes(QStringLiteral("IMG_0001.JPG"), original);
+        const QString video = queueFile(QStringLiteral("clip.mp4"), 5000);
+        pass();
+        QCOMPARE(service->puts.size(), 2u);
+        const FakePhotoService::Put& sent = service->puts.front();
+        QVERIFY(sent.path.endsWith(QLatin1StringView("/IMG_0001.JPG")));
+        const QImage image = QImage::fromData(sent.bytes, "JPEG");
+        QCOMPARE(std::max(image.width(), image.height()), 2048);
+        QVERIFY(sent.bytes.size() < original.size() / 4);
+        const UploadQueueItem done = *queue->item(id);
+        QVERIFY(done.status == UploadStatus::Done);
+        QCOMPARE(done.sentLongSide, 2048);
+        QCOMPARE(done.sentBytes, sent.bytes.size());
+        QCOMPARE(service->puts.back().bytes.size(), 5000);
+        QCOMPARE(queue->item(video)->sentLongSide, 0);
+        QTRY_VERIFY(QDir(tree->filePath(QStringLiteral("copies"))).isEmpty());
+
+        const QString again = queueBytes(QStringLiteral("IMG_0001 (copy).JPG"), original);
+        pass();
+        QVERIFY(queue->item(again)->status == UploadStatus::AlreadyUploaded);
+        QCOMPARE(service->puts.size(), 2u);
+    }
+
+    // A damaged JPEG cannot be made smaller: it fails with words of its own and no retry by itself;
+    // "Send original" sends it as it is, once.
+    void damagedPhotoFailsAndItsOriginalGoesWhenAsked() {
+        settings.uploadSize = UploadSize::Web;
+        CameraPhoto camera;
+        const QByteArray damaged = camera.bytes().left(camera.bytes().size() / 2);
+        const QString id = queueBytes(QStringLiteral("broken.jpg"), damaged);
+        pass();
+        QCOMPARE(rowOf(id),
+                 QStringList({QStringLiteral("Failed (The smaller copy to send could not be made: the photo "
+                                             "seems damaged.)"),
+                              QStringLiteral("Fehlgeschlagen (Die kleinere Kopie zum Senden ließ sich nicht "
+                                             "erstellen: Das Foto scheint beschädigt.)")}));
+        QVERIFY(!queue->nextRetryTime());
+        QVERIFY(service->puts.empty());
+
+        QVERIFY(queue->sendOriginal(id));
+        QVERIFY(!queue->sendOriginal(id));  // once it goes, there is nothing more to ask
+        QVERIFY(wait(pipeline->process()).ok());
+        QVERIFY(queue->item(id)->status == UploadStatus::Done);
+        QCOMPARE(service->puts.size(), 1u);
+        QCOMPARE(service->puts.front().bytes, damaged);
+        QCOMPARE(queue->item(id)->sentLongSide, 0);
     }
 };
 

@@ -27,6 +27,7 @@ const QStringList kSaveOrder =
                                    QStringLiteral("photos_first"),
                                    QStringLiteral("upload_limit_mbit"),
                                    QStringLiteral("parallel_uploads"),
+                                   QStringLiteral("upload_size"),
                                    QStringLiteral("camera_receiver_enabled"),
                                    QStringLiteral("camera_receiver_port"),
                                    QStringLiteral("camera_receiver_address"),
@@ -323,6 +324,7 @@ private Q_SLOTS:
         s.photosFirst = true;
         s.uploadLimitMbitPerSecond = 12;
         s.parallelUploads = 3;
+        s.uploadSize = UploadSize::Web;
         QVERIFY(wait(repo->save(s)).ok());
         QCOMPARE(prefs->writes, kSaveOrder);
         QCOMPARE(prefs->values.value(QStringLiteral("link_id")).toString(), QString());
@@ -337,6 +339,8 @@ private Q_SLOTS:
                 back.uploadCopiesAgain);
         QCOMPARE(back.uploadLimitMbitPerSecond, 12);
         QCOMPARE(back.parallelUploads, 3);
+        QCOMPARE(prefs->values.value(QStringLiteral("upload_size")).toString(), QStringLiteral("web"));
+        QVERIFY(back.uploadSize == UploadSize::Web);
         QCOMPARE(back.apiKey, s.apiKey);
     }
 
@@ -367,6 +371,28 @@ private Q_SLOTS:
         QCOMPARE(s.parallelUploads, parallel);
         QVERIFY(!s.startWatchingAtLaunch && !s.photosFirst);         // off unless chosen
         QVERIFY(s.resumeAfterInterruption && !s.uploadCopiesAgain);  // as they are unless changed
+    }
+
+    // The upload size's words, and what anything else reads as: the original, as before it was chosen.
+    void uploadSizeWords_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("longSide");
+        QTest::newRow("absent") << QString() << 0;
+        QTest::newRow("original") << QStringLiteral("original") << 0;
+        QTest::newRow("large") << QStringLiteral("large") << 3840;
+        QTest::newRow("web") << QStringLiteral("web") << 2048;
+        QTest::newRow("web, spaced") << QStringLiteral(" web ") << 2048;
+        QTest::newRow("other case") << QStringLiteral("WEB") << 0;
+        QTest::newRow("unknown") << QStringLiteral("tiny") << 0;
+    }
+    void uploadSizeWords() {
+        QFETCH(QString, stored);
+        QFETCH(int, longSide);
+        prefs->values.insert(kWatchFolder, QStringLiteral("/w"));
+        if (!stored.isNull()) {
+            prefs->values.insert(QStringLiteral("upload_size"), stored);
+        }
+        QCOMPARE(AppSettings::longSide(load().uploadSize), longSide);
     }
 
     // An empty key is never written, not even by a save that no load came before.

@@ -557,6 +557,22 @@ const char* const kMessageIds[] = {
     QT_TRID_NOOP("cameraStatusFailed"),
     //% "The smaller copy to send could not be made: the photo seems damaged."
     QT_TRID_NOOP("copyNotMadeMessage"),
+    //% "Upload size"
+    QT_TRID_NOOP("uploadSizeOption"),
+    //% "Original"
+    QT_TRID_NOOP("uploadSizeOriginal"),
+    //% "Large (3840 px)"
+    QT_TRID_NOOP("uploadSizeLarge"),
+    //% "Web (2048 px)"
+    QT_TRID_NOOP("uploadSizeWeb"),
+    //% "JPEG and PNG photos go as a smaller copy, so guests see them sooner over slow venue Wi-Fi. The photos in your folder stay as they are; videos always go as they are."
+    QT_TRID_NOOP("uploadSizeHint"),
+    //% "web size"
+    QT_TRID_NOOP("webSizeTag"),
+    //% "large size"
+    QT_TRID_NOOP("largeSizeTag"),
+    //% "Send original"
+    QT_TRID_NOOP("sendOriginalButton"),
 };
 // clang-format on
 

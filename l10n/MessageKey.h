@@ -278,6 +278,14 @@ enum class MessageKey {
     cameraPasswordNotStored,
     cameraStatusFailed,
     copyNotMadeMessage,
+    uploadSizeOption,
+    uploadSizeOriginal,
+    uploadSizeLarge,
+    uploadSizeWeb,
+    uploadSizeHint,
+    webSizeTag,
+    largeSizeTag,
+    sendOriginalButton,
     Count
 };
 

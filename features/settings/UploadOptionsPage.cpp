@@ -85,6 +85,18 @@ UploadOptionsPage::UploadOptionsPage(PageContext context, QWidget* parent)
     parallelLabel_->setBuddy(parallel_);
     parallelHint_ = hintLabel(card);
     parallelHint_->setContentsMargins(0, 0, 0, 4);
+    uploadSizeLabel_ = new QLabel(card);
+    uploadSize_ = new ElidingComboBox(card);
+    uploadSize_->setObjectName(QStringLiteral("uploadSizeField"));
+    for (const UploadSize size : {UploadSize::Original, UploadSize::Large, UploadSize::Web}) {
+        uploadSize_->addItem(QString(), static_cast<int>(size));
+    }
+    uploadSizeLabel_->setBuddy(uploadSize_);
+    uploadSizeHint_ = hintLabel(card);
+    uploadSizeHint_->setContentsMargins(0, 0, 0, 4);
+    auto* sizeRow = new QHBoxLayout();
+    sizeRow->addWidget(uploadSizeLabel_, 1);
+    sizeRow->addWidget(uploadSize_);
     auto* parallelRow = new QHBoxLayout();
     parallelRow->addWidget(parallelLabel_, 1);
     parallelRow->addWidget(parallel_);
@@ -103,6 +115,8 @@ UploadOptionsPage::UploadOptionsPage(PageContext context, QWidget* parent)
     body->addWidget(uploadCopiesAgain_);
     body->addLayout(limitRow);
     body->addWidget(uploadLimitHint_);
+    body->addLayout(sizeRow);
+    body->addWidget(uploadSizeHint_);
     body->addLayout(parallelRow);
     body->addWidget(parallelHint_);
     centre->addStretch();
@@ -122,6 +136,7 @@ UploadOptionsPage::UploadOptionsPage(PageContext context, QWidget* parent)
                                                                       : kDefaultLimit);
     showLimitEnabled();
     parallel_->setCurrentIndex(parallel_->findData(settings.parallelUploads));
+    uploadSize_->setCurrentIndex(uploadSize_->findData(static_cast<int>(settings.uploadSize)));
 
     limitSettled_ = new QTimer(this);
     limitSettled_->setSingleShot(true);
@@ -132,6 +147,7 @@ UploadOptionsPage::UploadOptionsPage(PageContext context, QWidget* parent)
     connect(uploadCopiesAgain_, &QCheckBox::toggled, this, &UploadOptionsPage::save);
     connect(photosFirst_, &QCheckBox::toggled, this, &UploadOptionsPage::save);
     connect(parallel_, &QComboBox::currentIndexChanged, this, &UploadOptionsPage::save);
+    connect(uploadSize_, &QComboBox::currentIndexChanged, this, &UploadOptionsPage::save);
     connect(uploadLimit_, &QCheckBox::toggled, this, [this] {
         showLimitEnabled();
         save();
@@ -160,6 +176,7 @@ void UploadOptionsPage::save() {
     settings.photosFirst = photosFirst_->isChecked();
     settings.uploadLimitMbitPerSecond = uploadLimit_->isChecked() ? uploadLimitField_->value() : 0;
     settings.parallelUploads = std::max(1, parallel_->currentData().toInt());
+    settings.uploadSize = static_cast<UploadSize>(uploadSize_->currentData().toInt());
     Detached::run(context_.controller.saveSettings(std::move(settings)), "Saving the upload options");
 }
 
@@ -192,6 +209,14 @@ void UploadOptionsPage::retranslate() {
     parallelLabel_->setText(Mnemonics::mark(l.text(MessageKey::parallelUploadsOption), taken));
     parallel_->setAccessibleName(l.text(MessageKey::parallelUploadsOption));
     parallelHint_->setText(l.text(MessageKey::parallelUploadsHint));
+    uploadSizeLabel_->setText(Mnemonics::mark(l.text(MessageKey::uploadSizeOption), taken));
+    uploadSize_->setAccessibleName(l.text(MessageKey::uploadSizeOption));
+    const MessageKey sizeNames[] = {MessageKey::uploadSizeOriginal, MessageKey::uploadSizeLarge,
+                                    MessageKey::uploadSizeWeb};
+    for (int index = 0; index < uploadSize_->count(); ++index) {
+        uploadSize_->setItemText(index, l.text(sizeNames[index]));
+    }
+    uploadSizeHint_->setText(l.text(MessageKey::uploadSizeHint));
 }
 
 }  // namespace quillmora

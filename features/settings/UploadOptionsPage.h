@@ -15,7 +15,8 @@ namespace quillmora {
 
 class AppBar;
 
-// How uploads run: resuming at start, starting with the session, photos before videos, a speed cap.
+// How uploads run: resuming at start, starting with the session, photos before videos, a speed cap,
+// the size photos go in.
 // Every change is stored at once, like the language.
 class UploadOptionsPage : public QWidget {
     Q_OBJECT
@@ -45,6 +46,9 @@ private:
     QLabel* parallelLabel_;
     QComboBox* parallel_;
     QLabel* parallelHint_;
+    QLabel* uploadSizeLabel_;
+    QComboBox* uploadSize_;
+    QLabel* uploadSizeHint_;
     // Arrow keys and typing step through values; only where they stop is stored.
     QTimer* limitSettled_;
 };

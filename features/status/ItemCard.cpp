@@ -3,11 +3,13 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 
 #include "app/UploadProgress.h"
 #include "features/status/StatusTexts.h"
 #include "features/status/ThumbnailLoader.h"
 #include "l10n/AppLocalizations.h"
+#include "settings/AppSettings.h"
 #include "ui/PlainToolTip.h"
 #include "ui/SymbolLabel.h"
 #include "ui/Symbols.h"
@@ -52,7 +54,8 @@ ItemCard::ItemCard(QWidget* parent)
       time_(new QLabel(this)),
       detail_(new QLabel(this)),
       bar_(new QProgressBar(this)),
-      progressLine_(new QLabel(this)) {
+      progressLine_(new QLabel(this)),
+      sendOriginal_(new QPushButton(this)) {
     setObjectName(QStringLiteral("itemCard"));
     auto* grid = new QGridLayout();
     grid->setContentsMargins(0, 0, 0, 0);
@@ -81,6 +84,7 @@ ItemCard::ItemCard(QWidget* parent)
     grid->addWidget(detail_, 2, 2, 1, 2);
     grid->addWidget(bar_, 3, 2, 1, 2);
     grid->addWidget(progressLine_, 4, 2, 1, 2);
+    grid->addWidget(sendOriginal_, 5, 2, 1, 2, Qt::AlignLeft);
     grid->setColumnStretch(2, 1);
     body()->addLayout(grid);
     bar_->hide();
@@ -91,6 +95,9 @@ ItemCard::ItemCard(QWidget* parent)
     detail_->setTextFormat(Qt::PlainText);
     detail_->setWordWrap(true);
     progressLine_->hide();
+    sendOriginal_->setObjectName(QStringLiteral("sendOriginalButton"));
+    sendOriginal_->hide();
+    connect(sendOriginal_, &QPushButton::clicked, this, [this] { Q_EMIT sendOriginalRequested(itemId_); });
 }
 
 void ItemCard::showItem(const UploadQueueItem& item, const AppLocalizations& l10n, bool beingWritten) {
@@ -110,7 +117,15 @@ void ItemCard::showItem(const UploadQueueItem& item, const AppLocalizations& l10
     const bool waiting = item.status == UploadStatus::Settling || item.status == UploadStatus::Queued;
     state_->setText(beingWritten && waiting ? l10n.text(MessageKey::statusBeingWritten)
                                             : StatusTexts::statusLabel(item, l10n));
-    QString detail = StatusTexts::dataSize(static_cast<double>(item.sizeBytes), l10n.languageCode());
+    // A photo sent as a smaller copy: the size that went, and which.
+    QString detail = StatusTexts::dataSize(
+        static_cast<double>(item.sentLongSide > 0 ? item.sentBytes : item.sizeBytes), l10n.languageCode());
+    if (item.sentLongSide > 0) {
+        detail +=
+            QStringLiteral(" ") + l10n.text(item.sentLongSide >= AppSettings::longSide(UploadSize::Large)
+                                                ? MessageKey::largeSizeTag
+                                                : MessageKey::webSizeTag);
+    }
     if (item.destination) {
         detail += QStringLiteral(" · ") + item.destination->shownName();
     }
@@ -127,6 +142,9 @@ void ItemCard::showItem(const UploadQueueItem& item, const AppLocalizations& l10
     // The technical form of a failure, for whoever needs the detail.
     state_->setToolTip(PlainToolTip::of(item.lastError.value_or(QString())));
     time_->setText(StatusTexts::clockTime(item.updatedAt));
+    sendOriginal_->setText(l10n.text(MessageKey::sendOriginalButton));
+    sendOriginal_->setVisible(item.status == UploadStatus::Failed &&
+                              item.failureKind == FailureKind::CopyNotMade);
     if (item.status != UploadStatus::Uploading) {
         bar_->hide();
         progressLine_->hide();

@@ -8,6 +8,7 @@
 
 class QLabel;
 class QProgressBar;
+class QPushButton;
 
 namespace quillmora {
 
@@ -29,6 +30,10 @@ public:
     const QString& itemId() const { return itemId_; }
     QString stateText() const;
 
+Q_SIGNALS:
+    // "Send original" on a photo whose smaller copy could not be made.
+    void sendOriginalRequested(const QString& itemId);
+
 private:
     QString itemId_;
     UploadStatus status_ = UploadStatus::Queued;
@@ -40,6 +45,7 @@ private:
     QLabel* detail_;
     QProgressBar* bar_;
     QLabel* progressLine_;
+    QPushButton* sendOriginal_;
 };
 
 }  // namespace quillmora

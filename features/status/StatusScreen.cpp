@@ -448,6 +448,9 @@ void StatusScreen::redraw() {
     // all twenty at once holds the window some 20 ms.
     for (int made = 0; itemCards_.size() < recent.size() && made < kCardsMadePerRedraw; ++made) {
         auto* card = new ItemCard(this);
+        connect(card, &ItemCard::sendOriginalRequested, this, [this](const QString& itemId) {
+            Detached::run(controller_.sendOriginal(itemId), "Sending a photo's original");
+        });
         itemsLayout_->addWidget(card);
         itemCards_ << card;
     }

@@ -1099,5 +1099,37 @@
         <source>The smaller copy to send could not be made: the photo seems damaged.</source>
         <translation>Die kleinere Kopie zum Senden ließ sich nicht erstellen: Das Foto scheint beschädigt.</translation>
     </message>
+    <message id="uploadSizeOption">
+        <source>Upload size</source>
+        <translation>Uploadgröße</translation>
+    </message>
+    <message id="uploadSizeOriginal">
+        <source>Original</source>
+        <translation>Original</translation>
+    </message>
+    <message id="uploadSizeLarge">
+        <source>Large (3840 px)</source>
+        <translation>Groß (3840 px)</translation>
+    </message>
+    <message id="uploadSizeWeb">
+        <source>Web (2048 px)</source>
+        <translation>Web (2048 px)</translation>
+    </message>
+    <message id="uploadSizeHint">
+        <source>JPEG and PNG photos go as a smaller copy, so guests see them sooner over slow venue Wi-Fi. The photos in the folder stay as they are; videos always go as they are.</source>
+        <translation>JPEG- und PNG-Fotos gehen als kleinere Kopie hinaus, so sehen die Gäste sie über langsames WLAN früher. Die Fotos im Ordner bleiben unverändert; Videos gehen immer unverändert hinaus.</translation>
+    </message>
+    <message id="webSizeTag">
+        <source>web size</source>
+        <translation>Webgröße</translation>
+    </message>
+    <message id="largeSizeTag">
+        <source>large size</source>
+        <translation>Großformat</translation>
+    </message>
+    <message id="sendOriginalButton">
+        <source>Send original</source>
+        <translation>Original senden</translation>
+    </message>
 </context>
 </TS>

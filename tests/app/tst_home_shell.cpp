@@ -584,6 +584,11 @@ private Q_SLOTS:
         parallel->setCurrentIndex(2);
         QTRY_COMPARE(stored("parallel_uploads").toString(), QStringLiteral("3"));
         QCOMPARE(fixture.app->controller().settings().parallelUploads, 3);
+        auto* size = page->findChild<QComboBox*>(QStringLiteral("uploadSizeField"));
+        QCOMPARE(size->currentIndex(), 0);  // the original, until chosen
+        size->setCurrentIndex(2);
+        QTRY_COMPARE(stored("upload_size").toString(), QStringLiteral("web"));
+        QVERIFY(fixture.app->controller().settings().uploadSize == UploadSize::Web);
 
         fixture.autostart->fail = true;
         box("startWithSessionBox")->click();

@@ -660,6 +660,74 @@ private Q_SLOTS:
         QCOMPARE(shown().size(), 3);
     }
 
+    // A photo sent as a smaller copy says so beside the size that went; a photo whose copy could not be
+    // made offers its original, which then goes.
+    void copyRowsSayWhatWentAndOfferTheOriginal_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("webDetail");
+        QTest::addColumn<QString>("largeDetail");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("en") << "en" << QStringLiteral("812 KiB web size")
+                            << QStringLiteral("2.50 MiB large size") << QStringLiteral("Send original");
+        QTest::newRow("de") << "de" << QStringLiteral("812 KiB Webgröße")
+                            << QStringLiteral("2,50 MiB Großformat") << QStringLiteral("Original senden");
+    }
+    void copyRowsSayWhatWentAndOfferTheOriginal() {
+        QFETCH(QString, language);
+        QFETCH(QString, webDetail);
+        QFETCH(QString, largeDetail);
+        QFETCH(QString, button);
+        TempTree tree;
+        tree.mkdir(QStringLiteral("watch"));
+        AppFixture fixture({language});
+        fixture.store(complete(tree.filePath(QStringLiteral("watch"))));
+        QVERIFY(fixture.startAndWait());
+        UploadQueueRepository& queue = fixture.app->controller().queue();
+        const auto sent = [&queue](const QString& name, int longSide, qint64 bytes) {
+            const QString id = QStringLiteral("/w/%1|9000000|1").arg(name);
+            queue.enqueue(id, QStringLiteral("/w/") + name, name, 9'000'000, 1, {}, std::nullopt,
+                          UploadStatus::Queued);
+            queue.markUploading(id);
+            queue.markDone(id, UploadTarget{QStringLiteral("gala"), std::nullopt}, QByteArray(32, 'd'),
+                           UploadQueueRepository::SentCopy{longSide, bytes});
+        };
+        sent(QStringLiteral("web.jpg"), 2048, 812 * 1024);
+        sent(QStringLiteral("large.jpg"), 3840, 2'621'440);
+        const QString broken = QStringLiteral("/w/broken.jpg|9000000|1");
+        queue.enqueue(broken, QStringLiteral("/w/broken.jpg"), QStringLiteral("broken.jpg"), 9'000'000, 1, {},
+                      std::nullopt, UploadStatus::Queued);
+        queue.markUploading(broken);
+        queue.markFailed(broken, Failure::plain(FailureKind::CopyNotMade), false);
+        StatusScreen* screen = fixture.app->home().statusScreen();
+        screen->redraw();
+        QHash<QString, ItemCard*> rows;
+        for (ItemCard* card : screen->findChildren<ItemCard*>()) {
+            if (card->isVisibleTo(screen)) {
+                rows.insert(card->itemId().section(QLatin1Char('|'), 0, 0), card);
+            }
+        }
+        const auto detail = [&rows](const char* path) {
+            return rows.value(QLatin1StringView(path))
+                ->findChild<QLabel*>(QStringLiteral("itemDetail"))
+                ->text();
+        };
+        QCOMPARE(detail("/w/web.jpg"), webDetail);
+        QCOMPARE(detail("/w/large.jpg"), largeDetail);
+        const auto offer = [&rows](const char* path) {
+            return rows.value(QLatin1StringView(path))
+                ->findChild<QPushButton*>(QStringLiteral("sendOriginalButton"));
+        };
+        QVERIFY(!offer("/w/web.jpg")->isVisibleTo(screen));
+        QPushButton* original = offer("/w/broken.jpg");
+        QVERIFY(original->isVisibleTo(screen));
+        QCOMPARE(original->text(), button);
+        QTest::qWait(50);  // the rows' layout settles
+        Screenshots::saveInBothSchemes(fixture.app.get(), QStringLiteral("status_copy_rows"), language);
+        original->click();
+        QTRY_VERIFY(queue.item(broken)->status != UploadStatus::Failed);
+        QVERIFY(queue.item(broken)->sendOriginal);
+    }
+
     // A photo's row shows its picture, turned as the camera said (Exif orientation) and cropped square,
     // once a worker has decoded it; a video's row its symbol.
     void photoRowsShowTheirPictureTurnedAsShot() {

@@ -6,10 +6,12 @@
 #include <QDataStream>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QtTest>
+#include <exiv2/exiv2.hpp>
 #include <set>
 
 #include "StandInServer.h"
@@ -19,6 +21,7 @@
 #include "ports/SleepInhibitor.h"
 #include "queue/UploadQueueDatabase.h"
 #include "queue/UploadQueueRepository.h"
+#include "support/CameraPhoto.h"
 #include "support/FakeCredentialStore.h"
 #include "support/FakePreferencesStore.h"
 #include "support/FakeSleeper.h"
@@ -995,6 +998,44 @@ private Q_SLOTS:
     }
 
     // Latin-1 bytes from an old card reader: not UTF-8, uploaded all the same.
+    // At web size the service receives a copy made for the upload: a JPEG of at most 2048 px on its
+    // long side, upright, with the capture time and the caption kept, under the photo's own name.
+    void webSizeReachesTheServiceAsAnUprightCopy() {
+        AppSettings s = settings();
+        s.uploadSize = UploadSize::Web;
+        makeController(s);
+        QVERIFY(start());
+        settle();
+        CameraPhoto camera;
+        camera.width = 4000;
+        camera.height = 3000;
+        camera.orientation = 6;
+        camera.noise = true;
+        camera.captureTime = QStringLiteral("2026:07:04 21:15:03");
+        camera.caption = QStringLiteral("Erster Tanz");
+        QFile photo(tree->filePath(QStringLiteral("watch/IMG_0042.JPG")));
+        QVERIFY(photo.open(QIODevice::WriteOnly));
+        const QByteArray original = camera.bytes();
+        photo.write(original);
+        photo.close();
+        QTRY_COMPARE_WITH_TIMEOUT(controller->counters().done, 1, 20000);
+
+        const QString stored = tree->filePath(QStringLiteral("store/summer-gala-2026/party/IMG_0042.JPG"));
+        const QImage image(stored, "JPEG");
+        QCOMPARE(image.size(), QSize(1536, 2048));  // turned upright: no orientation left to apply
+        QVERIFY(QFileInfo(stored).size() < original.size() / 4);
+        auto metadata = Exiv2::ImageFactory::open(QFile::encodeName(stored).toStdString());
+        metadata->readMetadata();
+        const Exiv2::ExifData& exif = metadata->exifData();
+        QCOMPARE(
+            QString::fromStdString(exif.findKey(Exiv2::ExifKey("Exif.Photo.DateTimeOriginal"))->toString()),
+            camera.captureTime);
+        QCOMPARE(QString::fromStdString(
+                     metadata->iptcData().findKey(Exiv2::IptcKey("Iptc.Application2.Caption"))->toString()),
+                 camera.caption);
+        QCOMPARE(controller->recentItems().first().sentLongSide, 2048);
+    }
+
     void nameThatIsNotUtf8IsUploaded() {
         QVERIFY(start());
         settle();

@@ -4,9 +4,11 @@
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QTimer>
 #include <QtConcurrent>
 #include <cerrno>
 
+#include "app/SendSlots.h"
 #include "app/UploadUrlPrefetch.h"
 #include "common/ContentDigest.h"
 #include "common/FileSystemError.h"
@@ -120,9 +122,17 @@ std::optional<UploadTarget> UploadJob::targetOf(const UploadQueueItem& item, con
 
 void UploadJob::abort() {
     *stop_ = true;
+    if (waitingForSlot_) {
+        // Nothing of it went yet: it ends now, not when a slot frees (from the event loop, as the
+        // caller may be going through the jobs).
+        disconnect(waitingForSlot_);
+        waitingForSlot_ = {};
+        QTimer::singleShot(0, this, [this] { finish(UploadOutcome::of(UploadOutcome::Kind::Stopped)); });
+    }
 }
 
 void UploadJob::start() {
+    ticket_ = world_.slots.join();
     // From here on the bytes come from this descriptor only, checked against the item's version.
     auto opening = QtConcurrent::run(&OpenedFile::attempt, item_.localPath, world_.root);
     opening.then(this, [this](const OpenedFile::Attempt& attempt) { opened(attempt); });
@@ -200,6 +210,54 @@ void UploadJob::send() {
         finish(UploadOutcome::of(UploadOutcome::Kind::Stopped));  // still queued: it goes when resumed
         return;
     }
+    // The copy is made while the item still waits, ahead of its turn when the pipeline starts a job
+    // ahead: its PUT begins as soon as the one before ends.
+    const int longSide = item_.sendOriginal ? 0 : AppSettings::longSide(world_.settings().uploadSize);
+    if (file_ && target_ && longSide > 0 && !world_.copyFolder.isEmpty()) {
+        makeBody(longSide);
+        return;
+    }
+    body_ = file_;
+    takeSlot();
+}
+
+void UploadJob::makeBody(int longSide) {
+    UploadCopyMaker::initialize();
+    auto making = QtConcurrent::run(&makeCopy, file_, item_.fileName, longSide, world_.copyFolder);
+    making.then(this, [this, longSide](const MadeBody& made) {
+        if (made.made.copy) {
+            copyPath_ = made.made.copy->path;
+        }
+        if (made.made.failure) {
+            bodyFailure_ = made.made.failure;
+        } else if (made.made.copy && !made.copy) {
+            bodyFailure_ = Failure{FailureKind::CopyNotMade, std::nullopt,
+                                   FileSystemError::fromErrno(QStringLiteral("Cannot open the upload copy"),
+                                                              copyPath_, made.openError)
+                                       .text()};
+        } else if (made.copy) {
+            body_ = made.copy;
+            copyLongSide_ = longSide;
+            originalDigest_ = made.originalDigest;
+        } else {
+            body_ = file_;  // no copy needed: a video, an SVG, a photo already that small
+        }
+        takeSlot();
+    });
+}
+
+void UploadJob::takeSlot() {
+    if (*stop_) {
+        finish(UploadOutcome::of(UploadOutcome::Kind::Stopped));
+        return;
+    }
+    if (!world_.slots.tryAcquire(ticket_)) {
+        waitingForSlot_ =
+            connect(&world_.slots, &SendSlots::freed, this, &UploadJob::takeSlot, Qt::SingleShotConnection);
+        return;
+    }
+    waitingForSlot_ = {};
+    holdsSlot_ = true;
     sending_ = true;
     Q_EMIT sending();
     if (!file_) {
@@ -213,43 +271,11 @@ void UploadJob::send() {
         finish(UploadOutcome::failed(Failure::plain(FailureKind::MissingUploadTarget)));
         return;
     }
-    const int longSide = item_.sendOriginal ? 0 : AppSettings::longSide(world_.settings().uploadSize);
-    if (longSide > 0 && !world_.copyFolder.isEmpty()) {
-        makeBody(longSide);
+    if (bodyFailure_) {
+        finish(UploadOutcome::failed(*bodyFailure_));
         return;
     }
-    body_ = file_;
     prefetchedUrlOrAsk();
-}
-
-void UploadJob::makeBody(int longSide) {
-    UploadCopyMaker::initialize();
-    auto making = QtConcurrent::run(&makeCopy, file_, item_.fileName, longSide, world_.copyFolder);
-    making.then(this, [this, longSide](const MadeBody& made) {
-        if (made.made.copy) {
-            copyPath_ = made.made.copy->path;
-        }
-        if (made.made.failure) {
-            finish(UploadOutcome::failed(*made.made.failure));
-            return;
-        }
-        if (made.made.copy && !made.copy) {
-            finish(UploadOutcome::failed(
-                Failure{FailureKind::CopyNotMade, std::nullopt,
-                        FileSystemError::fromErrno(QStringLiteral("Cannot open the upload copy"), copyPath_,
-                                                   made.openError)
-                            .text()}));
-            return;
-        }
-        if (made.copy) {
-            body_ = made.copy;
-            copyLongSide_ = longSide;
-            originalDigest_ = made.originalDigest;
-        } else {
-            body_ = file_;  // no copy needed: a video, an SVG, a photo already that small
-        }
-        prefetchedUrlOrAsk();
-    });
 }
 
 void UploadJob::prefetchedUrlOrAsk() {

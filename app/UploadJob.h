@@ -19,6 +19,7 @@ namespace quillmora {
 class ContentDigest;
 class PhotoService;
 class UploadQueueRepository;
+class SendSlots;
 class UploadUrlPrefetch;
 
 // The upload of one queued item, from opening its file to the check after the PUT; it ends once, with
@@ -35,6 +36,7 @@ public:
         PhotoService& service;
         const SendingFiles& sending;
         UploadUrlPrefetch& prefetch;
+        SendSlots& slots;
         std::function<AppSettings()> settings;  // the key and target as they are when the upload starts
         QByteArray root;                        // the watch folder as the file system has it
         QString copyFolder;  // where copies for the upload size go; none: every photo as it is
@@ -46,6 +48,10 @@ public:
     const UploadQueueItem& item() const { return item_; }
     // Whether the item was marked uploading (sending() was emitted).
     bool isSending() const { return sending_; }
+    // It took one of the send slots, for the pipeline to give back once its outcome is recorded.
+    bool holdsSlot() const { return holdsSlot_; }
+    // Its place in the line for the send slots.
+    quint64 ticket() const { return ticket_; }
     // The opened file, by device and inode; none before it was opened or when it could not be.
     std::optional<SendingFiles::Key> file() const;
 
@@ -74,6 +80,8 @@ private:
     void send();
     // The bytes to send: the original, or a smaller copy made for the upload size.
     void makeBody(int longSide);
+    // Waits for a send slot; then the item is uploading.
+    void takeSlot();
     void keptUrlOrAsk();
     void askOrPut();
     void put();
@@ -90,7 +98,11 @@ private:
     std::shared_ptr<const OpenedFile> body_;
     QString copyPath_;
     int copyLongSide_ = 0;
-    QByteArray originalDigest_;  // of the original's content, when a copy goes in its place
+    QByteArray originalDigest_;           // of the original's content, when a copy goes in its place
+    std::optional<Failure> bodyFailure_;  // the copy could not be made: told once the item is uploading
+    QMetaObject::Connection waitingForSlot_;
+    bool holdsSlot_ = false;
+    quint64 ticket_ = 0;
     int openError_ = 0;
     std::optional<UploadTarget> target_;
     std::optional<QString> apiKey_;

@@ -7,6 +7,7 @@
 #include <QtConcurrent>
 
 #include "app/ReadinessTracker.h"
+#include "app/SendSlots.h"
 #include "app/SendingFiles.h"
 #include "app/TransferMeter.h"
 #include "app/UploadJob.h"
@@ -39,6 +40,7 @@ UploadPipeline::UploadPipeline(UploadQueueRepository& queue, PhotoService& servi
           this)),
       sendingFiles_(new SendingFiles(this)),
       prefetch_(new UploadUrlPrefetch(queue, service, settings_, this)),
+      slots_(new SendSlots(this)),
       tick_(new QTimer(this)),
       probe_(new QTimer(this)) {
     tick_->setObjectName(QStringLiteral("processTimer"));
@@ -74,7 +76,7 @@ void UploadPipeline::dispose() {
     probe_->stop();
     readiness_->dispose();
     // The PUTs under way finish unheard, their outcomes still recorded; the rest send nothing.
-    for (UploadJob* job : std::as_const(jobs_)) {
+    for (UploadJob* job : jobs_.values()) {
         if (!job->isSending()) {
             job->abort();
         }
@@ -101,7 +103,14 @@ void UploadPipeline::applyUploadOptions(const AppSettings& settings) {
 
 void UploadPipeline::setPaused(bool paused) {
     paused_ = paused;
-    if (!paused_) {
+    if (paused_) {
+        // The uploads under way finish; one made ready ahead of its turn waits in the queue again.
+        for (UploadJob* job : jobs_.values()) {
+            if (!job->isSending() && !allowedWhilePaused_.contains(job->item().id)) {
+                job->abort();
+            }
+        }
+    } else {
         allowedWhilePaused_.clear();
         if (queue_.hasItemsWaitingForTheWay() && !probe_->isActive()) {
             probe_->start();
@@ -224,7 +233,12 @@ void UploadPipeline::addLanes() {
     if (disposed_) {
         return;
     }
-    while (jobs_.size() < settings_().parallelUploads) {
+    const AppSettings settings = settings_();
+    slots_->setCapacity(settings.parallelUploads);
+    // Copies take a moment to make: one job more than may send makes the next copy while the PUT
+    // before it runs.
+    const int ahead = settings.uploadSize == UploadSize::Original ? 0 : 1;
+    while (jobs_.size() < settings.parallelUploads + ahead) {
         std::optional<UploadQueueItem> next = claimNext();
         if (!next) {
             // Nothing queued is left to take: failed items whose retry time has come settle again
@@ -243,10 +257,10 @@ void UploadPipeline::addLanes() {
 }
 
 void UploadPipeline::startJob(UploadQueueItem item) {
-    auto* job = new UploadJob(
-        std::move(item),
-        UploadJob::World{queue_, service_, *sendingFiles_, *prefetch_, settings_, watchRoot(), copyFolder_},
-        this);
+    auto* job = new UploadJob(std::move(item),
+                              UploadJob::World{queue_, service_, *sendingFiles_, *prefetch_, *slots_,
+                                               settings_, watchRoot(), copyFolder_},
+                              this);
     jobs_.insert(job->item().id, job);
     connect(job, &UploadJob::sending, this, [this, job] {
         queue_.markUploading(job->item().id);
@@ -270,6 +284,11 @@ void UploadPipeline::jobEnded(UploadJob* job, const UploadOutcome& outcome) {
     record(*job, outcome);
     jobs_.remove(item.id);
     release(item);
+    if (job->holdsSlot()) {
+        slots_->release();
+    } else {
+        slots_->leave(job->ticket());  // ended before its turn: the next in line may go
+    }
     if (job->isSending()) {
         if (const std::optional<SendingFiles::Key> file = job->file()) {
             sendingFiles_->remove(*file);  // recorded: what waits for the same file looks again
@@ -333,7 +352,12 @@ void UploadPipeline::record(const UploadJob& job, const UploadOutcome& outcome) 
 
 void UploadPipeline::askAhead() {
     if (!paused_ && !wayBlocked_ && !disposed_) {
-        prefetch_->askAhead([this](const UploadQueueItem& item) { return isTaken(item); });
+        // A job made ready ahead of its turn (every send slot in use) has no URL yet: it is asked for
+        // while the PUTs before it run, like that of an item no job took.
+        prefetch_->askAhead([this](const UploadQueueItem& item) {
+            const UploadJob* job = jobs_.value(item.id);
+            return job ? job->isSending() || !slots_->isFull() : isTaken(item);
+        });
     }
 }
 
@@ -386,7 +410,7 @@ void UploadPipeline::supersede(const UploadQueueItem& item, const std::optional<
 
 void UploadPipeline::stopUploadsNow() {
     setPaused(true);
-    for (UploadJob* job : std::as_const(jobs_)) {
+    for (UploadJob* job : jobs_.values()) {
         job->abort();
     }
 }

@@ -27,6 +27,7 @@ namespace quillmora {
 
 class PhotoService;
 class ReadinessTracker;
+class SendSlots;
 class SendingFiles;
 class UploadJob;
 class UploadUrlPrefetch;
@@ -115,6 +116,7 @@ private:
     ReadinessTracker* readiness_;
     SendingFiles* sendingFiles_;
     UploadUrlPrefetch* prefetch_;
+    SendSlots* slots_;
     QTimer* tick_;
     QTimer* probe_;
     bool ticking_ = false;

@@ -12,6 +12,8 @@
 // --venue: inside a network namespace of its own (root only) loopback is limited to 20 Mbit/s with
 // tc (an htb class on the client's leg), and every exchange goes through tools/delay-proxy adding 25 ms each
 // way.
+// --web-size: the burst is camera-like 24 MP JPEGs of 6-12 MB, sent by the app as they are and as web-size
+// copies (2048 px), beside rclone (with --rclone) copying the originals; no lone photos.
 // --rclone: a peer beside them, `rclone copy` with its defaults (four transfers) of the same burst to
 // `rclone serve webdav` behind the same link (Debian's rclone package, installed for this benchmark only).
 #include <arpa/inet.h>
@@ -40,7 +42,9 @@
 #include "ProcessFigures.h"
 #include "StandInServer.h"
 #include "app/AppController.h"
+#include "imaging/UploadCopyMaker.h"
 #include "queue/UploadQueueRepository.h"
+#include "support/CameraPhoto.h"
 #include "support/FakeCredentialStore.h"
 #include "support/FakePreferencesStore.h"
 #include "support/TaskResult.h"
@@ -68,6 +72,25 @@ qint64 makePhoto(const QString& path, qint64 size, QRandomGenerator& random) {
     file.open(QIODevice::WriteOnly);
     file.write(data);
     return size;
+}
+
+QByteArray makeCameraPhoto() {
+    test::CameraPhoto camera;
+    camera.width = 6000;
+    camera.height = 4000;
+    camera.noise = true;
+    camera.orientation = 6;
+    camera.captureTime = QStringLiteral("2026:07:04 21:15:03");
+    camera.caption = QStringLiteral("Summer gala");
+    return camera.bytes();
+}
+
+qint64 writeCameraPhoto(const QString& path, const QByteArray& photo, int index) {
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(photo);
+    file.write(QByteArray("frame ") + QByteArray::number(index));
+    return file.size();
 }
 
 // A card reader's copy: 1 MiB at a time. Answers when the last byte was written and the file closed.
@@ -104,17 +127,20 @@ struct AppFigures {
     double writeSeconds = 0;            // copying the burst into the folder
     std::vector<double> loneLatencies;  // last write -> start of its PUT
     std::size_t connections = 0;
+    qint64 putBytes = 0;  // what the PUTs carried
 };
 
 // The real controller watching `watch` (emptied first), its baseline pass done.
 std::unique_ptr<AppController> watchingController(const QString& apiUrl, const QString& watch,
-                                                  bool photosFirst = false, int parallel = 1) {
+                                                  bool photosFirst = false, int parallel = 1,
+                                                  UploadSize size = UploadSize::Original) {
     QDir(watch).removeRecursively();
     QDir().mkpath(watch);
     AppControllerServices services;
     services.preferences = std::make_shared<test::FakePreferencesStore>();
     services.credentials = std::make_shared<test::FakeCredentialStore>();
     services.apiBaseUrl = QUrl(apiUrl);
+    services.uploadCopyFolder = watch + QStringLiteral("-copies");
     auto controller = std::make_unique<AppController>(services);
     test::wait(controller->initialize());
     AppSettings settings;
@@ -123,6 +149,7 @@ std::unique_ptr<AppController> watchingController(const QString& apiUrl, const Q
     settings.linkId = QStringLiteral("bench");
     settings.photosFirst = photosFirst;
     settings.parallelUploads = parallel;
+    settings.uploadSize = size;
     test::wait(controller->saveSettings(settings));
     test::wait(controller->startWatching());
     waitUntil([] { return false; }, 2500);  // the baseline pass
@@ -130,9 +157,10 @@ std::unique_ptr<AppController> watchingController(const QString& apiUrl, const Q
 }
 
 AppFigures runApp(standin::StandInServer& service, const QString& apiUrl, const QString& work,
-                  const QStringList& burst, const QStringList& lone, int parallel = 1) {
+                  const QStringList& burst, const QStringList& lone, int parallel = 1,
+                  UploadSize size = UploadSize::Original) {
     const QString watch = work + QStringLiteral("/watch");
-    const std::unique_ptr<AppController> watching = watchingController(apiUrl, watch, false, parallel);
+    const std::unique_ptr<AppController> watching = watchingController(apiUrl, watch, false, parallel, size);
     AppController& controller = *watching;
     service.clearRequests();
 
@@ -157,6 +185,7 @@ AppFigures runApp(standin::StandInServer& service, const QString& apiUrl, const 
     std::set<int> ports;
     for (const auto& request : service.requests()) {
         ports.insert(request.remotePort);
+        figures.putBytes += request.method == "PUT" ? static_cast<qint64>(request.bodyLength) : 0;
     }
     figures.connections = ports.size();
 
@@ -388,6 +417,7 @@ int main(int argc, char** argv) {
     const bool videoFirst = args.removeAll(QStringLiteral("--video-first")) > 0;
     const bool parallel = args.removeAll(QStringLiteral("--parallel")) > 0;
     const bool withRclone = args.removeAll(QStringLiteral("--rclone")) > 0;
+    const bool webSize = args.removeAll(QStringLiteral("--web-size")) > 0;
     int delayMs = kVenueDelayMs;
     if (const qsizetype at = args.indexOf(QStringLiteral("--delay")); at >= 0 && at + 1 < args.size()) {
         delayMs = args.at(at + 1).toInt();
@@ -425,9 +455,13 @@ int main(int argc, char** argv) {
     QStringList burst;
     QStringList lone;
     qint64 burstBytes = 0;
-    for (int i = 0; i < photos + lonePhotos; ++i) {
+    // A camera's 24 MP photo, made once; each file gets bytes of its own after the image's end, so no two
+    // have one content (decoders stop at the end marker).
+    const QByteArray cameraPhoto = webSize ? makeCameraPhoto() : QByteArray();
+    for (int i = 0; i < (webSize ? photos : photos + lonePhotos); ++i) {
         const QString path = source + QStringLiteral("/IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0'));
-        const qint64 size = makePhoto(path, 4'000'000 + random.bounded(4'000'000), random);
+        const qint64 size = webSize ? writeCameraPhoto(path, cameraPhoto, i)
+                                    : makePhoto(path, 4'000'000 + random.bounded(4'000'000), random);
         if (i < photos) {
             burst << path;
             burstBytes += size;
@@ -506,6 +540,51 @@ int main(int argc, char** argv) {
         if (venue) {
             proxy.kill();
             proxy.waitForFinished();
+        }
+        return 0;
+    }
+    if (webSize) {
+        UploadCopyMaker::initialize();
+        std::printf(
+            "%s: %d camera photos of 24 MP (%.0f MB, %.1f MB each) at once, as they are and at web "
+            "size\n",
+            qPrintable(linkName), photos, static_cast<double>(burstBytes) / 1e6,
+            static_cast<double>(burstBytes) / 1e6 / photos);
+        if (!linkNote.isEmpty()) {
+            std::printf("note: %s\n", qPrintable(linkNote));
+        }
+        for (int round = 1; round <= 2; ++round) {
+            const QString before = loadAverage();
+            const AppFigures originals = runApp(target, apiUrl, work, burst, {}, 1, UploadSize::Original);
+            std::printf("round %d  app, originals: %.1f s (%.0f MB sent)   [load %s]\n", round,
+                        originals.burstSeconds, static_cast<double>(originals.putBytes) / 1e6,
+                        qPrintable(before));
+            std::fflush(stdout);
+            double peer = 0;
+            if (!webdavUrl.isEmpty()) {
+                const QString before2 = loadAverage();
+                peer = runRclone(rclone, burstFolder, webdavUrl, webdavSink.path());
+                std::printf("round %d  rclone copy of the originals: %.1f s   [load %s]\n", round, peer,
+                            qPrintable(before2));
+                std::fflush(stdout);
+            }
+            const QString before3 = loadAverage();
+            const AppFigures web = runApp(target, apiUrl, work, burst, {}, 1, UploadSize::Web);
+            const double link = static_cast<double>(web.putBytes) * 8.0 / kVenueBitsPerSecond;
+            std::printf(
+                "round %d  app, web size: %.1f s (%.1f MB sent); web / originals = %.3f%s; web / link time "
+                "of the copies' bytes = %.2f   [load %s]\n",
+                round, web.burstSeconds, static_cast<double>(web.putBytes) / 1e6,
+                web.burstSeconds / originals.burstSeconds,
+                peer > 0 ? qPrintable(
+                               QStringLiteral(", web / rclone = %1").arg(web.burstSeconds / peer, 0, 'f', 3))
+                         : "",
+                venue ? web.burstSeconds / link : 0.0, qPrintable(before3));
+            std::fflush(stdout);
+        }
+        for (QProcess* running : {&proxy, &webdavProxy, &webdav}) {
+            running->kill();
+            running->waitForFinished();
         }
         return 0;
     }

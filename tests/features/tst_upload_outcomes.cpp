@@ -277,6 +277,39 @@ private Q_SLOTS:
         QCOMPARE(service->puts.size(), 2u);
     }
 
+    // While one photo's PUT runs, the next one's copy is made, so the link never waits for a copy; that
+    // photo waits for its turn, and a pause leaves it in the queue without its copy.
+    void theNextCopyIsMadeWhileAPutRuns() {
+        settings.uploadSize = UploadSize::Web;
+        CameraPhoto camera;
+        camera.width = 3000;
+        camera.height = 2000;
+        QStringList ids;
+        for (int i = 0; i < 3; ++i) {
+            camera.caption = QStringLiteral("frame %1").arg(i);  // each its own content
+            ids << queueBytes(QStringLiteral("IMG_%1.JPG").arg(i), camera.bytes());
+        }
+        const QDir copies(tree->filePath(QStringLiteral("copies")));
+        service->holdPuts = true;
+        pipeline->processDetached();
+        QTRY_COMPARE(copies.entryList(QDir::Files).size(), 2);
+        QCOMPARE(queue->counters().uploading, 1);
+        QVERIFY(queue->item(ids[1])->status == UploadStatus::Queued);
+
+        pipeline->setPaused(true);
+        QTRY_COMPARE(copies.entryList(QDir::Files).size(), 1);
+        service->holdPuts = false;
+        QTRY_VERIFY(!pipeline->isProcessing());
+        QCOMPARE(service->puts.size(), 1u);
+        QVERIFY(queue->item(ids[1])->status == UploadStatus::Queued);
+
+        pipeline->setPaused(false);
+        pass();
+        QCOMPARE(service->puts.size(), 3u);
+        QCOMPARE(queue->counters().done, 3);
+        QTRY_VERIFY(copies.isEmpty());
+    }
+
     // A damaged JPEG cannot be made smaller: it fails with words of its own and no retry by itself;
     // "Send original" sends it as it is, once.
     void damagedPhotoFailsAndItsOriginalGoesWhenAsked() {

@@ -11,11 +11,11 @@ namespace quillmora::test {
 namespace {
 
 template <typename T>
-T next(std::deque<T>& answers, T otherwise) {
+T next(std::deque<T>& answers, const T& otherwise) {
     if (answers.empty()) {
         return otherwise;
     }
-    T answer = std::move(answers.front());
+    const T answer = answers.front();
     answers.pop_front();
     return answer;
 }

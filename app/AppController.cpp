@@ -164,8 +164,15 @@ QCoro::Task<void> AppController::reloadKey() {
 
 QCoro::Task<void> AppController::saveSettings(AppSettings settings) {
     QPointer<AppController> self(this);
+    const int pickedBefore = settings_.minRating;
     settings_ = settings;
     pipeline_->applyUploadOptions(settings_);
+    if (settings_.minRating < pickedBefore || (pickedBefore > 0 && settings_.minRating == 0)) {
+        // A lower mark: the photos not picked are looked at again, and those it lets through go.
+        if (!queue_->settleNotPicked().isEmpty() && isWatching_) {
+            pipeline_->processDetached();
+        }
+    }
     Detached::run(cameras_->apply(settings_), "Applying the camera receiver's settings");
     co_await settingsRepository_.save(std::move(settings));
     if (self) {

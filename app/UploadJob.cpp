@@ -12,8 +12,10 @@
 #include "app/UploadUrlPrefetch.h"
 #include "common/ContentDigest.h"
 #include "common/FileSystemError.h"
+#include "imaging/PhotoRating.h"
 #include "imaging/UploadCopyMaker.h"
 #include "ports/PhotoService.h"
+#include "queue/MediaType.h"
 #include "queue/UploadQueueRepository.h"
 
 namespace quillmora {
@@ -210,6 +212,23 @@ void UploadJob::send() {
         finish(UploadOutcome::of(UploadOutcome::Kind::Stopped));  // still queued: it goes when resumed
         return;
     }
+    // Only the picks: a photo rated below the mark (or not rated) waits. Videos follow the file kinds.
+    const int mark = world_.settings().minRating;
+    if (mark > 0 && file_ && mediaTypeForFileName(item_.fileName) == MediaType::Photo) {
+        auto reading = QtConcurrent::run([file = file_] { return PhotoRating::of(*file); });
+        reading.then(this, [this, mark](std::optional<int> rating) {
+            if (rating.value_or(0) < mark) {
+                finish(UploadOutcome::of(UploadOutcome::Kind::NotPicked));
+                return;
+            }
+            prepare();
+        });
+        return;
+    }
+    prepare();
+}
+
+void UploadJob::prepare() {
     // The copy is made while the item still waits, ahead of its turn when the pipeline starts a job
     // ahead: its PUT begins as soon as the one before ends.
     const int longSide = item_.sendOriginal ? 0 : AppSettings::longSide(world_.settings().uploadSize);

@@ -78,6 +78,8 @@ private:
     void checkLedger();
     void digested(const QByteArray& digest);
     void send();
+    // The bytes to send and the slot to send them in.
+    void prepare();
     // The bytes to send: the original, or a smaller copy made for the upload size.
     void makeBody(int longSide);
     // Waits for a send slot; then the item is uploading.

@@ -19,6 +19,7 @@ struct UploadOutcome {
         Superseded,       // the file changed: the version on disk (if any) takes the item's place
         Failed,           // the failure says why
         Stopped,          // the user stopped it, or the app goes away: it waits in the queue again
+        NotPicked,        // rated below the photos to send: it waits until its rating says so
         Dropped,          // the item was no longer queued when its turn came: nothing to record
     };
 

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QtConcurrent>
 
+#include "app/PickWatch.h"
 #include "app/ReadinessTracker.h"
 #include "app/SendSlots.h"
 #include "app/SendingFiles.h"
@@ -41,6 +42,8 @@ UploadPipeline::UploadPipeline(UploadQueueRepository& queue, PhotoService& servi
       sendingFiles_(new SendingFiles(this)),
       prefetch_(new UploadUrlPrefetch(queue, service, settings_, this)),
       slots_(new SendSlots(this)),
+      picks_(new PickWatch(
+          queue, settings_, [this] { return watchRoot(); }, this)),
       tick_(new QTimer(this)),
       probe_(new QTimer(this)) {
     tick_->setObjectName(QStringLiteral("processTimer"));
@@ -53,6 +56,7 @@ UploadPipeline::UploadPipeline(UploadQueueRepository& queue, PhotoService& servi
         probe();
     });
     connect(tick_, &QTimer::timeout, this, &UploadPipeline::processDetached);
+    connect(picks_, &PickWatch::picked, this, &UploadPipeline::processDetached);
     connect(&queue_, &UploadQueueRepository::changed, this, &UploadPipeline::updateTicking);
     // Items found ready join the uploads under way.
     connect(readiness_, &ReadinessTracker::roundEnded, this, [this] {
@@ -72,6 +76,7 @@ void UploadPipeline::dispose() {
         return;
     }
     disposed_ = true;
+    picks_->setWatching(false);
     tick_->stop();
     probe_->stop();
     readiness_->dispose();
@@ -122,6 +127,10 @@ void UploadPipeline::allowWhilePaused(const QStringList& itemIds) {
     if (paused_) {
         allowedWhilePaused_.unite(QSet<QString>(itemIds.begin(), itemIds.end()));
     }
+}
+
+void UploadPipeline::setPickInterval(std::chrono::milliseconds interval) {
+    picks_->setInterval(interval);
 }
 
 void UploadPipeline::setProbeInterval(std::chrono::milliseconds interval) {
@@ -180,6 +189,7 @@ void UploadPipeline::wayIsClear() {
 
 void UploadPipeline::startTicking(std::chrono::milliseconds interval) {
     ticking_ = true;
+    picks_->setWatching(true);
     tick_->setInterval(interval);
     processDetached();  // what was queued before the start goes now, not at the first tick
     updateTicking();
@@ -187,6 +197,7 @@ void UploadPipeline::startTicking(std::chrono::milliseconds interval) {
 
 void UploadPipeline::stopTicking() {
     ticking_ = false;
+    picks_->setWatching(false);
     tick_->stop();
 }
 
@@ -326,6 +337,9 @@ void UploadPipeline::record(const UploadJob& job, const UploadOutcome& outcome) 
             if (job.isSending()) {
                 queue_.markStopped(item.id);  // it waits in its place, for the same URL
             }
+            return;
+        case UploadOutcome::Kind::NotPicked:
+            queue_.markNotPicked(item.id);
             return;
         case UploadOutcome::Kind::Dropped:
             return;

@@ -26,6 +26,7 @@ class QTimer;
 namespace quillmora {
 
 class PhotoService;
+class PickWatch;
 class ReadinessTracker;
 class SendSlots;
 class SendingFiles;
@@ -76,6 +77,8 @@ public:
     // While items wait for that, the service is asked this often whether it answers again.
     static constexpr std::chrono::seconds kProbeInterval{5};
     void setProbeInterval(std::chrono::milliseconds interval);
+    // How often the sidecars of photos not picked are looked at.
+    void setPickInterval(std::chrono::milliseconds interval);
     // Where the copies made for the upload size are written (and removed once sent); without one,
     // every photo goes as it is. Copies a run ended before removing are removed now.
     void setCopyFolder(const QString& folder);
@@ -117,6 +120,7 @@ private:
     SendingFiles* sendingFiles_;
     UploadUrlPrefetch* prefetch_;
     SendSlots* slots_;
+    PickWatch* picks_;
     QTimer* tick_;
     QTimer* probe_;
     bool ticking_ = false;

@@ -573,6 +573,18 @@ const char* const kMessageIds[] = {
     QT_TRID_NOOP("largeSizeTag"),
     //% "Send original"
     QT_TRID_NOOP("sendOriginalButton"),
+    //% "Not picked"
+    QT_TRID_NOOP("statusNotPicked"),
+    //% "Photos to send"
+    QT_TRID_NOOP("minRatingOption"),
+    //% "Every photo"
+    QT_TRID_NOOP("minRatingEvery"),
+    //% "%1 stars or more"
+    QT_TRID_NOOP("minRatingStars"),
+    //% "1 star or more"
+    QT_TRID_NOOP("minRatingOneStar"),
+    //% "Only the picks: a photo rated below the mark (in its XMP, its EXIF or an .xmp sidecar beside it) waits as “Not picked” and goes once its rating is raised. Videos always go."
+    QT_TRID_NOOP("minRatingHint"),
 };
 // clang-format on
 

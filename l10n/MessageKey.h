@@ -286,6 +286,12 @@ enum class MessageKey {
     webSizeTag,
     largeSizeTag,
     sendOriginalButton,
+    statusNotPicked,
+    minRatingOption,
+    minRatingEvery,
+    minRatingStars,
+    minRatingOneStar,
+    minRatingHint,
     Count
 };
 

@@ -29,6 +29,7 @@ public:
     static constexpr char16_t kFolder = 0xe2c7;
     static constexpr char16_t kDescription = 0xe873;
     static constexpr char16_t kMovie = 0xe02c;
+    static constexpr char16_t kStarBorder = 0xe83a;
 
     static void load();
     static QFont font(int pixelSize);

@@ -10,6 +10,7 @@ struct UploadCounters {
     int done = 0;
     int failed = 0;
     int alreadyUploaded = 0;  // copies of content sent before: nothing went
+    int notPicked = 0;        // rated below the photos to send
 
     bool operator==(const UploadCounters&) const = default;
     QString toString() const;

@@ -222,7 +222,12 @@ bool migrate(QSqlDatabase& db, QString* error) {
              run(db, QStringLiteral("ALTER TABLE items ADD COLUMN sent_bytes INTEGER NOT NULL DEFAULT 0"),
                  error) &&
              run(db, QStringLiteral("ALTER TABLE items ADD COLUMN send_original INTEGER NOT NULL DEFAULT 0"),
-                 error);
+                 error) &&
+             // Photos rated below the picks wait in a state of their own.
+             run(db,
+                 QStringLiteral("CREATE INDEX IF NOT EXISTS items_not_picked ON items(seq) WHERE status = 7"),
+                 error) &&
+             run(db, QStringLiteral("INSERT OR IGNORE INTO counts VALUES (7, 0, 0)"), error);
     }
     ok = ok &&
          run(db, QStringLiteral("PRAGMA user_version=%1").arg(UploadQueueDatabase::kSchemaVersion), error);
@@ -246,7 +251,7 @@ const QString kItemColumns = QStringLiteral(
 // The item of the current row of a query of kItemColumns; nothing for a state this version does not know.
 std::optional<UploadQueueItem> itemOf(const QSqlQuery& row) {
     const int status = row.value(7).toInt();
-    if (status < 0 || status > static_cast<int>(UploadStatus::AlreadyUploaded)) {
+    if (status < 0 || status > static_cast<int>(UploadStatus::NotPicked)) {
         return std::nullopt;
     }
     UploadQueueItem item;
@@ -319,7 +324,7 @@ bool mergeSchemas(QSqlDatabase& db, const QString& from, const QString& into, Ti
     supersede.prepare(
         QStringLiteral("UPDATE %2.items SET status = 4, updated_us = ?, next_retry_us = NULL, "
                        "last_error = NULL, failure_kind = NULL, http_status = NULL, upload_url = NULL "
-                       "WHERE status IN (0, 3, 5) AND id NOT IN (SELECT id FROM %1.items) "
+                       "WHERE status IN (0, 3, 5, 7) AND id NOT IN (SELECT id FROM %1.items) "
                        "AND local_path IN (SELECT local_path FROM %1.items)")
             .arg(from, into));
     supersede.addBindValue(micros(now));
@@ -589,7 +594,10 @@ const char* const kOrders[] = {
     "INDEXED BY items_path WHERE local_path = ? ORDER BY seq",
     "WHERE status IN (0, 3, 5) AND link_id IS NOT NULL AND (link_id <> ? OR IFNULL(album_id, '') <> ?) "
     "ORDER BY seq",
+    "INDEXED BY items_not_picked WHERE status = 7 ORDER BY seq",
 };
+static_assert(std::size(kOrders) == static_cast<std::size_t>(UploadQueueDatabase::Order::NotPicked) + 1,
+              "one statement per order");
 
 QString orderOf(UploadQueueDatabase::Order order) {
     if (order == UploadQueueDatabase::Order::WaitingForTheWay) {
@@ -993,7 +1001,7 @@ std::optional<UploadQueueItem> UploadQueueDatabase::find(const QString& id) cons
 void UploadQueueDatabase::forEach(Order order, std::initializer_list<QVariant> values,
                                   const std::function<bool(UploadQueueItem&)>& visit, int limit) const {
     static const auto statements = [] {
-        std::array<QString, static_cast<std::size_t>(Order::WaitingNotFor) + 1> all;
+        std::array<QString, static_cast<std::size_t>(Order::NotPicked) + 1> all;
         for (std::size_t each = 0; each < all.size(); ++each) {
             all[each] = QStringLiteral("SELECT %1 FROM items %2")
                             .arg(kItemColumns, orderOf(static_cast<Order>(each)));

@@ -130,6 +130,7 @@ public:
         NewestFailedFirst,
         OfPath,         // the versions of one path (bind: its bytes)
         WaitingNotFor,  // settling, queued or failed with a destination other than (bind: event, album)
+        NotPicked,      // by arrival
     };
     // The rows in that order until `visit` answers false (or `limit` were visited).
     void forEach(Order order, std::initializer_list<QVariant> values,
@@ -142,8 +143,8 @@ public:
 
     // The items and their bytes by state (UploadStatus as index).
     struct Tally {
-        std::array<int, 7> count{};
-        std::array<qint64, 7> bytes{};
+        std::array<int, 8> count{};
+        std::array<qint64, 8> bytes{};
     };
     Tally tally() const;
 

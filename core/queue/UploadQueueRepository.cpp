@@ -69,7 +69,10 @@ bool UploadQueueRepository::allows(UploadStatus from, UploadStatus to) {
             return to == S::Queued || to == S::Failed || to == S::Superseded;
         case S::Queued:
             return to == S::Uploading || to == S::Done || to == S::AlreadyUploaded || to == S::Failed ||
-                   to == S::Superseded;
+                   to == S::Superseded || to == S::NotPicked;
+        case S::NotPicked:
+            // Its rating changed (or the mark did): it is looked at again.
+            return to == S::Settling || to == S::Superseded;
         case S::Uploading:
             // Back to Queued: the user stopped it (it goes again to the same URL).
             return to == S::Queued || to == S::Done || to == S::Failed || to == S::Superseded;
@@ -306,7 +309,7 @@ void UploadQueueRepository::enqueue(const QString& id, const QString& path, cons
     std::vector<UploadQueueItem> touched{item};
     db_->forEach(UploadQueueDatabase::Order::OfPath, {item.localPath}, [&](UploadQueueItem& old) {
         if (old.status == UploadStatus::Settling || old.status == UploadStatus::Queued ||
-            old.status == UploadStatus::Failed) {
+            old.status == UploadStatus::Failed || old.status == UploadStatus::NotPicked) {
             touched.push_back(std::move(old));
         }
         return true;
@@ -381,6 +384,51 @@ bool UploadQueueRepository::sendOriginal(const QString& id) {
     write({*found});
     Q_EMIT changed();
     return true;
+}
+
+void UploadQueueRepository::markNotPicked(const QString& id) {
+    std::optional<UploadQueueItem> found = find(id);
+    if (found && move(*found, {.status = UploadStatus::NotPicked,
+                               .updatedAt = clock_->now(),
+                               .clearNextRetryAt = true,
+                               .clearLastError = true})) {
+        write({*found});
+        Q_EMIT changed();
+    }
+}
+
+QStringList UploadQueueRepository::settleNotPicked(const QStringList& ids) {
+    if (ids.isEmpty()) {
+        return settleAll(UploadQueueDatabase::Order::NotPicked, {}, true);
+    }
+    std::vector<UploadQueueItem> items;
+    const TimePoint now = clock_->now();
+    QStringList moved;
+    for (const QString& id : ids) {
+        std::optional<UploadQueueItem> found = find(id);
+        if (found && found->status == UploadStatus::NotPicked &&
+            move(*found, {.status = UploadStatus::Settling, .updatedAt = now})) {
+            moved << found->id;
+            items.push_back(std::move(*found));
+        }
+    }
+    if (!items.empty()) {
+        write(items);
+        Q_EMIT changed();
+    }
+    return moved;
+}
+
+QList<UploadQueueItem> UploadQueueRepository::notPickedItems(int limit) const {
+    QList<UploadQueueItem> items;
+    db_->forEach(
+        UploadQueueDatabase::Order::NotPicked, {},
+        [&](UploadQueueItem& item) {
+            items.push_back(std::move(item));
+            return true;
+        },
+        limit);
+    return items;
 }
 
 QStringList UploadQueueRepository::retryWaitingNow() {
@@ -657,6 +705,7 @@ UploadCounters UploadQueueRepository::counters() const {
     counters.queued = count(UploadStatus::Queued) + count(UploadStatus::Settling);  // users see no difference
     counters.uploading = count(UploadStatus::Uploading);
     counters.done = count(UploadStatus::Done);
+    counters.notPicked = count(UploadStatus::NotPicked);
     counters.failed = count(UploadStatus::Failed);
     counters.alreadyUploaded = count(UploadStatus::AlreadyUploaded);
     return counters;

@@ -79,6 +79,12 @@ public:
     void setUploadUrl(const QString& id, const QString& url);
     // The ids of the items it moved.
     QStringList retryFailedNow();
+    // Rated below the picks: it waits, and goes once its rating or the mark changes.
+    void markNotPicked(const QString& id);
+    // These items not picked (all, when none are named) are looked at again; answers those it moved.
+    QStringList settleNotPicked(const QStringList& ids = {});
+    // The first `limit` items not picked, oldest first.
+    QList<UploadQueueItem> notPickedItems(int limit) const;
     // A failed item goes again as its original, whatever the upload size (its copy could not be made).
     // False when the item is not failed.
     bool sendOriginal(const QString& id);

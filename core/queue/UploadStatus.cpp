@@ -18,6 +18,8 @@ QString toString(UploadStatus status) {
             return QStringLiteral("UploadStatus.settling");
         case UploadStatus::AlreadyUploaded:
             return QStringLiteral("UploadStatus.alreadyUploaded");
+        case UploadStatus::NotPicked:
+            return QStringLiteral("UploadStatus.notPicked");
     }
     return {};
 }

@@ -17,7 +17,9 @@ enum class UploadStatus : quint8 {
     Failed = 3,
     Superseded = 4,
     Settling = 5,
-    AlreadyUploaded = 6
+    AlreadyUploaded = 6,
+    // Rated below the photos to send (only the picks go): it goes once its rating says so.
+    NotPicked = 7
 };
 
 // "UploadStatus.queued" and so on; for diagnostics only.

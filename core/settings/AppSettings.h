@@ -45,6 +45,9 @@ struct AppSettings {
     // Files uploading at the same time; more than one can fill a link with a long round trip.
     int parallelUploads = 1;
     UploadSize uploadSize = UploadSize::Original;
+    // Only the picks: photos rated below this many stars wait (0: every photo goes). Videos follow the
+    // file kinds alone.
+    int minRating = 0;
     CameraReceiverSettings cameras;
 
     static constexpr int kMaxUploadLimitMbitPerSecond = 1000;

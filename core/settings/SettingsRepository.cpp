@@ -51,6 +51,13 @@ int parallelUploads(const std::optional<QString>& text) {
     return ok && value >= 1 && value <= AppSettings::kMaxParallelUploads ? value : 1;
 }
 
+// Stars from 1 to 5; anything else sends every photo.
+int minRating(const std::optional<QString>& text) {
+    bool ok = false;
+    const int value = text ? text->trimmed().toInt(&ok) : 0;
+    return ok && value >= 1 && value <= 5 ? value : 0;
+}
+
 int portNumber(const std::optional<QString>& text, int fallback) {
     bool ok = false;
     const int value = text ? text->trimmed().toInt(&ok) : fallback;
@@ -155,6 +162,7 @@ QCoro::Task<AppSettings> SettingsRepository::load() {
     settings.uploadLimitMbitPerSecond = uploadLimit(preferences->readText(keys::kUploadLimitMbit));
     settings.parallelUploads = parallelUploads(preferences->readText(keys::kParallelUploads));
     settings.uploadSize = AppSettings::uploadSizeFromCode(preferences->readText(keys::kUploadSize));
+    settings.minRating = minRating(preferences->readText(keys::kMinRating));
     settings.cameras = cameraSettings(*preferences);
     keyState->shown = settings.apiKey;
     co_return settings;
@@ -220,6 +228,7 @@ QCoro::Task<void> SettingsRepository::save(AppSettings settings) {
         {keys::kUploadLimitMbit, QString::number(settings.uploadLimitMbitPerSecond)},
         {keys::kParallelUploads, QString::number(settings.parallelUploads)},
         {keys::kUploadSize, AppSettings::code(settings.uploadSize)},
+        {keys::kMinRating, QString::number(settings.minRating)},
         {keys::kCameraReceiverEnabled, settings.cameras.enabled},
         {keys::kCameraReceiverPort, QString::number(settings.cameras.port)},
         {keys::kCameraReceiverAddress, settings.cameras.address},

@@ -94,6 +94,18 @@ UploadOptionsPage::UploadOptionsPage(PageContext context, QWidget* parent)
     uploadSizeLabel_->setBuddy(uploadSize_);
     uploadSizeHint_ = hintLabel(card);
     uploadSizeHint_->setContentsMargins(0, 0, 0, 4);
+    minRatingLabel_ = new QLabel(card);
+    minRating_ = new ElidingComboBox(card);
+    minRating_->setObjectName(QStringLiteral("minRatingField"));
+    for (int stars = 0; stars <= 5; ++stars) {
+        minRating_->addItem(QString(), stars);
+    }
+    minRatingLabel_->setBuddy(minRating_);
+    minRatingHint_ = hintLabel(card);
+    minRatingHint_->setContentsMargins(0, 0, 0, 4);
+    auto* ratingRow = new QHBoxLayout();
+    ratingRow->addWidget(minRatingLabel_, 1);
+    ratingRow->addWidget(minRating_);
     auto* sizeRow = new QHBoxLayout();
     sizeRow->addWidget(uploadSizeLabel_, 1);
     sizeRow->addWidget(uploadSize_);
@@ -117,6 +129,8 @@ UploadOptionsPage::UploadOptionsPage(PageContext context, QWidget* parent)
     body->addWidget(uploadLimitHint_);
     body->addLayout(sizeRow);
     body->addWidget(uploadSizeHint_);
+    body->addLayout(ratingRow);
+    body->addWidget(minRatingHint_);
     body->addLayout(parallelRow);
     body->addWidget(parallelHint_);
     centre->addStretch();
@@ -137,6 +151,7 @@ UploadOptionsPage::UploadOptionsPage(PageContext context, QWidget* parent)
     showLimitEnabled();
     parallel_->setCurrentIndex(parallel_->findData(settings.parallelUploads));
     uploadSize_->setCurrentIndex(uploadSize_->findData(static_cast<int>(settings.uploadSize)));
+    minRating_->setCurrentIndex(minRating_->findData(settings.minRating));
 
     limitSettled_ = new QTimer(this);
     limitSettled_->setSingleShot(true);
@@ -148,6 +163,7 @@ UploadOptionsPage::UploadOptionsPage(PageContext context, QWidget* parent)
     connect(photosFirst_, &QCheckBox::toggled, this, &UploadOptionsPage::save);
     connect(parallel_, &QComboBox::currentIndexChanged, this, &UploadOptionsPage::save);
     connect(uploadSize_, &QComboBox::currentIndexChanged, this, &UploadOptionsPage::save);
+    connect(minRating_, &QComboBox::currentIndexChanged, this, &UploadOptionsPage::save);
     connect(uploadLimit_, &QCheckBox::toggled, this, [this] {
         showLimitEnabled();
         save();
@@ -177,6 +193,7 @@ void UploadOptionsPage::save() {
     settings.uploadLimitMbitPerSecond = uploadLimit_->isChecked() ? uploadLimitField_->value() : 0;
     settings.parallelUploads = std::max(1, parallel_->currentData().toInt());
     settings.uploadSize = static_cast<UploadSize>(uploadSize_->currentData().toInt());
+    settings.minRating = minRating_->currentData().toInt();
     Detached::run(context_.controller.saveSettings(std::move(settings)), "Saving the upload options");
 }
 
@@ -217,6 +234,14 @@ void UploadOptionsPage::retranslate() {
         uploadSize_->setItemText(index, l.text(sizeNames[index]));
     }
     uploadSizeHint_->setText(l.text(MessageKey::uploadSizeHint));
+    minRatingLabel_->setText(Mnemonics::mark(l.text(MessageKey::minRatingOption), taken));
+    minRating_->setAccessibleName(l.text(MessageKey::minRatingOption));
+    minRating_->setItemText(0, l.text(MessageKey::minRatingEvery));
+    minRating_->setItemText(1, l.text(MessageKey::minRatingOneStar));
+    for (int stars = 2; stars < minRating_->count(); ++stars) {
+        minRating_->setItemText(stars, l.text(MessageKey::minRatingStars).arg(stars));
+    }
+    minRatingHint_->setText(l.text(MessageKey::minRatingHint));
 }
 
 }  // namespace quillmora

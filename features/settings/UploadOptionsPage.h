@@ -49,6 +49,9 @@ private:
     QLabel* uploadSizeLabel_;
     QComboBox* uploadSize_;
     QLabel* uploadSizeHint_;
+    QLabel* minRatingLabel_;
+    QComboBox* minRating_;
+    QLabel* minRatingHint_;
     // Arrow keys and typing step through values; only where they stop is stored.
     QTimer* limitSettled_;
 };

@@ -39,6 +39,8 @@ StateLook lookOf(UploadStatus status) {
             return {Symbols::kRefresh, Theme::queued()};
         case UploadStatus::AlreadyUploaded:
             return {Symbols::kCheckCircle, Theme::queued()};
+        case UploadStatus::NotPicked:
+            return {Symbols::kStarBorder, Theme::queued()};
     }
     return {Symbols::kSchedule, Theme::queued()};
 }

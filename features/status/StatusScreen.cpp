@@ -188,7 +188,7 @@ StatusScreen::StatusScreen(AppController& controller, Localizer& localizer,
     layout->addWidget(countersTitle_);
     auto* chipsHolder = new QWidget(this);
     auto* flow = new FlowLayout(chipsHolder);
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 6; ++i) {
         auto* chip = new CounterChip(chipsHolder);
         chip->setObjectName(QStringLiteral("counterChip%1").arg(i));
         flow->addWidget(chip);
@@ -433,6 +433,8 @@ void StatusScreen::redraw() {
     // Copies found and not sent, apart from what was sent; only once there are any.
     chips_[4]->setCount(l10n.text(MessageKey::statusAlreadyUploaded), counters.alreadyUploaded);
     chips_[4]->setVisible(counters.alreadyUploaded > 0);
+    chips_[5]->setCount(l10n.text(MessageKey::statusNotPicked), counters.notPicked);
+    chips_[5]->setVisible(counters.notPicked > 0);
     showTotals();
 
     retryRow_->setVisible(controller_.hasFailedUploads());

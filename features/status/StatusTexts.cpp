@@ -176,6 +176,8 @@ QString StatusTexts::stateName(UploadStatus status, const AppLocalizations& l10n
             return l10n.text(MessageKey::statusReplaced);
         case UploadStatus::AlreadyUploaded:
             return l10n.text(MessageKey::statusAlreadyUploaded);
+        case UploadStatus::NotPicked:
+            return l10n.text(MessageKey::statusNotPicked);
     }
     return {};
 }

@@ -1131,5 +1131,29 @@
         <source>Send original</source>
         <translation>Original senden</translation>
     </message>
+    <message id="statusNotPicked">
+        <source>Not picked</source>
+        <translation>Nicht ausgewählt</translation>
+    </message>
+    <message id="minRatingOption">
+        <source>Photos to send</source>
+        <translation>Zu sendende Fotos</translation>
+    </message>
+    <message id="minRatingEvery">
+        <source>Every photo</source>
+        <translation>Jedes Foto</translation>
+    </message>
+    <message id="minRatingStars">
+        <source>%1 stars or more</source>
+        <translation>Ab %1 Sternen</translation>
+    </message>
+    <message id="minRatingOneStar">
+        <source>1 star or more</source>
+        <translation>Ab 1 Stern</translation>
+    </message>
+    <message id="minRatingHint">
+        <source>Only the picks: a photo rated below the mark (in its XMP, its EXIF or an .xmp sidecar beside it) waits as “Not picked” and goes once its rating is raised. Videos always go.</source>
+        <translation>Nur die Auswahl: Ein Foto mit weniger Sternen (in seinem XMP, seinem EXIF oder einer .xmp-Datei daneben) wartet als „Nicht ausgewählt“ und geht, sobald es höher bewertet ist. Videos gehen immer.</translation>
+    </message>
 </context>
 </TS>

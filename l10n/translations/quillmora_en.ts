@@ -1131,5 +1131,29 @@
         <source>Send original</source>
         <translation>Send original</translation>
     </message>
+    <message id="statusNotPicked">
+        <source>Not picked</source>
+        <translation>Not picked</translation>
+    </message>
+    <message id="minRatingOption">
+        <source>Photos to send</source>
+        <translation>Photos to send</translation>
+    </message>
+    <message id="minRatingEvery">
+        <source>Every photo</source>
+        <translation>Every photo</translation>
+    </message>
+    <message id="minRatingStars">
+        <source>%1 stars or more</source>
+        <translation>%1 stars or more</translation>
+    </message>
+    <message id="minRatingOneStar">
+        <source>1 star or more</source>
+        <translation>1 star or more</translation>
+    </message>
+    <message id="minRatingHint">
+        <source>Only the picks: a photo rated below the mark (in its XMP, its EXIF or an .xmp sidecar beside it) waits as “Not picked” and goes once its rating is raised. Videos always go.</source>
+        <translation>Only the picks: a photo rated below the mark (in its XMP, its EXIF or an .xmp sidecar beside it) waits as “Not picked” and goes once its rating is raised. Videos always go.</translation>
+    </message>
 </context>
 </TS>

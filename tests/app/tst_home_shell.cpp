@@ -589,6 +589,11 @@ private Q_SLOTS:
         size->setCurrentIndex(2);
         QTRY_COMPARE(stored("upload_size").toString(), QStringLiteral("web"));
         QVERIFY(fixture.app->controller().settings().uploadSize == UploadSize::Web);
+        auto* stars = page->findChild<QComboBox*>(QStringLiteral("minRatingField"));
+        QCOMPARE(stars->currentIndex(), 0);  // every photo, until chosen
+        stars->setCurrentIndex(3);
+        QTRY_COMPARE(stored("min_rating").toString(), QStringLiteral("3"));
+        QCOMPARE(fixture.app->controller().settings().minRating, 3);
 
         fixture.autostart->fail = true;
         box("startWithSessionBox")->click();

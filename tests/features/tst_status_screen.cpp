@@ -661,22 +661,26 @@ private Q_SLOTS:
     }
 
     // A photo sent as a smaller copy says so beside the size that went; a photo whose copy could not be
-    // made offers its original, which then goes.
+    // made offers its original, which then goes; a photo rated below the picks says it was not picked.
     void copyRowsSayWhatWentAndOfferTheOriginal_data() {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("webDetail");
         QTest::addColumn<QString>("largeDetail");
         QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("notPicked");
         QTest::newRow("en") << "en" << QStringLiteral("812 KiB web size")
-                            << QStringLiteral("2.50 MiB large size") << QStringLiteral("Send original");
+                            << QStringLiteral("2.50 MiB large size") << QStringLiteral("Send original")
+                            << QStringLiteral("Not picked");
         QTest::newRow("de") << "de" << QStringLiteral("812 KiB Webgröße")
-                            << QStringLiteral("2,50 MiB Großformat") << QStringLiteral("Original senden");
+                            << QStringLiteral("2,50 MiB Großformat") << QStringLiteral("Original senden")
+                            << QStringLiteral("Nicht ausgewählt");
     }
     void copyRowsSayWhatWentAndOfferTheOriginal() {
         QFETCH(QString, language);
         QFETCH(QString, webDetail);
         QFETCH(QString, largeDetail);
         QFETCH(QString, button);
+        QFETCH(QString, notPicked);
         TempTree tree;
         tree.mkdir(QStringLiteral("watch"));
         AppFixture fixture({language});
@@ -698,6 +702,10 @@ private Q_SLOTS:
                       std::nullopt, UploadStatus::Queued);
         queue.markUploading(broken);
         queue.markFailed(broken, Failure::plain(FailureKind::CopyNotMade), false);
+        const QString blink = QStringLiteral("/w/blink.jpg|9000000|1");
+        queue.enqueue(blink, QStringLiteral("/w/blink.jpg"), QStringLiteral("blink.jpg"), 9'000'000, 1, {},
+                      std::nullopt, UploadStatus::Queued);
+        queue.markNotPicked(blink);
         StatusScreen* screen = fixture.app->home().statusScreen();
         screen->redraw();
         QHash<QString, ItemCard*> rows;
@@ -712,6 +720,8 @@ private Q_SLOTS:
                 ->text();
         };
         QCOMPARE(detail("/w/web.jpg"), webDetail);
+        QCOMPARE(rows.value(QStringLiteral("/w/blink.jpg"))->stateText(), notPicked);
+        QCOMPARE(screen->findChild<QWidget*>(QStringLiteral("counterChip5"))->isVisibleTo(screen), true);
         QCOMPARE(detail("/w/large.jpg"), largeDetail);
         const auto offer = [&rows](const char* path) {
             return rows.value(QLatin1StringView(path))
@@ -824,6 +834,7 @@ private Q_SLOTS:
         QFETCH(QString, language);
         QFETCH(QString, text);
         QFETCH(QString, button);
+        QFETCH(QString, notPicked);
         TempTree tree;
         tree.write(QStringLiteral("watch/<b>bold<b>.jpg"), 5000);
         tree.write(QStringLiteral("watch/second.jpg"), 5000);

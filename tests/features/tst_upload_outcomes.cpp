@@ -310,6 +310,41 @@ private Q_SLOTS:
         QTRY_VERIFY(copies.isEmpty());
     }
 
+    // Only the picks: a photo rated below the mark waits as "Not picked" and goes once its sidecar
+    // raises it; an unrated photo waits too; a video goes whatever the mark.
+    void onlyThePicksGo() {
+        settings.minRating = 3;
+        pipeline->setPickInterval(std::chrono::milliseconds(20));
+        pipeline->startTicking(std::chrono::milliseconds(50));
+        CameraPhoto camera;
+        camera.width = 600;
+        camera.height = 400;
+        camera.xmpRating = 2;
+        const QString rated = queueBytes(QStringLiteral("IMG_0002.JPG"), camera.bytes());
+        camera.xmpRating.reset();
+        camera.caption = QStringLiteral("unrated");
+        const QString unrated = queueBytes(QStringLiteral("IMG_0003.JPG"), camera.bytes());
+        const QString video = queueFile(QStringLiteral("clip.mov"), 4000);
+        pass();
+        QCOMPARE(rowOf(rated),
+                 QStringList({QStringLiteral("Not picked"), QStringLiteral("Nicht ausgewählt")}));
+        QVERIFY(queue->item(unrated)->status == UploadStatus::NotPicked);
+        QVERIFY(queue->item(video)->status == UploadStatus::Done);
+        QCOMPARE(queue->counters().notPicked, 2);
+        QCOMPARE(service->puts.size(), 1u);
+
+        QTest::qWait(100);  // looked at, and left waiting: nothing changed
+        QCOMPARE(queue->counters().notPicked, 2);
+        QFile sidecar(tree->filePath(QStringLiteral("watch/IMG_0002.xmp")));
+        QVERIFY(sidecar.open(QIODevice::WriteOnly));
+        sidecar.write(CameraPhoto::sidecar(4));
+        sidecar.close();
+        QTRY_VERIFY(queue->item(rated)->status == UploadStatus::Done);
+        QCOMPARE(service->puts.size(), 2u);
+        QVERIFY(queue->item(unrated)->status == UploadStatus::NotPicked);
+        pipeline->stopTicking();
+    }
+
     // A damaged JPEG cannot be made smaller: it fails with words of its own and no retry by itself;
     // "Send original" sends it as it is, once.
     void damagedPhotoFailsAndItsOriginalGoesWhenAsked() {

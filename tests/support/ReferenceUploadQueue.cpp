@@ -218,6 +218,9 @@ UploadCounters ReferenceUploadQueue::counters() const {
             case UploadStatus::AlreadyUploaded:
                 ++counters.alreadyUploaded;
                 break;
+            case UploadStatus::NotPicked:
+                ++counters.notPicked;
+                break;
             case UploadStatus::Superseded:
                 break;
         }

@@ -28,6 +28,7 @@ const QStringList kSaveOrder =
                                    QStringLiteral("upload_limit_mbit"),
                                    QStringLiteral("parallel_uploads"),
                                    QStringLiteral("upload_size"),
+                                   QStringLiteral("min_rating"),
                                    QStringLiteral("camera_receiver_enabled"),
                                    QStringLiteral("camera_receiver_port"),
                                    QStringLiteral("camera_receiver_address"),
@@ -325,6 +326,7 @@ private Q_SLOTS:
         s.uploadLimitMbitPerSecond = 12;
         s.parallelUploads = 3;
         s.uploadSize = UploadSize::Web;
+        s.minRating = 3;
         QVERIFY(wait(repo->save(s)).ok());
         QCOMPARE(prefs->writes, kSaveOrder);
         QCOMPARE(prefs->values.value(QStringLiteral("link_id")).toString(), QString());
@@ -341,6 +343,7 @@ private Q_SLOTS:
         QCOMPARE(back.parallelUploads, 3);
         QCOMPARE(prefs->values.value(QStringLiteral("upload_size")).toString(), QStringLiteral("web"));
         QVERIFY(back.uploadSize == UploadSize::Web);
+        QCOMPARE(back.minRating, 3);
         QCOMPARE(back.apiKey, s.apiKey);
     }
 
@@ -348,27 +351,32 @@ private Q_SLOTS:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<int>("limit");
         QTest::addColumn<int>("parallel");
-        QTest::newRow("absent") << QString() << 0 << 1;
-        QTest::newRow("plain") << QStringLiteral("2") << 2 << 2;
-        QTest::newRow("spaces") << QStringLiteral(" 4 ") << 4 << 4;
-        QTest::newRow("zero") << QStringLiteral("0") << 0 << 1;
-        QTest::newRow("negative") << QStringLiteral("-3") << 0 << 1;
-        QTest::newRow("above both") << QStringLiteral("1001") << 0 << 1;
-        QTest::newRow("parallel too large") << QStringLiteral("5") << 5 << 1;
-        QTest::newRow("not a number") << QStringLiteral("fast") << 0 << 1;
+        QTest::addColumn<int>("stars");
+        QTest::newRow("absent") << QString() << 0 << 1 << 0;
+        QTest::newRow("plain") << QStringLiteral("2") << 2 << 2 << 2;
+        QTest::newRow("spaces") << QStringLiteral(" 4 ") << 4 << 4 << 4;
+        QTest::newRow("zero") << QStringLiteral("0") << 0 << 1 << 0;
+        QTest::newRow("negative") << QStringLiteral("-3") << 0 << 1 << 0;
+        QTest::newRow("above both") << QStringLiteral("1001") << 0 << 1 << 0;
+        QTest::newRow("parallel too large") << QStringLiteral("5") << 5 << 1 << 5;
+        QTest::newRow("stars too many") << QStringLiteral("6") << 6 << 1 << 0;
+        QTest::newRow("not a number") << QStringLiteral("fast") << 0 << 1 << 0;
     }
     void numbersOutOfRangeFallBackToTheDefault() {
         QFETCH(QString, stored);
         QFETCH(int, limit);
         QFETCH(int, parallel);
+        QFETCH(int, stars);
         prefs->values.insert(kWatchFolder, QStringLiteral("/w"));
         if (!stored.isNull()) {
             prefs->values.insert(QStringLiteral("upload_limit_mbit"), stored);
             prefs->values.insert(QStringLiteral("parallel_uploads"), stored);
+            prefs->values.insert(QStringLiteral("min_rating"), stored);
         }
         const AppSettings s = load();
         QCOMPARE(s.uploadLimitMbitPerSecond, limit);
         QCOMPARE(s.parallelUploads, parallel);
+        QCOMPARE(s.minRating, stars);
         QVERIFY(!s.startWatchingAtLaunch && !s.photosFirst);         // off unless chosen
         QVERIFY(s.resumeAfterInterruption && !s.uploadCopiesAgain);  // as they are unless changed
     }

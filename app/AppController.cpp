@@ -385,6 +385,18 @@ QCoro::Task<void> AppController::sendOriginal(QString itemId) {
     co_await pipeline_->process();
 }
 
+void AppController::dontSend(const QString& itemId) {
+    queue_->markNotSent(itemId);
+}
+
+QCoro::Task<void> AppController::sendAnyway(QString itemId) {
+    if (!queue_->sendAnyway(itemId)) {
+        co_return;
+    }
+    pipeline_->allowWhilePaused({itemId});
+    co_await pipeline_->process();
+}
+
 std::optional<QString> AppController::waitingTargetName(const AppSettings& next) const {
     const std::optional<UploadDestination> now = TargetSwitch::destinationOf(next);
     if (!now) {

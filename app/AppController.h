@@ -201,6 +201,10 @@ public:
     QCoro::Task<void> retryFailedNow();
     // A photo whose smaller copy could not be made goes again as it is, also while paused.
     QCoro::Task<void> sendOriginal(QString itemId);
+    // A file held back a moment is taken back: it is not sent unless asked.
+    void dontSend(const QString& itemId);
+    // A held or taken-back file goes now, also while paused.
+    QCoro::Task<void> sendAnyway(QString itemId);
     // Stops watching and releases the services; a running upload may finish, unheard.
     void dispose();
     // The user chose to quit: the next launch does not resume watching by itself (unless asked to

@@ -102,6 +102,7 @@ void UploadPipeline::setCopyFolder(const QString& folder) {
 
 void UploadPipeline::applyUploadOptions(const AppSettings& settings) {
     queue_.setPhotosFirst(settings.photosFirst);
+    queue_.setHold(std::chrono::seconds(settings.holdSeconds));
     // The cap is for the app as a whole: uploads side by side draw on one budget.
     service_.setUploadRateLimit(qint64{settings.uploadLimitMbitPerSecond} * 1'000'000 / 8);
 }
@@ -249,6 +250,7 @@ void UploadPipeline::addLanes() {
     // Copies take a moment to make: one job more than may send makes the next copy while the PUT
     // before it runs.
     const int ahead = settings.uploadSize == UploadSize::Original ? 0 : 1;
+    queue_.releaseDueHolds();  // their moment to be taken back is over
     while (jobs_.size() < settings.parallelUploads + ahead) {
         std::optional<UploadQueueItem> next = claimNext();
         if (!next) {

@@ -585,6 +585,26 @@ const char* const kMessageIds[] = {
     QT_TRID_NOOP("minRatingOneStar"),
     //% "Only the picks: a photo rated below the mark (in its XMP, its EXIF or an .xmp sidecar beside it) waits as “Not picked” and goes once its rating is raised. Videos always go."
     QT_TRID_NOOP("minRatingHint"),
+    //% "Held until %1"
+    QT_TRID_NOOP("statusHeld"),
+    //% "Not sent"
+    QT_TRID_NOOP("statusNotSent"),
+    //% "Don't send"
+    QT_TRID_NOOP("dontSendButton"),
+    //% "Send anyway"
+    QT_TRID_NOOP("sendAnywayButton"),
+    //% "A moment to take it back"
+    QT_TRID_NOOP("holdOption"),
+    //% "Send at once"
+    QT_TRID_NOOP("holdNone"),
+    //% "%1 seconds"
+    QT_TRID_NOOP("holdSecondsChoice"),
+    //% "1 minute"
+    QT_TRID_NOOP("holdOneMinute"),
+    //% "5 minutes"
+    QT_TRID_NOOP("holdFiveMinutes"),
+    //% "Each new file waits this long once it is ready, so a blink or a test shot can still be taken back with “Don't send”."
+    QT_TRID_NOOP("holdHint"),
 };
 // clang-format on
 

@@ -292,6 +292,16 @@ enum class MessageKey {
     minRatingStars,
     minRatingOneStar,
     minRatingHint,
+    statusHeld,
+    statusNotSent,
+    dontSendButton,
+    sendAnywayButton,
+    holdOption,
+    holdNone,
+    holdSecondsChoice,
+    holdOneMinute,
+    holdFiveMinutes,
+    holdHint,
     Count
 };
 

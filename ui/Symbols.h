@@ -30,6 +30,7 @@ public:
     static constexpr char16_t kDescription = 0xe873;
     static constexpr char16_t kMovie = 0xe02c;
     static constexpr char16_t kStarBorder = 0xe83a;
+    static constexpr char16_t kBlock = 0xe14b;
 
     static void load();
     static QFont font(int pixelSize);

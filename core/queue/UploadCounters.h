@@ -11,6 +11,7 @@ struct UploadCounters {
     int failed = 0;
     int alreadyUploaded = 0;  // copies of content sent before: nothing went
     int notPicked = 0;        // rated below the photos to send
+    int notSent = 0;          // taken back by the user while held
 
     bool operator==(const UploadCounters&) const = default;
     QString toString() const;

@@ -227,7 +227,13 @@ bool migrate(QSqlDatabase& db, QString* error) {
              run(db,
                  QStringLiteral("CREATE INDEX IF NOT EXISTS items_not_picked ON items(seq) WHERE status = 7"),
                  error) &&
-             run(db, QStringLiteral("INSERT OR IGNORE INTO counts VALUES (7, 0, 0)"), error);
+             run(db, QStringLiteral("INSERT OR IGNORE INTO counts VALUES (7, 0, 0), (8, 0, 0), (9, 0, 0)"),
+                 error) &&
+             // New files held back a moment, until their time (kept where a retry's is).
+             run(db,
+                 QStringLiteral(
+                     "CREATE INDEX IF NOT EXISTS items_held ON items(next_retry_us) WHERE status = 8"),
+                 error);
     }
     ok = ok &&
          run(db, QStringLiteral("PRAGMA user_version=%1").arg(UploadQueueDatabase::kSchemaVersion), error);
@@ -251,7 +257,7 @@ const QString kItemColumns = QStringLiteral(
 // The item of the current row of a query of kItemColumns; nothing for a state this version does not know.
 std::optional<UploadQueueItem> itemOf(const QSqlQuery& row) {
     const int status = row.value(7).toInt();
-    if (status < 0 || status > static_cast<int>(UploadStatus::NotPicked)) {
+    if (status < 0 || status > static_cast<int>(UploadStatus::NotSent)) {
         return std::nullopt;
     }
     UploadQueueItem item;
@@ -324,7 +330,7 @@ bool mergeSchemas(QSqlDatabase& db, const QString& from, const QString& into, Ti
     supersede.prepare(
         QStringLiteral("UPDATE %2.items SET status = 4, updated_us = ?, next_retry_us = NULL, "
                        "last_error = NULL, failure_kind = NULL, http_status = NULL, upload_url = NULL "
-                       "WHERE status IN (0, 3, 5, 7) AND id NOT IN (SELECT id FROM %1.items) "
+                       "WHERE status IN (0, 3, 5, 7, 8, 9) AND id NOT IN (SELECT id FROM %1.items) "
                        "AND local_path IN (SELECT local_path FROM %1.items)")
             .arg(from, into));
     supersede.addBindValue(micros(now));
@@ -595,8 +601,9 @@ const char* const kOrders[] = {
     "WHERE status IN (0, 3, 5) AND link_id IS NOT NULL AND (link_id <> ? OR IFNULL(album_id, '') <> ?) "
     "ORDER BY seq",
     "INDEXED BY items_not_picked WHERE status = 7 ORDER BY seq",
+    "INDEXED BY items_held WHERE status = 8 AND next_retry_us <= ? ORDER BY next_retry_us, seq",
 };
-static_assert(std::size(kOrders) == static_cast<std::size_t>(UploadQueueDatabase::Order::NotPicked) + 1,
+static_assert(std::size(kOrders) == static_cast<std::size_t>(UploadQueueDatabase::Order::DueHolds) + 1,
               "one statement per order");
 
 QString orderOf(UploadQueueDatabase::Order order) {
@@ -1001,7 +1008,7 @@ std::optional<UploadQueueItem> UploadQueueDatabase::find(const QString& id) cons
 void UploadQueueDatabase::forEach(Order order, std::initializer_list<QVariant> values,
                                   const std::function<bool(UploadQueueItem&)>& visit, int limit) const {
     static const auto statements = [] {
-        std::array<QString, static_cast<std::size_t>(Order::NotPicked) + 1> all;
+        std::array<QString, static_cast<std::size_t>(Order::DueHolds) + 1> all;
         for (std::size_t each = 0; each < all.size(); ++each) {
             all[each] = QStringLiteral("SELECT %1 FROM items %2")
                             .arg(kItemColumns, orderOf(static_cast<Order>(each)));
@@ -1031,7 +1038,8 @@ void UploadQueueDatabase::forEach(Order order, std::initializer_list<QVariant> v
 
 std::optional<TimePoint> UploadQueueDatabase::earliestRetry() const {
     QSqlQuery& query = prepared(QStringLiteral(
-        "SELECT MIN(next_retry_us) FROM items WHERE status = 3 AND next_retry_us IS NOT NULL"));
+        "SELECT MIN(due) FROM (SELECT MIN(next_retry_us) AS due FROM items WHERE status = 3 AND "
+        "next_retry_us IS NOT NULL UNION ALL SELECT MIN(next_retry_us) FROM items WHERE status = 8)"));
     std::optional<TimePoint> earliest;
     if (read(query) && query.next() && !query.value(0).isNull()) {
         earliest = timeOf(query.value(0));

@@ -131,6 +131,7 @@ public:
         OfPath,         // the versions of one path (bind: its bytes)
         WaitingNotFor,  // settling, queued or failed with a destination other than (bind: event, album)
         NotPicked,      // by arrival
+        DueHolds,       // held, its time come (bind: now), the earliest first
     };
     // The rows in that order until `visit` answers false (or `limit` were visited).
     void forEach(Order order, std::initializer_list<QVariant> values,
@@ -143,8 +144,8 @@ public:
 
     // The items and their bytes by state (UploadStatus as index).
     struct Tally {
-        std::array<int, 8> count{};
-        std::array<qint64, 8> bytes{};
+        std::array<int, 10> count{};
+        std::array<qint64, 10> bytes{};
     };
     Tally tally() const;
 

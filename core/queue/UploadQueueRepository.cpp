@@ -66,7 +66,11 @@ bool UploadQueueRepository::allows(UploadStatus from, UploadStatus to) {
     using S = UploadStatus;
     switch (from) {
         case S::Settling:
-            return to == S::Queued || to == S::Failed || to == S::Superseded;
+            return to == S::Queued || to == S::Held || to == S::Failed || to == S::Superseded;
+        case S::Held:
+            return to == S::Queued || to == S::NotSent || to == S::Superseded;
+        case S::NotSent:
+            return to == S::Queued || to == S::Superseded;
         case S::Queued:
             return to == S::Uploading || to == S::Done || to == S::AlreadyUploaded || to == S::Failed ||
                    to == S::Superseded || to == S::NotPicked;
@@ -309,7 +313,8 @@ void UploadQueueRepository::enqueue(const QString& id, const QString& path, cons
     std::vector<UploadQueueItem> touched{item};
     db_->forEach(UploadQueueDatabase::Order::OfPath, {item.localPath}, [&](UploadQueueItem& old) {
         if (old.status == UploadStatus::Settling || old.status == UploadStatus::Queued ||
-            old.status == UploadStatus::Failed || old.status == UploadStatus::NotPicked) {
+            old.status == UploadStatus::Failed || old.status == UploadStatus::NotPicked ||
+            old.status == UploadStatus::Held || old.status == UploadStatus::NotSent) {
             touched.push_back(std::move(old));
         }
         return true;
@@ -329,7 +334,11 @@ void UploadQueueRepository::markQueued(const QString& id) {
     if (!found || found->status != UploadStatus::Settling) {
         return;
     }
-    if (move(*found, {.status = UploadStatus::Queued, .updatedAt = clock_->now()})) {
+    // A new file is held back a moment first (not a retry, nor a photo sent again as its original).
+    const bool held = hold_.count() > 0 && found->attempts == 0 && !found->sendOriginal;
+    if (move(*found, {.status = held ? UploadStatus::Held : UploadStatus::Queued,
+                      .updatedAt = clock_->now(),
+                      .nextRetryAt = held ? std::optional<TimePoint>(runNow() + hold_) : std::nullopt})) {
         // A readiness round finds hundreds ready at once: one commit for them all, at the end of the
         // turn. Lost in a crash, the item only settles again.
         write({*found}, true);
@@ -381,6 +390,47 @@ bool UploadQueueRepository::sendOriginal(const QString& id) {
         return false;
     }
     found->sendOriginal = true;
+    write({*found});
+    Q_EMIT changed();
+    return true;
+}
+
+int UploadQueueRepository::releaseDueHolds() {
+    std::vector<UploadQueueItem> items;
+    db_->forEach(UploadQueueDatabase::Order::DueHolds, {micros(runNow())}, [&](UploadQueueItem& item) {
+        items.push_back(std::move(item));
+        return true;
+    });
+    const TimePoint now = clock_->now();
+    for (UploadQueueItem& item : items) {
+        move(item, {.status = UploadStatus::Queued, .updatedAt = now, .clearNextRetryAt = true});
+    }
+    if (!items.empty()) {
+        write(items);
+        Q_EMIT changed();
+    }
+    return static_cast<int>(items.size());
+}
+
+bool UploadQueueRepository::markNotSent(const QString& id) {
+    std::optional<UploadQueueItem> found = find(id);
+    if (!found || found->status != UploadStatus::Held ||
+        !move(*found,
+              {.status = UploadStatus::NotSent, .updatedAt = clock_->now(), .clearNextRetryAt = true})) {
+        return false;
+    }
+    write({*found});
+    Q_EMIT changed();
+    return true;
+}
+
+bool UploadQueueRepository::sendAnyway(const QString& id) {
+    std::optional<UploadQueueItem> found = find(id);
+    if (!found || (found->status != UploadStatus::NotSent && found->status != UploadStatus::Held) ||
+        !move(*found,
+              {.status = UploadStatus::Queued, .updatedAt = clock_->now(), .clearNextRetryAt = true})) {
+        return false;
+    }
     write({*found});
     Q_EMIT changed();
     return true;
@@ -702,7 +752,9 @@ QList<UploadQueueItem> UploadQueueRepository::settlingItems(int limit) const {
 
 UploadCounters UploadQueueRepository::counters() const {
     UploadCounters counters;
-    counters.queued = count(UploadStatus::Queued) + count(UploadStatus::Settling);  // users see no difference
+    // Users see no difference: each waits to go.
+    counters.queued = count(UploadStatus::Queued) + count(UploadStatus::Settling) + count(UploadStatus::Held);
+    counters.notSent = count(UploadStatus::NotSent);
     counters.uploading = count(UploadStatus::Uploading);
     counters.done = count(UploadStatus::Done);
     counters.notPicked = count(UploadStatus::NotPicked);
@@ -714,7 +766,7 @@ UploadCounters UploadQueueRepository::counters() const {
 qint64 UploadQueueRepository::bytesLeft() const {
     const UploadQueueDatabase::Tally& now = tally();
     return now.bytes[slot(UploadStatus::Queued)] + now.bytes[slot(UploadStatus::Settling)] +
-           now.bytes[slot(UploadStatus::Uploading)];
+           now.bytes[slot(UploadStatus::Held)] + now.bytes[slot(UploadStatus::Uploading)];
 }
 
 int UploadQueueRepository::size() const {

@@ -79,6 +79,14 @@ public:
     void setUploadUrl(const QString& id, const QString& url);
     // The ids of the items it moved.
     QStringList retryFailedNow();
+    // New files found ready wait this long (Held) before they are queued; 0: at once.
+    void setHold(std::chrono::seconds hold) { hold_ = hold; }
+    // Held items whose time has come are queued; answers how many.
+    int releaseDueHolds();
+    // A held item is taken back: it goes only when asked. False when it is not held.
+    bool markNotSent(const QString& id);
+    // A held or taken-back item is queued now. False when it is neither.
+    bool sendAnyway(const QString& id);
     // Rated below the picks: it waits, and goes once its rating or the mark changes.
     void markNotPicked(const QString& id);
     // These items not picked (all, when none are named) are looked at again; answers those it moved.
@@ -204,6 +212,7 @@ private:
     mutable UploadQueueDatabase::Tally tally_;
     mutable bool tallyStale_ = true;
     bool photosFirst_ = false;
+    std::chrono::seconds hold_{0};
     // What the open transaction wrote, for a copy to take when the commit fails.
     std::vector<UploadQueueItem> batch_;
     std::vector<UploadQueueDatabase::Arrival> arrivals_;

@@ -20,6 +20,10 @@ QString toString(UploadStatus status) {
             return QStringLiteral("UploadStatus.alreadyUploaded");
         case UploadStatus::NotPicked:
             return QStringLiteral("UploadStatus.notPicked");
+        case UploadStatus::Held:
+            return QStringLiteral("UploadStatus.held");
+        case UploadStatus::NotSent:
+            return QStringLiteral("UploadStatus.notSent");
     }
     return {};
 }

@@ -19,7 +19,11 @@ enum class UploadStatus : quint8 {
     Settling = 5,
     AlreadyUploaded = 6,
     // Rated below the photos to send (only the picks go): it goes once its rating says so.
-    NotPicked = 7
+    NotPicked = 7,
+    // Ready, and held back a moment so the user can still take it back; then queued.
+    Held = 8,
+    // Taken back by the user while it was held: it goes only when asked ("Send anyway").
+    NotSent = 9
 };
 
 // "UploadStatus.queued" and so on; for diagnostics only.

@@ -48,10 +48,13 @@ struct AppSettings {
     // Only the picks: photos rated below this many stars wait (0: every photo goes). Videos follow the
     // file kinds alone.
     int minRating = 0;
+    // A moment to take it back: each new file waits this long once ready (0: it goes at once).
+    int holdSeconds = 0;
     CameraReceiverSettings cameras;
 
     static constexpr int kMaxUploadLimitMbitPerSecond = 1000;
     static constexpr int kMaxParallelUploads = 4;
+    static constexpr int kHoldChoices[] = {0, 10, 30, 60, 300};
 
     // The long side of the size's copies in pixels; 0 for the original.
     static int longSide(UploadSize size);

@@ -58,6 +58,18 @@ int minRating(const std::optional<QString>& text) {
     return ok && value >= 1 && value <= 5 ? value : 0;
 }
 
+// One of the offered waits; anything else sends at once.
+int holdSeconds(const std::optional<QString>& text) {
+    bool ok = false;
+    const int value = text ? text->trimmed().toInt(&ok) : 0;
+    for (const int choice : AppSettings::kHoldChoices) {
+        if (ok && value == choice) {
+            return value;
+        }
+    }
+    return 0;
+}
+
 int portNumber(const std::optional<QString>& text, int fallback) {
     bool ok = false;
     const int value = text ? text->trimmed().toInt(&ok) : fallback;
@@ -163,6 +175,7 @@ QCoro::Task<AppSettings> SettingsRepository::load() {
     settings.parallelUploads = parallelUploads(preferences->readText(keys::kParallelUploads));
     settings.uploadSize = AppSettings::uploadSizeFromCode(preferences->readText(keys::kUploadSize));
     settings.minRating = minRating(preferences->readText(keys::kMinRating));
+    settings.holdSeconds = holdSeconds(preferences->readText(keys::kHoldSeconds));
     settings.cameras = cameraSettings(*preferences);
     keyState->shown = settings.apiKey;
     co_return settings;
@@ -229,6 +242,7 @@ QCoro::Task<void> SettingsRepository::save(AppSettings settings) {
         {keys::kParallelUploads, QString::number(settings.parallelUploads)},
         {keys::kUploadSize, AppSettings::code(settings.uploadSize)},
         {keys::kMinRating, QString::number(settings.minRating)},
+        {keys::kHoldSeconds, QString::number(settings.holdSeconds)},
         {keys::kCameraReceiverEnabled, settings.cameras.enabled},
         {keys::kCameraReceiverPort, QString::number(settings.cameras.port)},
         {keys::kCameraReceiverAddress, settings.cameras.address},

@@ -106,6 +106,18 @@ UploadOptionsPage::UploadOptionsPage(PageContext context, QWidget* parent)
     auto* ratingRow = new QHBoxLayout();
     ratingRow->addWidget(minRatingLabel_, 1);
     ratingRow->addWidget(minRating_);
+    holdLabel_ = new QLabel(card);
+    hold_ = new ElidingComboBox(card);
+    hold_->setObjectName(QStringLiteral("holdField"));
+    for (const int seconds : AppSettings::kHoldChoices) {
+        hold_->addItem(QString(), seconds);
+    }
+    holdLabel_->setBuddy(hold_);
+    holdHint_ = hintLabel(card);
+    holdHint_->setContentsMargins(0, 0, 0, 4);
+    auto* holdRow = new QHBoxLayout();
+    holdRow->addWidget(holdLabel_, 1);
+    holdRow->addWidget(hold_);
     auto* sizeRow = new QHBoxLayout();
     sizeRow->addWidget(uploadSizeLabel_, 1);
     sizeRow->addWidget(uploadSize_);
@@ -131,6 +143,8 @@ UploadOptionsPage::UploadOptionsPage(PageContext context, QWidget* parent)
     body->addWidget(uploadSizeHint_);
     body->addLayout(ratingRow);
     body->addWidget(minRatingHint_);
+    body->addLayout(holdRow);
+    body->addWidget(holdHint_);
     body->addLayout(parallelRow);
     body->addWidget(parallelHint_);
     centre->addStretch();
@@ -152,6 +166,7 @@ UploadOptionsPage::UploadOptionsPage(PageContext context, QWidget* parent)
     parallel_->setCurrentIndex(parallel_->findData(settings.parallelUploads));
     uploadSize_->setCurrentIndex(uploadSize_->findData(static_cast<int>(settings.uploadSize)));
     minRating_->setCurrentIndex(minRating_->findData(settings.minRating));
+    hold_->setCurrentIndex(hold_->findData(settings.holdSeconds));
 
     limitSettled_ = new QTimer(this);
     limitSettled_->setSingleShot(true);
@@ -164,6 +179,7 @@ UploadOptionsPage::UploadOptionsPage(PageContext context, QWidget* parent)
     connect(parallel_, &QComboBox::currentIndexChanged, this, &UploadOptionsPage::save);
     connect(uploadSize_, &QComboBox::currentIndexChanged, this, &UploadOptionsPage::save);
     connect(minRating_, &QComboBox::currentIndexChanged, this, &UploadOptionsPage::save);
+    connect(hold_, &QComboBox::currentIndexChanged, this, &UploadOptionsPage::save);
     connect(uploadLimit_, &QCheckBox::toggled, this, [this] {
         showLimitEnabled();
         save();
@@ -194,6 +210,7 @@ void UploadOptionsPage::save() {
     settings.parallelUploads = std::max(1, parallel_->currentData().toInt());
     settings.uploadSize = static_cast<UploadSize>(uploadSize_->currentData().toInt());
     settings.minRating = minRating_->currentData().toInt();
+    settings.holdSeconds = hold_->currentData().toInt();
     Detached::run(context_.controller.saveSettings(std::move(settings)), "Saving the upload options");
 }
 
@@ -242,6 +259,16 @@ void UploadOptionsPage::retranslate() {
         minRating_->setItemText(stars, l.text(MessageKey::minRatingStars).arg(stars));
     }
     minRatingHint_->setText(l.text(MessageKey::minRatingHint));
+    holdLabel_->setText(Mnemonics::mark(l.text(MessageKey::holdOption), taken));
+    hold_->setAccessibleName(l.text(MessageKey::holdOption));
+    for (int index = 0; index < hold_->count(); ++index) {
+        const int seconds = hold_->itemData(index).toInt();
+        hold_->setItemText(index, seconds == 0     ? l.text(MessageKey::holdNone)
+                                  : seconds == 60  ? l.text(MessageKey::holdOneMinute)
+                                  : seconds == 300 ? l.text(MessageKey::holdFiveMinutes)
+                                                   : l.text(MessageKey::holdSecondsChoice).arg(seconds));
+    }
+    holdHint_->setText(l.text(MessageKey::holdHint));
 }
 
 }  // namespace quillmora

@@ -52,6 +52,9 @@ private:
     QLabel* minRatingLabel_;
     QComboBox* minRating_;
     QLabel* minRatingHint_;
+    QLabel* holdLabel_;
+    QComboBox* hold_;
+    QLabel* holdHint_;
     // Arrow keys and typing step through values; only where they stop is stored.
     QTimer* limitSettled_;
 };

@@ -41,6 +41,10 @@ StateLook lookOf(UploadStatus status) {
             return {Symbols::kCheckCircle, Theme::queued()};
         case UploadStatus::NotPicked:
             return {Symbols::kStarBorder, Theme::queued()};
+        case UploadStatus::Held:
+            return {Symbols::kSchedule, Theme::queued()};
+        case UploadStatus::NotSent:
+            return {Symbols::kBlock, Theme::queued()};
     }
     return {Symbols::kSchedule, Theme::queued()};
 }
@@ -57,7 +61,7 @@ ItemCard::ItemCard(QWidget* parent)
       detail_(new QLabel(this)),
       bar_(new QProgressBar(this)),
       progressLine_(new QLabel(this)),
-      sendOriginal_(new QPushButton(this)) {
+      action_(new QPushButton(this)) {
     setObjectName(QStringLiteral("itemCard"));
     auto* grid = new QGridLayout();
     grid->setContentsMargins(0, 0, 0, 0);
@@ -86,7 +90,7 @@ ItemCard::ItemCard(QWidget* parent)
     grid->addWidget(detail_, 2, 2, 1, 2);
     grid->addWidget(bar_, 3, 2, 1, 2);
     grid->addWidget(progressLine_, 4, 2, 1, 2);
-    grid->addWidget(sendOriginal_, 5, 2, 1, 2, Qt::AlignLeft);
+    grid->addWidget(action_, 5, 2, 1, 2, Qt::AlignLeft);
     grid->setColumnStretch(2, 1);
     body()->addLayout(grid);
     bar_->hide();
@@ -97,9 +101,9 @@ ItemCard::ItemCard(QWidget* parent)
     detail_->setTextFormat(Qt::PlainText);
     detail_->setWordWrap(true);
     progressLine_->hide();
-    sendOriginal_->setObjectName(QStringLiteral("sendOriginalButton"));
-    sendOriginal_->hide();
-    connect(sendOriginal_, &QPushButton::clicked, this, [this] { Q_EMIT sendOriginalRequested(itemId_); });
+    action_->setObjectName(QStringLiteral("itemActionButton"));
+    action_->hide();
+    connect(action_, &QPushButton::clicked, this, [this] { Q_EMIT actionRequested(itemId_, offered_); });
 }
 
 void ItemCard::showItem(const UploadQueueItem& item, const AppLocalizations& l10n, bool beingWritten) {
@@ -144,9 +148,19 @@ void ItemCard::showItem(const UploadQueueItem& item, const AppLocalizations& l10
     // The technical form of a failure, for whoever needs the detail.
     state_->setToolTip(PlainToolTip::of(item.lastError.value_or(QString())));
     time_->setText(StatusTexts::clockTime(item.updatedAt));
-    sendOriginal_->setText(l10n.text(MessageKey::sendOriginalButton));
-    sendOriginal_->setVisible(item.status == UploadStatus::Failed &&
-                              item.failureKind == FailureKind::CopyNotMade);
+    if (item.status == UploadStatus::Failed && item.failureKind == FailureKind::CopyNotMade) {
+        offered_ = Action::SendOriginal;
+        action_->setText(l10n.text(MessageKey::sendOriginalButton));
+    } else if (item.status == UploadStatus::Held) {
+        offered_ = Action::DontSend;
+        action_->setText(l10n.text(MessageKey::dontSendButton));
+    } else if (item.status == UploadStatus::NotSent) {
+        offered_ = Action::SendAnyway;
+        action_->setText(l10n.text(MessageKey::sendAnywayButton));
+    }
+    action_->setVisible(
+        (item.status == UploadStatus::Failed && item.failureKind == FailureKind::CopyNotMade) ||
+        item.status == UploadStatus::Held || item.status == UploadStatus::NotSent);
     if (item.status != UploadStatus::Uploading) {
         bar_->hide();
         progressLine_->hide();

@@ -21,6 +21,10 @@ class ItemCard : public Card {
     Q_OBJECT
 
 public:
+    // What the row's button offers: "Send original" for a photo whose smaller copy could not be made,
+    // "Don't send" for a file held back a moment, "Send anyway" for one taken back.
+    enum class Action { SendOriginal, DontSend, SendAnyway };
+
     explicit ItemCard(QWidget* parent = nullptr);
     // beingWritten: older versions of the file were replaced while it waited (it is still changing).
     void showItem(const UploadQueueItem& item, const AppLocalizations& l10n, bool beingWritten = false);
@@ -31,8 +35,7 @@ public:
     QString stateText() const;
 
 Q_SIGNALS:
-    // "Send original" on a photo whose smaller copy could not be made.
-    void sendOriginalRequested(const QString& itemId);
+    void actionRequested(const QString& itemId, quillmora::ItemCard::Action action);
 
 private:
     QString itemId_;
@@ -45,7 +48,8 @@ private:
     QLabel* detail_;
     QProgressBar* bar_;
     QLabel* progressLine_;
-    QPushButton* sendOriginal_;
+    QPushButton* action_;
+    Action offered_ = Action::SendOriginal;
 };
 
 }  // namespace quillmora

@@ -188,7 +188,7 @@ StatusScreen::StatusScreen(AppController& controller, Localizer& localizer,
     layout->addWidget(countersTitle_);
     auto* chipsHolder = new QWidget(this);
     auto* flow = new FlowLayout(chipsHolder);
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 7; ++i) {
         auto* chip = new CounterChip(chipsHolder);
         chip->setObjectName(QStringLiteral("counterChip%1").arg(i));
         flow->addWidget(chip);
@@ -435,6 +435,8 @@ void StatusScreen::redraw() {
     chips_[4]->setVisible(counters.alreadyUploaded > 0);
     chips_[5]->setCount(l10n.text(MessageKey::statusNotPicked), counters.notPicked);
     chips_[5]->setVisible(counters.notPicked > 0);
+    chips_[6]->setCount(l10n.text(MessageKey::statusNotSent), counters.notSent);
+    chips_[6]->setVisible(counters.notSent > 0);
     showTotals();
 
     retryRow_->setVisible(controller_.hasFailedUploads());
@@ -450,9 +452,20 @@ void StatusScreen::redraw() {
     // all twenty at once holds the window some 20 ms.
     for (int made = 0; itemCards_.size() < recent.size() && made < kCardsMadePerRedraw; ++made) {
         auto* card = new ItemCard(this);
-        connect(card, &ItemCard::sendOriginalRequested, this, [this](const QString& itemId) {
-            Detached::run(controller_.sendOriginal(itemId), "Sending a photo's original");
-        });
+        connect(card, &ItemCard::actionRequested, this,
+                [this](const QString& itemId, ItemCard::Action action) {
+                    switch (action) {
+                        case ItemCard::Action::SendOriginal:
+                            Detached::run(controller_.sendOriginal(itemId), "Sending a photo's original");
+                            return;
+                        case ItemCard::Action::DontSend:
+                            controller_.dontSend(itemId);
+                            return;
+                        case ItemCard::Action::SendAnyway:
+                            Detached::run(controller_.sendAnyway(itemId), "Sending a file taken back");
+                            return;
+                    }
+                });
         itemsLayout_->addWidget(card);
         itemCards_ << card;
     }

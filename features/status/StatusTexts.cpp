@@ -178,6 +178,10 @@ QString StatusTexts::stateName(UploadStatus status, const AppLocalizations& l10n
             return l10n.text(MessageKey::statusAlreadyUploaded);
         case UploadStatus::NotPicked:
             return l10n.text(MessageKey::statusNotPicked);
+        case UploadStatus::Held:
+            return l10n.text(MessageKey::statusQueued);  // it waits to go, like any queued file
+        case UploadStatus::NotSent:
+            return l10n.text(MessageKey::statusNotSent);
     }
     return {};
 }
@@ -237,6 +241,13 @@ QString StatusTexts::statusLabel(const UploadQueueItem& item, const AppLocalizat
     const QString error = failure ? failureText(*failure, l10n) : QString();
     const bool hasError = !error.isEmpty();
     const QString errorSuffix = hasError ? QStringLiteral(": ") + error : QString();
+    if (item.status == UploadStatus::Held && item.nextRetryAt) {
+        const qint64 ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(item.nextRetryAt->time_since_epoch())
+                .count();
+        return l10n.text(MessageKey::statusHeld)
+            .arg(QDateTime::fromMSecsSinceEpoch(ms).toLocalTime().toString(QStringLiteral("HH:mm:ss")));
+    }
     if (item.status == UploadStatus::Failed && item.nextRetryAt) {
         return state + QStringLiteral(" (") + l10n.autoRetryAt(clockTime(*item.nextRetryAt)) +
                QStringLiteral(")") + errorSuffix;

@@ -1155,5 +1155,45 @@
         <source>Only the picks: a photo rated below the mark (in its XMP, its EXIF or an .xmp sidecar beside it) waits as “Not picked” and goes once its rating is raised. Videos always go.</source>
         <translation>Nur die Auswahl: Ein Foto mit weniger Sternen (in seinem XMP, seinem EXIF oder einer .xmp-Datei daneben) wartet als „Nicht ausgewählt“ und geht, sobald es höher bewertet ist. Videos gehen immer.</translation>
     </message>
+    <message id="statusHeld">
+        <source>Held until %1</source>
+        <translation>Zurückgehalten bis %1</translation>
+    </message>
+    <message id="statusNotSent">
+        <source>Not sent</source>
+        <translation>Nicht gesendet</translation>
+    </message>
+    <message id="dontSendButton">
+        <source>Don't send</source>
+        <translation>Nicht senden</translation>
+    </message>
+    <message id="sendAnywayButton">
+        <source>Send anyway</source>
+        <translation>Trotzdem senden</translation>
+    </message>
+    <message id="holdOption">
+        <source>A moment to take it back</source>
+        <translation>Kurz zurückhalten</translation>
+    </message>
+    <message id="holdNone">
+        <source>Send at once</source>
+        <translation>Sofort senden</translation>
+    </message>
+    <message id="holdSecondsChoice">
+        <source>%1 seconds</source>
+        <translation>%1 Sekunden</translation>
+    </message>
+    <message id="holdOneMinute">
+        <source>1 minute</source>
+        <translation>1 Minute</translation>
+    </message>
+    <message id="holdFiveMinutes">
+        <source>5 minutes</source>
+        <translation>5 Minuten</translation>
+    </message>
+    <message id="holdHint">
+        <source>Each new file waits this long once it is ready, so a blink or a test shot can still be taken back with “Don't send”.</source>
+        <translation>Jede neue Datei wartet so lange, sobald sie bereit ist: So lässt sich ein Blinzler oder ein Testbild noch mit „Nicht senden“ zurückhalten.</translation>
+    </message>
 </context>
 </TS>

@@ -1155,5 +1155,45 @@
         <source>Only the picks: a photo rated below the mark (in its XMP, its EXIF or an .xmp sidecar beside it) waits as “Not picked” and goes once its rating is raised. Videos always go.</source>
         <translation>Only the picks: a photo rated below the mark (in its XMP, its EXIF or an .xmp sidecar beside it) waits as “Not picked” and goes once its rating is raised. Videos always go.</translation>
     </message>
+    <message id="statusHeld">
+        <source>Held until %1</source>
+        <translation>Held until %1</translation>
+    </message>
+    <message id="statusNotSent">
+        <source>Not sent</source>
+        <translation>Not sent</translation>
+    </message>
+    <message id="dontSendButton">
+        <source>Don't send</source>
+        <translation>Don't send</translation>
+    </message>
+    <message id="sendAnywayButton">
+        <source>Send anyway</source>
+        <translation>Send anyway</translation>
+    </message>
+    <message id="holdOption">
+        <source>A moment to take it back</source>
+        <translation>A moment to take it back</translation>
+    </message>
+    <message id="holdNone">
+        <source>Send at once</source>
+        <translation>Send at once</translation>
+    </message>
+    <message id="holdSecondsChoice">
+        <source>%1 seconds</source>
+        <translation>%1 seconds</translation>
+    </message>
+    <message id="holdOneMinute">
+        <source>1 minute</source>
+        <translation>1 minute</translation>
+    </message>
+    <message id="holdFiveMinutes">
+        <source>5 minutes</source>
+        <translation>5 minutes</translation>
+    </message>
+    <message id="holdHint">
+        <source>Each new file waits this long once it is ready, so a blink or a test shot can still be taken back with “Don't send”.</source>
+        <translation>Each new file waits this long once it is ready, so a blink or a test shot can still be taken back with “Don't send”.</translation>
+    </message>
 </context>
 </TS>

@@ -594,6 +594,11 @@ private Q_SLOTS:
         stars->setCurrentIndex(3);
         QTRY_COMPARE(stored("min_rating").toString(), QStringLiteral("3"));
         QCOMPARE(fixture.app->controller().settings().minRating, 3);
+        auto* hold = page->findChild<QComboBox*>(QStringLiteral("holdField"));
+        QCOMPARE(hold->currentIndex(), 0);  // at once, until chosen
+        hold->setCurrentIndex(2);
+        QTRY_COMPARE(stored("hold_seconds").toString(), QStringLiteral("30"));
+        QCOMPARE(fixture.app->controller().settings().holdSeconds, 30);
 
         fixture.autostart->fail = true;
         box("startWithSessionBox")->click();

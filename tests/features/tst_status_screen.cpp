@@ -668,12 +668,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("largeDetail");
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("notPicked");
+        QTest::addColumn<QString>("dontSend");
         QTest::newRow("en") << "en" << QStringLiteral("812 KiB web size")
                             << QStringLiteral("2.50 MiB large size") << QStringLiteral("Send original")
-                            << QStringLiteral("Not picked");
+                            << QStringLiteral("Not picked") << QStringLiteral("Don't send");
         QTest::newRow("de") << "de" << QStringLiteral("812 KiB Webgröße")
                             << QStringLiteral("2,50 MiB Großformat") << QStringLiteral("Original senden")
-                            << QStringLiteral("Nicht ausgewählt");
+                            << QStringLiteral("Nicht ausgewählt") << QStringLiteral("Nicht senden");
     }
     void copyRowsSayWhatWentAndOfferTheOriginal() {
         QFETCH(QString, language);
@@ -681,6 +682,7 @@ private Q_SLOTS:
         QFETCH(QString, largeDetail);
         QFETCH(QString, button);
         QFETCH(QString, notPicked);
+        QFETCH(QString, dontSend);
         TempTree tree;
         tree.mkdir(QStringLiteral("watch"));
         AppFixture fixture({language});
@@ -706,6 +708,11 @@ private Q_SLOTS:
         queue.enqueue(blink, QStringLiteral("/w/blink.jpg"), QStringLiteral("blink.jpg"), 9'000'000, 1, {},
                       std::nullopt, UploadStatus::Queued);
         queue.markNotPicked(blink);
+        queue.setHold(std::chrono::seconds(60));
+        const QString held = QStringLiteral("/w/held.jpg|9000000|1");
+        queue.enqueue(held, QStringLiteral("/w/held.jpg"), QStringLiteral("held.jpg"), 9'000'000, 1);
+        queue.markQueued(held);
+        queue.setHold(std::chrono::seconds(0));
         StatusScreen* screen = fixture.app->home().statusScreen();
         screen->redraw();
         QHash<QString, ItemCard*> rows;
@@ -725,9 +732,10 @@ private Q_SLOTS:
         QCOMPARE(detail("/w/large.jpg"), largeDetail);
         const auto offer = [&rows](const char* path) {
             return rows.value(QLatin1StringView(path))
-                ->findChild<QPushButton*>(QStringLiteral("sendOriginalButton"));
+                ->findChild<QPushButton*>(QStringLiteral("itemActionButton"));
         };
         QVERIFY(!offer("/w/web.jpg")->isVisibleTo(screen));
+        QCOMPARE(offer("/w/held.jpg")->text(), dontSend);
         QPushButton* original = offer("/w/broken.jpg");
         QVERIFY(original->isVisibleTo(screen));
         QCOMPARE(original->text(), button);
@@ -736,6 +744,8 @@ private Q_SLOTS:
         original->click();
         QTRY_VERIFY(queue.item(broken)->status != UploadStatus::Failed);
         QVERIFY(queue.item(broken)->sendOriginal);
+        offer("/w/held.jpg")->click();
+        QVERIFY(queue.item(held)->status == UploadStatus::NotSent);
     }
 
     // A photo's row shows its picture, turned as the camera said (Exif orientation) and cropped square,
@@ -834,7 +844,6 @@ private Q_SLOTS:
         QFETCH(QString, language);
         QFETCH(QString, text);
         QFETCH(QString, button);
-        QFETCH(QString, notPicked);
         TempTree tree;
         tree.write(QStringLiteral("watch/<b>bold<b>.jpg"), 5000);
         tree.write(QStringLiteral("watch/second.jpg"), 5000);

@@ -345,6 +345,45 @@ private Q_SLOTS:
         pipeline->stopTicking();
     }
 
+    // A moment to take it back: a new file waits its hold once ready; "Don't send" meanwhile sends
+    // nothing, and "Send anyway" sends it after all. A file whose hold is over goes by itself.
+    void heldFilesCanBeTakenBack() {
+        settings.holdSeconds = 30;
+        pipeline->applyUploadOptions(settings);
+        const auto settled = [this](const QString& name) {
+            const QString path = tree->write(QStringLiteral("watch/") + name, 6000, name.at(0).toLatin1());
+            FileIdentity identity;
+            OpenedFile::statPath(QFile::encodeName(path), &identity);
+            const QString id = ScanCandidate::signatureOf(path, identity.sizeBytes, identity.modifiedMs);
+            queue->enqueue(id, path, name, identity.sizeBytes, identity.modifiedMs);
+            queue->markQueued(id);  // found ready
+            return id;
+        };
+        const QString blink = settled(QStringLiteral("blink.jpg"));
+        const QString keeper = settled(QStringLiteral("keeper.jpg"));
+        QVERIFY(queue->item(blink)->status == UploadStatus::Held);
+        QCOMPARE(rowOf(blink), QStringList({QStringLiteral("Held until 22:13:50"),
+                                            QStringLiteral("Zurückgehalten bis 22:13:50")}));
+        QCOMPARE(queue->counters().queued, 2);  // they wait to go
+        pass();
+        QVERIFY(service->puts.empty());
+
+        QVERIFY(queue->markNotSent(blink));
+        QCOMPARE(rowOf(blink), QStringList({QStringLiteral("Not sent"), QStringLiteral("Nicht gesendet")}));
+        clock->advance(std::chrono::seconds(31));
+        pass();
+        QCOMPARE(service->puts.size(), 1u);
+        QVERIFY(service->puts.front().path.endsWith(QLatin1StringView("keeper.jpg")));
+        QVERIFY(queue->item(keeper)->status == UploadStatus::Done);
+        QVERIFY(queue->item(blink)->status == UploadStatus::NotSent);
+        QCOMPARE(queue->counters().notSent, 1);
+
+        QVERIFY(queue->sendAnyway(blink));
+        pass();
+        QCOMPARE(service->puts.size(), 2u);
+        QVERIFY(queue->item(blink)->status == UploadStatus::Done);
+    }
+
     // A damaged JPEG cannot be made smaller: it fails with words of its own and no retry by itself;
     // "Send original" sends it as it is, once.
     void damagedPhotoFailsAndItsOriginalGoesWhenAsked() {

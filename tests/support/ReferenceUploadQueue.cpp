@@ -204,6 +204,7 @@ UploadCounters ReferenceUploadQueue::counters() const {
         switch (item.status) {
             case UploadStatus::Settling:
             case UploadStatus::Queued:
+            case UploadStatus::Held:
                 ++counters.queued;
                 break;
             case UploadStatus::Uploading:
@@ -220,6 +221,9 @@ UploadCounters ReferenceUploadQueue::counters() const {
                 break;
             case UploadStatus::NotPicked:
                 ++counters.notPicked;
+                break;
+            case UploadStatus::NotSent:
+                ++counters.notSent;
                 break;
             case UploadStatus::Superseded:
                 break;

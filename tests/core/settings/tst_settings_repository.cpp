@@ -29,6 +29,7 @@ const QStringList kSaveOrder =
                                    QStringLiteral("parallel_uploads"),
                                    QStringLiteral("upload_size"),
                                    QStringLiteral("min_rating"),
+                                   QStringLiteral("hold_seconds"),
                                    QStringLiteral("camera_receiver_enabled"),
                                    QStringLiteral("camera_receiver_port"),
                                    QStringLiteral("camera_receiver_address"),
@@ -327,6 +328,7 @@ private Q_SLOTS:
         s.parallelUploads = 3;
         s.uploadSize = UploadSize::Web;
         s.minRating = 3;
+        s.holdSeconds = 30;
         QVERIFY(wait(repo->save(s)).ok());
         QCOMPARE(prefs->writes, kSaveOrder);
         QCOMPARE(prefs->values.value(QStringLiteral("link_id")).toString(), QString());
@@ -344,6 +346,7 @@ private Q_SLOTS:
         QCOMPARE(prefs->values.value(QStringLiteral("upload_size")).toString(), QStringLiteral("web"));
         QVERIFY(back.uploadSize == UploadSize::Web);
         QCOMPARE(back.minRating, 3);
+        QCOMPARE(back.holdSeconds, 30);
         QCOMPARE(back.apiKey, s.apiKey);
     }
 
@@ -372,11 +375,13 @@ private Q_SLOTS:
             prefs->values.insert(QStringLiteral("upload_limit_mbit"), stored);
             prefs->values.insert(QStringLiteral("parallel_uploads"), stored);
             prefs->values.insert(QStringLiteral("min_rating"), stored);
+            prefs->values.insert(QStringLiteral("hold_seconds"), stored);
         }
         const AppSettings s = load();
         QCOMPARE(s.uploadLimitMbitPerSecond, limit);
         QCOMPARE(s.parallelUploads, parallel);
         QCOMPARE(s.minRating, stars);
+        QCOMPARE(s.holdSeconds, 0);                                  // none of these is a wait offered
         QVERIFY(!s.startWatchingAtLaunch && !s.photosFirst);         // off unless chosen
         QVERIFY(s.resumeAfterInterruption && !s.uploadCopiesAgain);  // as they are unless changed
     }

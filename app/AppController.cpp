@@ -17,6 +17,7 @@
 #include "common/Detached.h"
 #include "common/SystemClock.h"
 #include "common/TimerSleeper.h"
+#include "ports/NetworkConditions.h"
 #include "ports/SleepInhibitor.h"
 #include "queue/UploadQueueRepository.h"
 #include "scanner/FolderListing.h"
@@ -167,6 +168,7 @@ QCoro::Task<void> AppController::saveSettings(AppSettings settings) {
     const int pickedBefore = settings_.minRating;
     settings_ = settings;
     pipeline_->applyUploadOptions(settings_);
+    applyNetworkConditions();
     if (settings_.minRating < pickedBefore || (pickedBefore > 0 && settings_.minRating == 0)) {
         // A lower mark: the photos not picked are looked at again, and those it lets through go.
         if (!queue_->settleNotPicked().isEmpty() && isWatching_) {
@@ -383,6 +385,43 @@ QCoro::Task<void> AppController::sendOriginal(QString itemId) {
     }
     pipeline_->allowWhilePaused({itemId});
     co_await pipeline_->process();
+}
+
+void AppController::setNetworkConditions(std::shared_ptr<NetworkConditions> network) {
+    if (network_) {
+        disconnect(network_.get(), nullptr, this, nullptr);
+    }
+    network_ = std::move(network);
+    if (network_) {
+        connect(network_.get(), &NetworkConditions::changed, this, &AppController::applyNetworkConditions);
+    }
+    applyNetworkConditions();
+}
+
+void AppController::applyNetworkConditions() {
+    NetworkWait wait = NetworkWait::None;
+    if (network_ && network_->isBehindCaptivePortal()) {
+        wait = NetworkWait::CaptivePortal;
+    } else if (network_ && network_->isMetered()) {
+        wait = settings_.meteredPolicy == MeteredPolicy::Pause    ? NetworkWait::MeteredAll
+               : settings_.meteredPolicy == MeteredPolicy::Photos ? NetworkWait::MeteredVideos
+                                                                  : NetworkWait::None;
+    }
+    if (wait == networkWait_) {
+        return;
+    }
+    if (networkWait_ != NetworkWait::None || wait != NetworkWait::None) {
+        log(QStringLiteral("network: %1")
+                .arg(wait == NetworkWait::CaptivePortal   ? QStringLiteral("captive portal")
+                     : wait == NetworkWait::MeteredAll    ? QStringLiteral("metered, uploads wait")
+                     : wait == NetworkWait::MeteredVideos ? QStringLiteral("metered, videos wait")
+                                                          : QStringLiteral("uploads go")));
+    }
+    networkWait_ = wait;
+    pipeline_->setNetworkHold(wait == NetworkWait::None            ? UploadPipeline::NetworkHold::None
+                              : wait == NetworkWait::MeteredVideos ? UploadPipeline::NetworkHold::Videos
+                                                                   : UploadPipeline::NetworkHold::All);
+    notify();
 }
 
 void AppController::dontSend(const QString& itemId) {

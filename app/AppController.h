@@ -52,6 +52,7 @@ class QuillmoraApiClient;
 class UploadQueueRepository;
 class WatchSession;
 class UploadPipeline;
+class NetworkConditions;
 class SleepInhibitor;
 class ActivityLog;
 struct ScanCandidate;
@@ -213,6 +214,11 @@ public:
     // The system ends the app (a log-out, a shutdown: `what` says which): recorded, and the watch is
     // left to resume by itself at the next start.
     void endedBySystem(const QString& what);
+    // What the network says of itself; uploads follow it (and the metered policy) from then on.
+    void setNetworkConditions(std::shared_ptr<NetworkConditions> network);
+    // Why uploads wait for the network, when they do.
+    enum class NetworkWait { None, CaptivePortal, MeteredVideos, MeteredAll };
+    NetworkWait networkWait() const { return networkWait_; }
     // Held while photos are uploading or waiting to go, released when the queue is idle.
     void setSleepInhibitor(std::shared_ptr<SleepInhibitor> inhibitor);
     // The activity log's file (every outcome, start, pause and folder change), when there is one.
@@ -232,6 +238,7 @@ Q_SIGNALS:
 private:
     void notify() { Q_EMIT changed(); }
     void updateSleepInhibitor();
+    void applyNetworkConditions();
     void log(const QString& line);
     void refuse(StartRefusal refusal);
     // What the screens say is wrong now; nothing when both are empty.
@@ -269,6 +276,8 @@ private:
     std::deque<std::pair<SteadyPoint, qint64>> recentlyDone_;
     static constexpr std::chrono::seconds kPaceWindow{60};
     std::optional<ControllerProblem> problem_;
+    std::shared_ptr<NetworkConditions> network_;
+    NetworkWait networkWait_ = NetworkWait::None;
 
     bool disposed_ = false;
     QUrl apiBaseUrl_;

@@ -15,6 +15,7 @@
 #include "app/UploadUrlPrefetch.h"
 #include "common/Result.h"
 #include "ports/PhotoService.h"
+#include "queue/MediaType.h"
 #include "queue/UploadQueueRepository.h"
 #include "scanner/FolderListing.h"
 #include "scanner/ScanCandidate.h"
@@ -372,7 +373,7 @@ void UploadPipeline::askAhead() {
         // while the PUTs before it run, like that of an item no job took.
         prefetch_->askAhead([this](const UploadQueueItem& item) {
             const UploadJob* job = jobs_.value(item.id);
-            return job ? job->isSending() || !slots_->isFull() : isTaken(item);
+            return job ? job->isSending() || !slots_->isFull() : isTaken(item) || waitsForTheNetwork(item);
         });
     }
 }
@@ -382,19 +383,37 @@ bool UploadPipeline::isTaken(const UploadQueueItem& item) const {
     return takenIds_.contains(item.id) || takenPaths_.contains(item.localPath);
 }
 
+void UploadPipeline::setNetworkHold(NetworkHold hold) {
+    const bool lifted = static_cast<int>(hold) < static_cast<int>(networkHold_);
+    networkHold_ = hold;
+    if (lifted && ticking_) {
+        processDetached();  // what waited for the network goes now
+    }
+}
+
+bool UploadPipeline::waitsForTheNetwork(const UploadQueueItem& item) const {
+    return networkHold_ == NetworkHold::All ||
+           (networkHold_ == NetworkHold::Videos && mediaTypeForFileName(item.fileName) == MediaType::Video);
+}
+
 std::optional<UploadQueueItem> UploadPipeline::claimNext() {
     std::optional<UploadQueueItem> next;
+    if (networkHold_ == NetworkHold::All) {
+        return next;  // nothing goes, and no attempt is used up
+    }
     if (paused_) {
         // Only what the user asked for; a few items, looked up one by one.
         for (const QString& id : std::as_const(allowedWhilePaused_)) {
             std::optional<UploadQueueItem> item = queue_.item(id);
-            if (item && item->status == UploadStatus::Queued && !isTaken(*item)) {
+            if (item && item->status == UploadStatus::Queued && !isTaken(*item) &&
+                !waitsForTheNetwork(*item)) {
                 next = std::move(item);
                 break;
             }
         }
     } else {
-        next = queue_.nextQueuedItem([this](const UploadQueueItem& item) { return isTaken(item); });
+        next = queue_.nextQueuedItem(
+            [this](const UploadQueueItem& item) { return isTaken(item) || waitsForTheNetwork(item); });
     }
     if (next) {
         takenIds_.insert(next->id);

@@ -72,6 +72,10 @@ public:
     // the same upload URLs when resumed.
     void stopUploadsNow();
     void allowWhilePaused(const QStringList& itemIds);
+    // What the network lets go: everything, photos only (a metered connection), or nothing (metered,
+    // or behind a captive portal). Held back, items wait in the queue without using up attempts.
+    enum class NetworkHold { None, Videos, All };
+    void setNetworkHold(NetworkHold hold);
     // The network or the service is back: items that waited for their retry because of them go now.
     void wayIsClear();
     // While items wait for that, the service is asked this often whether it answers again.
@@ -101,6 +105,7 @@ private:
     // from then on.
     std::optional<UploadQueueItem> claimNext();
     bool isTaken(const UploadQueueItem& item) const;
+    bool waitsForTheNetwork(const UploadQueueItem& item) const;
     void release(const UploadQueueItem& item);
     void askAhead();
     void probe();
@@ -133,6 +138,7 @@ private:
     bool isProcessing_ = false;
     bool disposed_ = false;
     bool paused_ = true;
+    NetworkHold networkHold_ = NetworkHold::None;
     Occasion passEnded_;
     QSet<QString> allowedWhilePaused_;
     // The uploads under way, by item id.

@@ -1,4 +1,5 @@
 #include "host/MainWindow.h"
+#include "host/QtNetworkConditions.h"
 
 #include <algorithm>
 
@@ -26,6 +27,7 @@
 #include "host/QFileDialogFolderPicker.h"
 #include "host/QSettingsPreferencesStore.h"
 #include "host/QtKeychainCredentialStore.h"
+#include "host/QtNetworkConditions.h"
 #include "host/XdgSessionAutostart.h"
 #include "l10n/Localizer.h"
 #include "shell/AppEntry.h"
@@ -117,6 +119,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui_(std::make_uni
                     }
                 });
     }
+
+    // A metered connection or a captive portal: uploads follow what the network says of itself.
+    app_->controller().setNetworkConditions(std::make_shared<QtNetworkConditions>());
 
     connect(ui_->actionSettings, &QAction::triggered, this, [this] {
         if (app_->controller().initialized() && app_->navigator().depth() == 1) {

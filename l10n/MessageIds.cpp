@@ -605,6 +605,22 @@ const char* const kMessageIds[] = {
     QT_TRID_NOOP("holdFiveMinutes"),
     //% "Each new file waits this long once it is ready, so a blink or a test shot can still be taken back with “Don't send”."
     QT_TRID_NOOP("holdHint"),
+    //% "Sign in to the venue's Wi-Fi — the network asks for a sign-in before uploads can go through"
+    QT_TRID_NOOP("captivePortalMessage"),
+    //% "On a metered connection: photos go, videos wait until the connection is not metered"
+    QT_TRID_NOOP("meteredVideosWaitMessage"),
+    //% "On a metered connection: uploads wait until the connection is not metered"
+    QT_TRID_NOOP("meteredAllWaitMessage"),
+    //% "On a metered connection"
+    QT_TRID_NOOP("meteredOption"),
+    //% "Upload as usual"
+    QT_TRID_NOOP("meteredUpload"),
+    //% "Photos only, videos wait"
+    QT_TRID_NOOP("meteredPhotos"),
+    //% "Wait with uploads"
+    QT_TRID_NOOP("meteredPause"),
+    //% "A phone's hotspot is usually metered: videos can wait for the venue's network so the data plan lasts."
+    QT_TRID_NOOP("meteredHint"),
 };
 // clang-format on
 

@@ -302,6 +302,14 @@ enum class MessageKey {
     holdOneMinute,
     holdFiveMinutes,
     holdHint,
+    captivePortalMessage,
+    meteredVideosWaitMessage,
+    meteredAllWaitMessage,
+    meteredOption,
+    meteredUpload,
+    meteredPhotos,
+    meteredPause,
+    meteredHint,
     Count
 };
 

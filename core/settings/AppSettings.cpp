@@ -51,4 +51,25 @@ UploadSize AppSettings::uploadSizeFromCode(const std::optional<QString>& code) {
     return UploadSize::Original;
 }
 
+QString AppSettings::code(MeteredPolicy policy) {
+    switch (policy) {
+        case MeteredPolicy::Photos:
+            return QStringLiteral("photos");
+        case MeteredPolicy::Pause:
+            return QStringLiteral("pause");
+        case MeteredPolicy::Upload:
+            break;
+    }
+    return QStringLiteral("upload");
+}
+
+MeteredPolicy AppSettings::meteredPolicyFromCode(const std::optional<QString>& code) {
+    for (const MeteredPolicy policy : {MeteredPolicy::Photos, MeteredPolicy::Pause}) {
+        if (code && code->trimmed() == AppSettings::code(policy)) {
+            return policy;
+        }
+    }
+    return MeteredPolicy::Upload;
+}
+
 }  // namespace quillmora

@@ -17,6 +17,9 @@ struct AppSettingsChanges {
 // the size's (JPEG and PNG only; a smaller photo goes as it is).
 enum class UploadSize { Original, Large, Web };
 
+// What uploads do on a metered connection (a phone's hotspot): go as usual, only photos, or wait.
+enum class MeteredPolicy { Upload, Photos, Pause };
+
 // Everything the user configures. A value type: a change builds a new record.
 struct AppSettings {
     std::optional<QString> watchFolder;
@@ -50,6 +53,7 @@ struct AppSettings {
     int minRating = 0;
     // A moment to take it back: each new file waits this long once ready (0: it goes at once).
     int holdSeconds = 0;
+    MeteredPolicy meteredPolicy = MeteredPolicy::Upload;
     CameraReceiverSettings cameras;
 
     static constexpr int kMaxUploadLimitMbitPerSecond = 1000;
@@ -61,6 +65,9 @@ struct AppSettings {
     // The preference's words ("original", "large", "web") and back; anything else reads as the original.
     static QString code(UploadSize size);
     static UploadSize uploadSizeFromCode(const std::optional<QString>& code);
+    // "upload", "photos", "pause" and back; anything else reads as uploading as usual.
+    static QString code(MeteredPolicy policy);
+    static MeteredPolicy meteredPolicyFromCode(const std::optional<QString>& code);
 
     // The record used until the stored settings have been loaded.
     static const AppSettings& defaults();

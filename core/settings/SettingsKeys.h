@@ -22,6 +22,7 @@ inline constexpr QLatin1StringView kParallelUploads{"parallel_uploads"};
 inline constexpr QLatin1StringView kUploadSize{"upload_size"};
 inline constexpr QLatin1StringView kMinRating{"min_rating"};
 inline constexpr QLatin1StringView kHoldSeconds{"hold_seconds"};
+inline constexpr QLatin1StringView kMeteredPolicy{"metered_policy"};
 inline constexpr QLatin1StringView kCameraReceiverEnabled{"camera_receiver_enabled"};
 inline constexpr QLatin1StringView kCameraReceiverPort{"camera_receiver_port"};
 inline constexpr QLatin1StringView kCameraReceiverAddress{"camera_receiver_address"};

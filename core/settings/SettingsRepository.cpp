@@ -176,6 +176,7 @@ QCoro::Task<AppSettings> SettingsRepository::load() {
     settings.uploadSize = AppSettings::uploadSizeFromCode(preferences->readText(keys::kUploadSize));
     settings.minRating = minRating(preferences->readText(keys::kMinRating));
     settings.holdSeconds = holdSeconds(preferences->readText(keys::kHoldSeconds));
+    settings.meteredPolicy = AppSettings::meteredPolicyFromCode(preferences->readText(keys::kMeteredPolicy));
     settings.cameras = cameraSettings(*preferences);
     keyState->shown = settings.apiKey;
     co_return settings;
@@ -243,6 +244,7 @@ QCoro::Task<void> SettingsRepository::save(AppSettings settings) {
         {keys::kUploadSize, AppSettings::code(settings.uploadSize)},
         {keys::kMinRating, QString::number(settings.minRating)},
         {keys::kHoldSeconds, QString::number(settings.holdSeconds)},
+        {keys::kMeteredPolicy, AppSettings::code(settings.meteredPolicy)},
         {keys::kCameraReceiverEnabled, settings.cameras.enabled},
         {keys::kCameraReceiverPort, QString::number(settings.cameras.port)},
         {keys::kCameraReceiverAddress, settings.cameras.address},

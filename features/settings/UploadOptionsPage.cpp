@@ -118,6 +118,18 @@ UploadOptionsPage::UploadOptionsPage(PageContext context, QWidget* parent)
     auto* holdRow = new QHBoxLayout();
     holdRow->addWidget(holdLabel_, 1);
     holdRow->addWidget(hold_);
+    meteredLabel_ = new QLabel(card);
+    metered_ = new ElidingComboBox(card);
+    metered_->setObjectName(QStringLiteral("meteredField"));
+    for (const MeteredPolicy policy : {MeteredPolicy::Upload, MeteredPolicy::Photos, MeteredPolicy::Pause}) {
+        metered_->addItem(QString(), static_cast<int>(policy));
+    }
+    meteredLabel_->setBuddy(metered_);
+    meteredHint_ = hintLabel(card);
+    meteredHint_->setContentsMargins(0, 0, 0, 4);
+    auto* meteredRow = new QHBoxLayout();
+    meteredRow->addWidget(meteredLabel_, 1);
+    meteredRow->addWidget(metered_);
     auto* sizeRow = new QHBoxLayout();
     sizeRow->addWidget(uploadSizeLabel_, 1);
     sizeRow->addWidget(uploadSize_);
@@ -145,6 +157,8 @@ UploadOptionsPage::UploadOptionsPage(PageContext context, QWidget* parent)
     body->addWidget(minRatingHint_);
     body->addLayout(holdRow);
     body->addWidget(holdHint_);
+    body->addLayout(meteredRow);
+    body->addWidget(meteredHint_);
     body->addLayout(parallelRow);
     body->addWidget(parallelHint_);
     centre->addStretch();
@@ -167,6 +181,7 @@ UploadOptionsPage::UploadOptionsPage(PageContext context, QWidget* parent)
     uploadSize_->setCurrentIndex(uploadSize_->findData(static_cast<int>(settings.uploadSize)));
     minRating_->setCurrentIndex(minRating_->findData(settings.minRating));
     hold_->setCurrentIndex(hold_->findData(settings.holdSeconds));
+    metered_->setCurrentIndex(metered_->findData(static_cast<int>(settings.meteredPolicy)));
 
     limitSettled_ = new QTimer(this);
     limitSettled_->setSingleShot(true);
@@ -180,6 +195,7 @@ UploadOptionsPage::UploadOptionsPage(PageContext context, QWidget* parent)
     connect(uploadSize_, &QComboBox::currentIndexChanged, this, &UploadOptionsPage::save);
     connect(minRating_, &QComboBox::currentIndexChanged, this, &UploadOptionsPage::save);
     connect(hold_, &QComboBox::currentIndexChanged, this, &UploadOptionsPage::save);
+    connect(metered_, &QComboBox::currentIndexChanged, this, &UploadOptionsPage::save);
     connect(uploadLimit_, &QCheckBox::toggled, this, [this] {
         showLimitEnabled();
         save();
@@ -211,6 +227,7 @@ void UploadOptionsPage::save() {
     settings.uploadSize = static_cast<UploadSize>(uploadSize_->currentData().toInt());
     settings.minRating = minRating_->currentData().toInt();
     settings.holdSeconds = hold_->currentData().toInt();
+    settings.meteredPolicy = static_cast<MeteredPolicy>(metered_->currentData().toInt());
     Detached::run(context_.controller.saveSettings(std::move(settings)), "Saving the upload options");
 }
 
@@ -269,6 +286,12 @@ void UploadOptionsPage::retranslate() {
                                                    : l.text(MessageKey::holdSecondsChoice).arg(seconds));
     }
     holdHint_->setText(l.text(MessageKey::holdHint));
+    meteredLabel_->setText(Mnemonics::mark(l.text(MessageKey::meteredOption), taken));
+    metered_->setAccessibleName(l.text(MessageKey::meteredOption));
+    metered_->setItemText(0, l.text(MessageKey::meteredUpload));
+    metered_->setItemText(1, l.text(MessageKey::meteredPhotos));
+    metered_->setItemText(2, l.text(MessageKey::meteredPause));
+    meteredHint_->setText(l.text(MessageKey::meteredHint));
 }
 
 }  // namespace quillmora

@@ -55,6 +55,9 @@ private:
     QLabel* holdLabel_;
     QComboBox* hold_;
     QLabel* holdHint_;
+    QLabel* meteredLabel_;
+    QComboBox* metered_;
+    QLabel* meteredHint_;
     // Arrow keys and typing step through values; only where they stop is stored.
     QTimer* limitSettled_;
 };

@@ -363,6 +363,13 @@ void StatusScreen::redraw() {
         detail = l10n.text(MessageKey::watchFolderMissingMessage) + QStringLiteral(" · ") +
                  StatusTexts::displayPath(controller_.settings().watchFolder.value_or(QString()));
         detailIsError = true;
+    } else if (watching && controller_.networkWait() != AppController::NetworkWait::None) {
+        // What waits, and why: nothing is failing.
+        const AppController::NetworkWait why = controller_.networkWait();
+        detail = l10n.text(why == AppController::NetworkWait::CaptivePortal ? MessageKey::captivePortalMessage
+                           : why == AppController::NetworkWait::MeteredVideos
+                               ? MessageKey::meteredVideosWaitMessage
+                               : MessageKey::meteredAllWaitMessage);
     } else if (waiting) {
         const auto left = waiting->nextTry - controller_.now();
         detail = StatusTexts::retryingLine(waiting->kind,

@@ -1195,5 +1195,37 @@
         <source>Each new file waits this long once it is ready, so a blink or a test shot can still be taken back with “Don't send”.</source>
         <translation>Jede neue Datei wartet so lange, sobald sie bereit ist: So lässt sich ein Blinzler oder ein Testbild noch mit „Nicht senden“ zurückhalten.</translation>
     </message>
+    <message id="captivePortalMessage">
+        <source>Sign in to the venue's Wi-Fi — the network asks for a sign-in before uploads can go through</source>
+        <translation>Im WLAN des Veranstaltungsorts anmelden – das Netz verlangt eine Anmeldung, bevor Uploads durchgehen</translation>
+    </message>
+    <message id="meteredVideosWaitMessage">
+        <source>On a metered connection: photos go, videos wait until the connection is not metered</source>
+        <translation>Getaktete Verbindung: Fotos gehen, Videos warten, bis die Verbindung nicht mehr getaktet ist</translation>
+    </message>
+    <message id="meteredAllWaitMessage">
+        <source>On a metered connection: uploads wait until the connection is not metered</source>
+        <translation>Getaktete Verbindung: Uploads warten, bis die Verbindung nicht mehr getaktet ist</translation>
+    </message>
+    <message id="meteredOption">
+        <source>On a metered connection</source>
+        <translation>Bei getakteter Verbindung</translation>
+    </message>
+    <message id="meteredUpload">
+        <source>Upload as usual</source>
+        <translation>Wie gewohnt hochladen</translation>
+    </message>
+    <message id="meteredPhotos">
+        <source>Photos only, videos wait</source>
+        <translation>Nur Fotos, Videos warten</translation>
+    </message>
+    <message id="meteredPause">
+        <source>Wait with uploads</source>
+        <translation>Uploads warten lassen</translation>
+    </message>
+    <message id="meteredHint">
+        <source>A phone's hotspot is usually metered: videos can wait for the venue's network so the data plan lasts.</source>
+        <translation>Der Hotspot eines Telefons ist meist getaktet: Videos können auf das Netz des Veranstaltungsorts warten, damit das Datenvolumen reicht.</translation>
+    </message>
 </context>
 </TS>

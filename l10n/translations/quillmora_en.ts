@@ -1195,5 +1195,37 @@
         <source>Each new file waits this long once it is ready, so a blink or a test shot can still be taken back with “Don't send”.</source>
         <translation>Each new file waits this long once it is ready, so a blink or a test shot can still be taken back with “Don't send”.</translation>
     </message>
+    <message id="captivePortalMessage">
+        <source>Sign in to the venue's Wi-Fi — the network asks for a sign-in before uploads can go through</source>
+        <translation>Sign in to the venue's Wi-Fi — the network asks for a sign-in before uploads can go through</translation>
+    </message>
+    <message id="meteredVideosWaitMessage">
+        <source>On a metered connection: photos go, videos wait until the connection is not metered</source>
+        <translation>On a metered connection: photos go, videos wait until the connection is not metered</translation>
+    </message>
+    <message id="meteredAllWaitMessage">
+        <source>On a metered connection: uploads wait until the connection is not metered</source>
+        <translation>On a metered connection: uploads wait until the connection is not metered</translation>
+    </message>
+    <message id="meteredOption">
+        <source>On a metered connection</source>
+        <translation>On a metered connection</translation>
+    </message>
+    <message id="meteredUpload">
+        <source>Upload as usual</source>
+        <translation>Upload as usual</translation>
+    </message>
+    <message id="meteredPhotos">
+        <source>Photos only, videos wait</source>
+        <translation>Photos only, videos wait</translation>
+    </message>
+    <message id="meteredPause">
+        <source>Wait with uploads</source>
+        <translation>Wait with uploads</translation>
+    </message>
+    <message id="meteredHint">
+        <source>A phone's hotspot is usually metered: videos can wait for the venue's network so the data plan lasts.</source>
+        <translation>A phone's hotspot is usually metered: videos can wait for the venue's network so the data plan lasts.</translation>
+    </message>
 </context>
 </TS>

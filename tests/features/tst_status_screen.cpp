@@ -20,6 +20,7 @@
 #include "queue/UploadQueueRepository.h"
 #include "shell/HomeScreen.h"
 #include "support/AppFixture.h"
+#include "support/FakeNetworkConditions.h"
 #include "support/Screenshots.h"
 #include "support/TaskResult.h"
 #include "support/TempTree.h"
@@ -479,6 +480,69 @@ private Q_SLOTS:
         screen->redraw();
         QCOMPARE(line->text(), paused);
         shot("paused");
+    }
+
+    // Behind a captive portal or on a metered connection, the card says what waits and why.
+    void theCardSaysWhatTheNetworkHoldsBack_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("captive");
+        QTest::addColumn<QString>("videos");
+        QTest::addColumn<QString>("all");
+        QTest::newRow("en")
+            << "en"
+            << "Sign in to the venue's Wi-Fi — the network asks for a sign-in before uploads can "
+               "go through"
+            << "On a metered connection: photos go, videos wait until the connection is not "
+               "metered"
+            << "On a metered connection: uploads wait until the connection is not metered";
+        QTest::newRow("de")
+            << "de"
+            << "Im WLAN des Veranstaltungsorts anmelden – das Netz verlangt eine Anmeldung, bevor "
+               "Uploads durchgehen"
+            << "Getaktete Verbindung: Fotos gehen, Videos warten, bis die Verbindung nicht mehr "
+               "getaktet ist"
+            << "Getaktete Verbindung: Uploads warten, bis die Verbindung nicht mehr getaktet ist";
+    }
+    void theCardSaysWhatTheNetworkHoldsBack() {
+        QFETCH(QString, language);
+        QFETCH(QString, captive);
+        QFETCH(QString, videos);
+        QFETCH(QString, all);
+        TempTree tree;
+        tree.mkdir(QStringLiteral("watch"));
+        AppFixture fixture({language});
+        fixture.store(complete(tree.filePath(QStringLiteral("watch"))));
+        QVERIFY(fixture.startAndWait());
+        AppController& controller = fixture.app->controller();
+        auto network = std::make_shared<FakeNetworkConditions>();
+        controller.setNetworkConditions(network);
+        QVERIFY(*wait(controller.startWatching()).value);
+        StatusScreen* screen = fixture.app->home().statusScreen();
+        QLabel* detail = label(screen, "watchingDetail");
+
+        network->set(false, true);
+        screen->redraw();
+        QCOMPARE(detail->text(), captive);
+        QVERIFY(!detail->property("error").toBool());
+        Screenshots::saveInBothSchemes(fixture.app.get(), QStringLiteral("status_captive_portal"), language);
+
+        network->set(true, false);  // metered, and uploads go as usual: nothing to say
+        screen->redraw();
+        QVERIFY(detail->text().startsWith(language == QLatin1StringView("en") ? QStringLiteral("Folder: ")
+                                                                              : QStringLiteral("Ordner: ")));
+        AppSettings settings = controller.settings();
+        settings.meteredPolicy = MeteredPolicy::Photos;
+        QVERIFY(wait(controller.saveSettings(settings)).ok());
+        screen->redraw();
+        QCOMPARE(detail->text(), videos);
+        Screenshots::saveInBothSchemes(fixture.app.get(), QStringLiteral("status_metered"), language);
+        settings.meteredPolicy = MeteredPolicy::Pause;
+        QVERIFY(wait(controller.saveSettings(settings)).ok());
+        screen->redraw();
+        QCOMPARE(detail->text(), all);
+        network->set(false, false);
+        screen->redraw();
+        QVERIFY(controller.networkWait() == AppController::NetworkWait::None);
     }
 
     void watchingCardSaysWhatIsGoingOn_data() {

@@ -384,6 +384,30 @@ private Q_SLOTS:
         QVERIFY(queue->item(blink)->status == UploadStatus::Done);
     }
 
+    // On a metered connection with photos only, videos wait in the queue (no attempt used up) while
+    // photos go; behind a captive portal nothing goes; once the network lets them, they go.
+    void theNetworkHoldsUploadsBack() {
+        pipeline->startTicking(std::chrono::milliseconds(50));
+        pipeline->setNetworkHold(UploadPipeline::NetworkHold::Videos);
+        const QString video = queueFile(QStringLiteral("clip.mp4"), 5000);
+        const QString photo = queueFile(QStringLiteral("photo.jpg"), 6000);
+        pass();
+        QVERIFY(queue->item(photo)->status == UploadStatus::Done);
+        QVERIFY(queue->item(video)->status == UploadStatus::Queued);
+        QCOMPARE(queue->item(video)->attempts, 0);
+
+        pipeline->setNetworkHold(UploadPipeline::NetworkHold::All);
+        const QString later = queueFile(QStringLiteral("later.jpg"), 7000);
+        pass();
+        QCOMPARE(service->puts.size(), 1u);
+        QVERIFY(service->urlRequests.size() == 1u);  // not even a URL is asked for
+
+        pipeline->setNetworkHold(UploadPipeline::NetworkHold::None);
+        QTRY_COMPARE(queue->counters().done, 3);
+        QCOMPARE(queue->item(later)->attempts, 1);
+        pipeline->stopTicking();
+    }
+
     // A damaged JPEG cannot be made smaller: it fails with words of its own and no retry by itself;
     // "Send original" sends it as it is, once.
     void damagedPhotoFailsAndItsOriginalGoesWhenAsked() {

@@ -30,6 +30,7 @@ const QStringList kSaveOrder =
                                    QStringLiteral("upload_size"),
                                    QStringLiteral("min_rating"),
                                    QStringLiteral("hold_seconds"),
+                                   QStringLiteral("metered_policy"),
                                    QStringLiteral("camera_receiver_enabled"),
                                    QStringLiteral("camera_receiver_port"),
                                    QStringLiteral("camera_receiver_address"),
@@ -329,6 +330,7 @@ private Q_SLOTS:
         s.uploadSize = UploadSize::Web;
         s.minRating = 3;
         s.holdSeconds = 30;
+        s.meteredPolicy = MeteredPolicy::Photos;
         QVERIFY(wait(repo->save(s)).ok());
         QCOMPARE(prefs->writes, kSaveOrder);
         QCOMPARE(prefs->values.value(QStringLiteral("link_id")).toString(), QString());
@@ -347,6 +349,8 @@ private Q_SLOTS:
         QVERIFY(back.uploadSize == UploadSize::Web);
         QCOMPARE(back.minRating, 3);
         QCOMPARE(back.holdSeconds, 30);
+        QCOMPARE(prefs->values.value(QStringLiteral("metered_policy")).toString(), QStringLiteral("photos"));
+        QVERIFY(back.meteredPolicy == MeteredPolicy::Photos);
         QCOMPARE(back.apiKey, s.apiKey);
     }
 

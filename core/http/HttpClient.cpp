@@ -48,7 +48,7 @@ QByteArray HttpClient::defaultUserAgent() {
            curl_version_info(CURLVERSION_NOW)->version;
 }
 
-QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, Progress progress) {
+QCoro::Task<HttpOutcome> HttpClient::send(HttpRequest request, Progress progress) {
     HttpTransfer::ProgressSink sink;
     if (progress) {
         // Reported on the worker, delivered on the event loop, dropped once the client is gone.
@@ -66,11 +66,7 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, Progress progres
     // The future is a named local: g++ 12 mishandles lambda temporaries inside co_await.
     auto exchange = QtConcurrent::run(&httpThreads(), &HttpTransfer::run, pool_, options_, std::move(request),
                                       std::move(sink));
-    HttpOutcome outcome = co_await exchange;
-    if (outcome.error) {
-        throw *outcome.error;
-    }
-    co_return std::move(*outcome.response);
+    co_return co_await exchange;
 }
 
 }  // namespace quillmora

@@ -67,12 +67,11 @@ ServiceRequestError fromTransport(const HttpTransportError& error) {
 QCoro::Task<std::pair<HttpResponse, std::optional<ResponseBody>>> sendChecked(
     std::shared_ptr<HttpClient> http, HttpRequest request, HttpClient::Progress progress = {},
     bool statusOnly = false) {
-    HttpResponse response;
-    try {
-        response = co_await http->send(std::move(request), std::move(progress));
-    } catch (const HttpTransportError& error) {
-        throw fromTransport(error);
+    HttpOutcome outcome = co_await http->send(std::move(request), std::move(progress));
+    if (outcome.error) {
+        throw fromTransport(*outcome.error);
     }
+    HttpResponse response = std::move(*outcome.response);
     const bool success = response.statusCode >= 200 && response.statusCode <= 299;
     if (success && statusOnly) {
         co_return std::make_pair(std::move(response), std::optional<ResponseBody>());

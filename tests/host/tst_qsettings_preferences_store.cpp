@@ -104,7 +104,7 @@ private Q_SLOTS:
         QCOMPARE(file.value(QStringLiteral("preferences/watch_folder")).toString(),
                  QStringLiteral("/new/folder"));
         QCOMPARE(file.value(QStringLiteral("preferences/link_id")).toString(), QStringLiteral("new-event"));
-        QCOMPARE(file.allKeys().size(), 22);  // every preference, written in that one commit
+        QCOMPARE(file.allKeys().size(), 26);  // every preference, written in that one commit
     }
 };
 

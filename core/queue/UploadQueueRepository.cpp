@@ -306,6 +306,11 @@ void UploadQueueRepository::enqueue(const QString& id, const QString& path, cons
     item.sizeBytes = sizeBytes;
     item.modifiedMs = modifiedMs;
     item.status = initial == UploadStatus::Queued ? UploadStatus::Queued : UploadStatus::Settling;
+    if (item.status == UploadStatus::Queued && hold_.count() > 0) {
+        // Found ready already: it waits its moment to be taken back like any new file.
+        item.status = UploadStatus::Held;
+        item.nextRetryAt = runNow() + hold_;
+    }
     item.destination = destination;
     item.createdAt = now;
     item.updatedAt = now;

@@ -37,11 +37,11 @@ public:
     explicit UploadQueueRepository(std::shared_ptr<const Clock> clock, QObject* parent = nullptr);
     ~UploadQueueRepository() override;
 
-    // A new item waits (Settling) until its file is found ready, or goes at once (Queued) when its
-    // version is known to be ready already. A new signature for a path replaces (Superseded) every
-    // item of that path that has not started uploading. A signature already held is ignored, unless
-    // the file came back after its item failed without a retry (file gone), so it goes again.
-    // localPath defaults to the path's encoded form.
+    // A new item waits (Settling) until its file is found ready, or goes at once (Queued; Held first
+    // while there is a hold) when its version is known to be ready already. A new signature for a path
+    // replaces (Superseded) every item of that path that has not started uploading. A signature already held
+    // is ignored, unless the file came back after its item failed without a retry (file gone), so it goes
+    // again. localPath defaults to the path's encoded form.
     void enqueue(const QString& id, const QString& path, const QString& fileName, qint64 sizeBytes,
                  qint64 modifiedMs, const QByteArray& localPath = {},
                  const std::optional<UploadDestination>& destination = std::nullopt,

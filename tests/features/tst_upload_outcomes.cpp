@@ -360,7 +360,7 @@ private Q_SLOTS:
             return id;
         };
         const QString blink = settled(QStringLiteral("blink.jpg"));
-        const QString keeper = settled(QStringLiteral("keeper.jpg"));
+        const QString keeper = queueFile(QStringLiteral("keeper.jpg"), 6000, 'k');  // found ready at once
         QVERIFY(queue->item(blink)->status == UploadStatus::Held);
         QCOMPARE(rowOf(blink), QStringList({QStringLiteral("Held until 22:13:50"),
                                             QStringLiteral("Zurückgehalten bis 22:13:50")}));

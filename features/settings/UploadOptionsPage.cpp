@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -18,6 +19,7 @@
 #include "ui/Card.h"
 #include "ui/ElidingComboBox.h"
 #include "ui/Mnemonics.h"
+#include "ui/PageScroll.h"
 
 namespace quillmora {
 
@@ -41,15 +43,39 @@ QPushButton* stepButton(const QString& text, const QString& name, QWidget* paren
     return button;
 }
 
+// A labelled choice with its hint below it, added to `body`; the box holds `values` as its items' data,
+// their words set when the page is translated.
+QComboBox* addChoice(QWidget* card, QVBoxLayout* body, const QString& name, const QList<int>& values,
+                     QLabel** label, QLabel** hint) {
+    *label = new QLabel(card);
+    auto* box = new ElidingComboBox(card);
+    box->setObjectName(name);
+    for (const int value : values) {
+        box->addItem(QString(), value);
+    }
+    (*label)->setBuddy(box);
+    *hint = hintLabel(card);
+    (*hint)->setContentsMargins(0, 0, 0, 4);
+    auto* row = new QHBoxLayout();
+    row->addWidget(*label, 1);
+    row->addWidget(box);
+    body->addLayout(row);
+    body->addWidget(*hint);
+    return box;
+}
+
 }  // namespace
 
 UploadOptionsPage::UploadOptionsPage(PageContext context, QWidget* parent)
     : QWidget(parent), context_(std::move(context)), appBar_(new AppBar(AppBar::Leading::Back, this)) {
     QVBoxLayout* layout =
         PageFrame::install(this, QStringLiteral("uploadOptionsPage"), appBar_, context_.navigator);
-    auto* centre = new QHBoxLayout();
+    // The options outgrow a small window: they scroll under the bar.
+    QScrollArea* scroll = PageScroll::create(this);
+    auto* holder = new QWidget(scroll);
+    auto* centre = new QHBoxLayout(holder);
     centre->setContentsMargins(16, 16, 16, 16);
-    auto* card = new Card(this);
+    auto* card = new Card(holder);
     card->setMaximumWidth(500);
     QVBoxLayout* body = card->body();
 
@@ -85,54 +111,6 @@ UploadOptionsPage::UploadOptionsPage(PageContext context, QWidget* parent)
     parallelLabel_->setBuddy(parallel_);
     parallelHint_ = hintLabel(card);
     parallelHint_->setContentsMargins(0, 0, 0, 4);
-    uploadSizeLabel_ = new QLabel(card);
-    uploadSize_ = new ElidingComboBox(card);
-    uploadSize_->setObjectName(QStringLiteral("uploadSizeField"));
-    for (const UploadSize size : {UploadSize::Original, UploadSize::Large, UploadSize::Web}) {
-        uploadSize_->addItem(QString(), static_cast<int>(size));
-    }
-    uploadSizeLabel_->setBuddy(uploadSize_);
-    uploadSizeHint_ = hintLabel(card);
-    uploadSizeHint_->setContentsMargins(0, 0, 0, 4);
-    minRatingLabel_ = new QLabel(card);
-    minRating_ = new ElidingComboBox(card);
-    minRating_->setObjectName(QStringLiteral("minRatingField"));
-    for (int stars = 0; stars <= 5; ++stars) {
-        minRating_->addItem(QString(), stars);
-    }
-    minRatingLabel_->setBuddy(minRating_);
-    minRatingHint_ = hintLabel(card);
-    minRatingHint_->setContentsMargins(0, 0, 0, 4);
-    auto* ratingRow = new QHBoxLayout();
-    ratingRow->addWidget(minRatingLabel_, 1);
-    ratingRow->addWidget(minRating_);
-    holdLabel_ = new QLabel(card);
-    hold_ = new ElidingComboBox(card);
-    hold_->setObjectName(QStringLiteral("holdField"));
-    for (const int seconds : AppSettings::kHoldChoices) {
-        hold_->addItem(QString(), seconds);
-    }
-    holdLabel_->setBuddy(hold_);
-    holdHint_ = hintLabel(card);
-    holdHint_->setContentsMargins(0, 0, 0, 4);
-    auto* holdRow = new QHBoxLayout();
-    holdRow->addWidget(holdLabel_, 1);
-    holdRow->addWidget(hold_);
-    meteredLabel_ = new QLabel(card);
-    metered_ = new ElidingComboBox(card);
-    metered_->setObjectName(QStringLiteral("meteredField"));
-    for (const MeteredPolicy policy : {MeteredPolicy::Upload, MeteredPolicy::Photos, MeteredPolicy::Pause}) {
-        metered_->addItem(QString(), static_cast<int>(policy));
-    }
-    meteredLabel_->setBuddy(metered_);
-    meteredHint_ = hintLabel(card);
-    meteredHint_->setContentsMargins(0, 0, 0, 4);
-    auto* meteredRow = new QHBoxLayout();
-    meteredRow->addWidget(meteredLabel_, 1);
-    meteredRow->addWidget(metered_);
-    auto* sizeRow = new QHBoxLayout();
-    sizeRow->addWidget(uploadSizeLabel_, 1);
-    sizeRow->addWidget(uploadSize_);
     auto* parallelRow = new QHBoxLayout();
     parallelRow->addWidget(parallelLabel_, 1);
     parallelRow->addWidget(parallel_);
@@ -151,21 +129,26 @@ UploadOptionsPage::UploadOptionsPage(PageContext context, QWidget* parent)
     body->addWidget(uploadCopiesAgain_);
     body->addLayout(limitRow);
     body->addWidget(uploadLimitHint_);
-    body->addLayout(sizeRow);
-    body->addWidget(uploadSizeHint_);
-    body->addLayout(ratingRow);
-    body->addWidget(minRatingHint_);
-    body->addLayout(holdRow);
-    body->addWidget(holdHint_);
-    body->addLayout(meteredRow);
-    body->addWidget(meteredHint_);
+    uploadSize_ = addChoice(card, body, QStringLiteral("uploadSizeField"),
+                            {static_cast<int>(UploadSize::Original), static_cast<int>(UploadSize::Large),
+                             static_cast<int>(UploadSize::Web)},
+                            &uploadSizeLabel_, &uploadSizeHint_);
+    minRating_ = addChoice(card, body, QStringLiteral("minRatingField"), {0, 1, 2, 3, 4, 5}, &minRatingLabel_,
+                           &minRatingHint_);
+    hold_ = addChoice(card, body, QStringLiteral("holdField"),
+                      QList<int>(std::begin(AppSettings::kHoldChoices), std::end(AppSettings::kHoldChoices)),
+                      &holdLabel_, &holdHint_);
+    metered_ = addChoice(card, body, QStringLiteral("meteredField"),
+                         {static_cast<int>(MeteredPolicy::Upload), static_cast<int>(MeteredPolicy::Photos),
+                          static_cast<int>(MeteredPolicy::Pause)},
+                         &meteredLabel_, &meteredHint_);
     body->addLayout(parallelRow);
     body->addWidget(parallelHint_);
     centre->addStretch();
     centre->addWidget(card, 100, Qt::AlignTop);
     centre->addStretch();
-    layout->addLayout(centre);
-    layout->addStretch();
+    scroll->setWidget(holder);
+    layout->addWidget(scroll, 1);
 
     const AppSettings& settings = context_.controller.settings();
     startAtLaunch_->setChecked(settings.startWatchingAtLaunch);

@@ -1213,7 +1213,7 @@
     </message>
     <message id="meteredUpload">
         <source>Upload as usual</source>
-        <translation>Wie gewohnt hochladen</translation>
+        <translation>Normal hochladen</translation>
     </message>
     <message id="meteredPhotos">
         <source>Photos only, videos wait</source>

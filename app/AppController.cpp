@@ -428,6 +428,12 @@ void AppController::dontSend(const QString& itemId) {
     queue_->markNotSent(itemId);
 }
 
+void AppController::dontSendHeld() {
+    if (const int taken = queue_->takeBackHeld(); taken > 0) {
+        log(QStringLiteral("%1 held files taken back").arg(taken));
+    }
+}
+
 QCoro::Task<void> AppController::sendAnyway(QString itemId) {
     if (!queue_->sendAnyway(itemId)) {
         co_return;

@@ -204,6 +204,8 @@ public:
     QCoro::Task<void> sendOriginal(QString itemId);
     // A file held back a moment is taken back: it is not sent unless asked.
     void dontSend(const QString& itemId);
+    // Every file held back now is taken back (the notification's button).
+    void dontSendHeld();
     // A held or taken-back file goes now, also while paused.
     QCoro::Task<void> sendAnyway(QString itemId);
     // Stops watching and releases the services; a running upload may finish, unheard.

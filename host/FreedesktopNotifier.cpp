@@ -18,6 +18,8 @@ Q_LOGGING_CATEGORY(lcHost, "quillmora.host")
 namespace {
 
 const QString kService = QStringLiteral("org.freedesktop.Notifications");
+// The key of the button a notification may have besides a click on it.
+const QString kOwnAction = QStringLiteral("own-action");
 constexpr int kShownForMs = 8000;
 
 }  // namespace
@@ -33,10 +35,24 @@ FreedesktopNotifier::FreedesktopNotifier(QString appName, QString desktopId, QOb
 void FreedesktopNotifier::onActionInvoked(uint id, const QString& action) {
     if (action == QLatin1StringView("default") && shown_.contains(id)) {
         Q_EMIT activated();
+    } else if (action == kOwnAction && actions_.contains(id)) {
+        const std::function<void()> pressed = actions_.take(id);
+        pressed();
     }
 }
 
 void FreedesktopNotifier::show(const QString& title, const QString& text, std::function<void()> fallback) {
+    notify(title, text, QString(), {}, std::move(fallback));
+}
+
+void FreedesktopNotifier::showWithAction(const QString& title, const QString& text,
+                                         const QString& actionLabel, std::function<void()> onAction,
+                                         std::function<void()> fallback) {
+    notify(title, text, actionLabel, std::move(onAction), std::move(fallback));
+}
+
+void FreedesktopNotifier::notify(const QString& title, const QString& text, const QString& actionLabel,
+                                 std::function<void()> onAction, std::function<void()> fallback) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
         if (fallback) {
@@ -51,19 +67,26 @@ void FreedesktopNotifier::show(const QString& title, const QString& text, std::f
     hints.insert(QStringLiteral("urgency"), QVariant::fromValue<uchar>(1));
     // The body is markup to many servers: a file name with "<" or "&" must show as it is.
     // A click on it opens the window; servers that show actions by their label show the app's name.
-    const QStringList actions{QStringLiteral("default"), appName_};
+    QStringList actions{QStringLiteral("default"), appName_};
+    if (onAction) {
+        actions << kOwnAction << actionLabel;
+    }
     call << appName_ << uint(0) << desktopId_ << title << text.toHtmlEscaped() << actions << hints
          << kShownForMs;
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, watcher, fallback = std::move(fallback)] {
+            [this, watcher, fallback = std::move(fallback), onAction = std::move(onAction)] {
                 watcher->deleteLater();
                 const QDBusPendingReply<uint> reply = *watcher;
                 if (!reply.isError()) {
                     if (shown_.size() >= kIdsKept) {
                         shown_.clear();  // the oldest are long gone from the screen
+                        actions_.clear();
                     }
                     shown_.insert(reply.value());
+                    if (onAction) {
+                        actions_.insert(reply.value(), onAction);
+                    }
                 }
                 if (watcher->isError()) {
                     qCInfo(lcHost) << "No desktop notification server:" << watcher->error().message();

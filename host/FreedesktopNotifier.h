@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -19,6 +20,8 @@ public:
     FreedesktopNotifier(QString appName, QString desktopId, QObject* parent = nullptr);
 
     void show(const QString& title, const QString& text, std::function<void()> fallback) override;
+    void showWithAction(const QString& title, const QString& text, const QString& actionLabel,
+                        std::function<void()> onAction, std::function<void()> fallback) override;
 
 Q_SIGNALS:
     // One of its notifications was clicked (the server's default action): the window is wanted.
@@ -28,12 +31,17 @@ private Q_SLOTS:
     void onActionInvoked(uint id, const QString& action);
 
 private:
+    void notify(const QString& title, const QString& text, const QString& actionLabel,
+                std::function<void()> onAction, std::function<void()> fallback);
+
     static constexpr int kIdsKept = 64;
 
     QString appName_;
     QString desktopId_;
     // The ids the server gave this app's notifications: another program's clicks are not ours.
     QSet<uint> shown_;
+    // The buttons of the ones shown with one, by id.
+    QHash<uint, std::function<void()>> actions_;
 };
 
 }  // namespace quillmora

@@ -621,6 +621,12 @@ const char* const kMessageIds[] = {
     QT_TRID_NOOP("meteredPause"),
     //% "A phone's hotspot is usually metered: videos can wait for the venue's network so the data plan lasts."
     QT_TRID_NOOP("meteredHint"),
+    //% "New files wait a moment"
+    QT_TRID_NOOP("notifyHeldTitle"),
+    //% "1 new file goes in %1 s."
+    QT_TRID_NOOP("notifyHeldOneMessage"),
+    //% "%1 new files go in %2 s."
+    QT_TRID_NOOP("notifyHeldMessage"),
 };
 // clang-format on
 

@@ -310,6 +310,9 @@ enum class MessageKey {
     meteredPhotos,
     meteredPause,
     meteredHint,
+    notifyHeldTitle,
+    notifyHeldOneMessage,
+    notifyHeldMessage,
     Count
 };
 

@@ -113,13 +113,20 @@ void TrayPresence::setBaseIcon(const QIcon& icon) {
 }
 
 void TrayPresence::notify(const QString& title, const QString& text) {
+    notify(title, text, QString(), {});
+}
+
+void TrayPresence::notify(const QString& title, const QString& text, const QString& actionLabel,
+                          std::function<void()> onAction) {
     QPointer<QSystemTrayIcon> icon = available_ ? icon_ : nullptr;
     const auto throughTheTray = [icon, title, text] {
         if (icon) {
             icon->showMessage(title, text, QSystemTrayIcon::Information, 8000);
         }
     };
-    if (notifier_) {
+    if (notifier_ && onAction) {
+        notifier_->showWithAction(title, text, actionLabel, std::move(onAction), throughTheTray);
+    } else if (notifier_) {
         notifier_->show(title, text, throughTheTray);
     } else if (!icon) {
         return;
@@ -152,6 +159,7 @@ void TrayPresence::tellOutcomes() {
         // What was there at start was said in an earlier run.
         baselineTaken_ = true;
         doneAtLastNote_ = counters.done;
+        heldAtLastNote_ = counters.held;
         for (const UploadQueueItem& item : recent) {
             if (failedForGood(item)) {
                 toldFailed_.insert(item.id);
@@ -160,6 +168,20 @@ void TrayPresence::tellOutcomes() {
         return;
     }
     const Localizer& l = localizer_;
+    // New files held back a moment: said once as they come, with a button that takes them back.
+    if (counters.held > heldAtLastNote_) {
+        const int fresh = counters.held - heldAtLastNote_;
+        const int seconds = controller_.settings().holdSeconds;
+        notify(l.text(MessageKey::notifyHeldTitle),
+               fresh == 1 ? l.text(MessageKey::notifyHeldOneMessage).arg(seconds)
+                          : l.text(MessageKey::notifyHeldMessage).arg(fresh).arg(seconds),
+               l.text(MessageKey::dontSendButton), [controller = QPointer<AppController>(&controller_)] {
+                   if (controller) {
+                       controller->dontSendHeld();
+                   }
+               });
+    }
+    heldAtLastNote_ = counters.held;
     for (const UploadQueueItem& item : recent) {
         if (failedForGood(item) && !toldFailed_.contains(item.id)) {
             toldFailed_.insert(item.id);

@@ -38,6 +38,9 @@ public:
     // Notifications go to the desktop's own service when there is one, else through the tray icon.
     void setNotifier(std::shared_ptr<DesktopNotifier> notifier) { notifier_ = std::move(notifier); }
     void notify(const QString& title, const QString& text);
+    // The same with a button of its own where the desktop shows one; `onAction` runs when pressed.
+    void notify(const QString& title, const QString& text, const QString& actionLabel,
+                std::function<void()> onAction);
     // At most one "N files uploaded" per this long, so a busy event never floods the desktop.
     static constexpr qint64 kUploadedNoteGapMs = 60'000;
     // Uploads held up by the network or the service this long are news; so is their moving again.
@@ -90,6 +93,7 @@ private:
     bool baselineTaken_ = false;
     QSet<QString> toldFailed_;
     std::optional<MessageKey> toldProblem_;
+    int heldAtLastNote_ = 0;
     int doneAtLastNote_ = 0;
     QElapsedTimer sinceUploadedNote_;
     QTimer* stuckTimer_;

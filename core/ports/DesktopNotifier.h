@@ -11,6 +11,14 @@ class DesktopNotifier {
 public:
     virtual ~DesktopNotifier() = default;
     virtual void show(const QString& title, const QString& text, std::function<void()> fallback) = 0;
+    // With a button of its own (`actionLabel`); `onAction` runs when it is pressed. A desktop that
+    // shows no buttons shows the notification without it.
+    virtual void showWithAction(const QString& title, const QString& text, const QString& actionLabel,
+                                std::function<void()> onAction, std::function<void()> fallback) {
+        Q_UNUSED(actionLabel);
+        Q_UNUSED(onAction);
+        show(title, text, std::move(fallback));
+    }
 };
 
 }  // namespace quillmora

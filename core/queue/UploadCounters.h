@@ -12,6 +12,7 @@ struct UploadCounters {
     int alreadyUploaded = 0;  // copies of content sent before: nothing went
     int notPicked = 0;        // rated below the photos to send
     int notSent = 0;          // taken back by the user while held
+    int held = 0;             // among the queued: new files held back a moment
 
     bool operator==(const UploadCounters&) const = default;
     QString toString() const;

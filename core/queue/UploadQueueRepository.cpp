@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QLoggingCategory>
 #include <QTimer>
+#include <limits>
 
 namespace quillmora {
 
@@ -429,6 +430,20 @@ bool UploadQueueRepository::markNotSent(const QString& id) {
     return true;
 }
 
+int UploadQueueRepository::takeBackHeld() {
+    QStringList held;
+    db_->forEach(UploadQueueDatabase::Order::DueHolds, {std::numeric_limits<qint64>::max()},
+                 [&](UploadQueueItem& item) {
+                     held << item.id;
+                     return true;
+                 });
+    int taken = 0;
+    for (const QString& id : std::as_const(held)) {
+        taken += markNotSent(id) ? 1 : 0;
+    }
+    return taken;
+}
+
 bool UploadQueueRepository::sendAnyway(const QString& id) {
     std::optional<UploadQueueItem> found = find(id);
     if (!found || (found->status != UploadStatus::NotSent && found->status != UploadStatus::Held) ||
@@ -760,6 +775,7 @@ UploadCounters UploadQueueRepository::counters() const {
     // Users see no difference: each waits to go.
     counters.queued = count(UploadStatus::Queued) + count(UploadStatus::Settling) + count(UploadStatus::Held);
     counters.notSent = count(UploadStatus::NotSent);
+    counters.held = count(UploadStatus::Held);
     counters.uploading = count(UploadStatus::Uploading);
     counters.done = count(UploadStatus::Done);
     counters.notPicked = count(UploadStatus::NotPicked);

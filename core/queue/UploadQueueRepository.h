@@ -85,6 +85,8 @@ public:
     int releaseDueHolds();
     // A held item is taken back: it goes only when asked. False when it is not held.
     bool markNotSent(const QString& id);
+    // Every item held now is taken back; answers how many.
+    int takeBackHeld();
     // A held or taken-back item is queued now. False when it is neither.
     bool sendAnyway(const QString& id);
     // Rated below the picks: it waits, and goes once its rating or the mark changes.

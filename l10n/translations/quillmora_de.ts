@@ -1227,5 +1227,17 @@
         <source>A phone's hotspot is usually metered: videos can wait for the venue's network so the data plan lasts.</source>
         <translation>Der Hotspot eines Telefons ist meist getaktet: Videos können auf das Netz des Veranstaltungsorts warten, damit das Datenvolumen reicht.</translation>
     </message>
+    <message id="notifyHeldTitle">
+        <source>New files wait a moment</source>
+        <translation>Neue Dateien warten kurz</translation>
+    </message>
+    <message id="notifyHeldOneMessage">
+        <source>1 new file goes in %1 s.</source>
+        <translation>1 neue Datei geht in %1 s hinaus.</translation>
+    </message>
+    <message id="notifyHeldMessage">
+        <source>%1 new files go in %2 s.</source>
+        <translation>%1 neue Dateien gehen in %2 s hinaus.</translation>
+    </message>
 </context>
 </TS>

@@ -1227,5 +1227,17 @@
         <source>A phone's hotspot is usually metered: videos can wait for the venue's network so the data plan lasts.</source>
         <translation>A phone's hotspot is usually metered: videos can wait for the venue's network so the data plan lasts.</translation>
     </message>
+    <message id="notifyHeldTitle">
+        <source>New files wait a moment</source>
+        <translation>New files wait a moment</translation>
+    </message>
+    <message id="notifyHeldOneMessage">
+        <source>1 new file goes in %1 s.</source>
+        <translation>1 new file goes in %1 s.</translation>
+    </message>
+    <message id="notifyHeldMessage">
+        <source>%1 new files go in %2 s.</source>
+        <translation>%1 new files go in %2 s.</translation>
+    </message>
 </context>
 </TS>

@@ -264,6 +264,46 @@ private Q_SLOTS:
         QCOMPARE(notifier->titles.size(), 1);
     }
 
+    // New files held back a moment are said once as they come, with "Don't send", which takes them back.
+    void heldFilesAreSaidWithAButtonThatTakesThemBack() {
+        struct RecordingNotifier : DesktopNotifier {
+            QStringList texts;
+            QString label;
+            std::function<void()> press;
+            void show(const QString&, const QString& text, std::function<void()>) override { texts << text; }
+            void showWithAction(const QString&, const QString& text, const QString& actionLabel,
+                                std::function<void()> onAction, std::function<void()>) override {
+                texts << text;
+                label = actionLabel;
+                press = std::move(onAction);
+            }
+        };
+        TempTree tree;
+        AppFixture fixture({QStringLiteral("en")});
+        AppSettings settings = readyToWatch(tree);
+        settings.holdSeconds = 30;
+        fixture.store(settings);
+        QVERIFY(fixture.startAndWait());
+        auto notifier = std::make_shared<RecordingNotifier>();
+        fixture.app->tray().setNotifier(notifier);
+        AppController& controller = fixture.app->controller();
+        QVERIFY(wait(controller.startWatching()).ok());
+        QTest::qWait(100);  // the tray has looked once
+        UploadQueueRepository& queue = controller.queue();
+        for (const char* name : {"a.jpg", "b.jpg"}) {
+            const QString id = QStringLiteral("/w/%1|1|1").arg(QLatin1StringView(name));
+            queue.enqueue(id, QStringLiteral("/w/") + QLatin1StringView(name), QLatin1StringView(name), 1, 1);
+            queue.markQueued(id);
+        }
+        QCOMPARE(controller.counters().held, 2);
+        QTRY_VERIFY(!notifier->texts.isEmpty());
+        QCOMPARE(notifier->texts.last(), QStringLiteral("2 new files go in 30 s."));
+        QCOMPARE(notifier->label, QStringLiteral("Don't send"));
+        notifier->press();
+        QCOMPARE(controller.counters().notSent, 2);
+        QCOMPARE(controller.counters().queued, 0);
+    }
+
     // What holds every upload up is said on the card, in the tray's colour and once as a notification:
     // the folder gone while watching (again after it was back and went again), the key refused.
     void problemsThatHoldEveryUploadAreSaidOnce() {

@@ -114,6 +114,39 @@ private Q_SLOTS:
         QCOMPARE(activated.count(), opens ? 1 : 0);
     }
 
+    // A notification with a button of its own ("Don't send"): the server is offered it beside the
+    // click, and pressing it on ours runs what it stands for, once; another program's does not.
+    void itsButtonRunsWhatItStandsFor() {
+        serverConnection.registerService(QStringLiteral("org.freedesktop.Notifications"));
+        FreedesktopNotifier notifier(QStringLiteral("QuillMora Folder Uploader"),
+                                     QStringLiteral("com.quillmora.folderuploader"));
+        QSignalSpy activated(&notifier, &FreedesktopNotifier::activated);
+        int pressed = 0;
+        const int before = server.calls;
+        notifier.showWithAction(QStringLiteral("New files wait a moment"),
+                                QStringLiteral("3 new files go in 30 s."), QStringLiteral("Don't send"),
+                                [&] { ++pressed; }, {});
+        QTRY_COMPARE(server.calls, before + 1);
+        QCOMPARE(server.shownActions.size(), 4);
+        QCOMPARE(server.shownActions.value(3), QStringLiteral("Don't send"));
+        QTest::qWait(100);  // the id the server gave is known
+        const auto press = [this](uint id, const QString& action) {
+            QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
+                                                             QStringLiteral("org.freedesktop.Notifications"),
+                                                             QStringLiteral("ActionInvoked"));
+            signal << id << action;
+            QVERIFY(serverConnection.send(signal));
+            QTest::qWait(200);
+        };
+        press(8u, server.shownActions.value(2));  // another program's notification
+        QCOMPARE(pressed, 0);
+        press(7u, server.shownActions.value(2));
+        QCOMPARE(pressed, 1);
+        press(7u, server.shownActions.value(2));  // once
+        QCOMPARE(pressed, 1);
+        QCOMPARE(activated.count(), 0);
+    }
+
     // No server on the bus (a bare window manager, say): the fallback shows it instead.
     void withoutAServerTheFallbackShowsIt() {
         serverConnection.unregisterService(QStringLiteral("org.freedesktop.Notifications"));

@@ -28,6 +28,10 @@ void AppFixture::store(const AppSettings& settings) {
     preferences->values.insert(QStringLiteral("upload_limit_mbit"),
                                QString::number(settings.uploadLimitMbitPerSecond));
     preferences->values.insert(QStringLiteral("parallel_uploads"), QString::number(settings.parallelUploads));
+    preferences->values.insert(QStringLiteral("upload_size"), AppSettings::code(settings.uploadSize));
+    preferences->values.insert(QStringLiteral("min_rating"), QString::number(settings.minRating));
+    preferences->values.insert(QStringLiteral("hold_seconds"), QString::number(settings.holdSeconds));
+    preferences->values.insert(QStringLiteral("metered_policy"), AppSettings::code(settings.meteredPolicy));
     preferences->values.insert(QStringLiteral("camera_receiver_enabled"), settings.cameras.enabled);
     preferences->values.insert(QStringLiteral("camera_receiver_port"),
                                QString::number(settings.cameras.port));

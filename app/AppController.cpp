@@ -102,11 +102,11 @@ AppController::~AppController() {
     dispose();
 }
 
-QCoro::Task<QList<QuillmoraEvent>> AppController::fetchEventsAndAlbums(QString apiKey) {
+QCoro::Task<Result<QList<QuillmoraEvent>>> AppController::fetchEventsAndAlbums(QString apiKey) {
     if (!lookupClient_) {
         lookupClient_ = std::make_unique<QuillmoraApiClient>(apiBaseUrl_, httpOptions_);
     }
-    return lookupClient_->fetchEventsAndAlbums(std::move(apiKey));
+    return lookupClient_->events(std::move(apiKey));
 }
 
 bool AppController::isSetupComplete() const {

@@ -32,6 +32,7 @@
 #include "common/OpenedFile.h"
 #include "common/Sleeper.h"
 #include "http/HttpClientOptions.h"
+#include "common/Result.h"
 #include "queue/UploadCounters.h"
 #include "queue/UploadQueueItem.h"
 #include "queue/UploadQueueRepository.h"
@@ -167,9 +168,9 @@ public:
     const CameraReceiver& cameraReceiver() const { return *cameras_; }
     // The queue itself, for the status screen's tests and benchmark; screens use the getters above.
     UploadQueueRepository& queue() { return *queue_; }
-    // A service client set up like the controller's own (the setup screen lists events with one).
-    // The events and albums the key opens, as the service lists them (for the setup page).
-    QCoro::Task<QList<QuillmoraEvent>> fetchEventsAndAlbums(QString apiKey);
+    // The events and albums the key opens, as the service lists them (for the setup page), through a
+    // client of their own beside the uploads'; a failure comes back as a value.
+    QCoro::Task<Result<QList<QuillmoraEvent>>> fetchEventsAndAlbums(QString apiKey);
 
     // Loads the stored settings (settingsLoaded()) and the stored queue (initialized() from then on). On
     // failure nothing changes, nobody is notified and the error propagates.

@@ -8,7 +8,7 @@ namespace quillmora {
 namespace {
 
 // The stored names; a new kind goes at the end of the enum and gets a name here.
-constexpr std::array<std::pair<FailureKind, const char*>, 20> kCodes{{
+constexpr std::array<std::pair<FailureKind, const char*>, 21> kCodes{{
     {FailureKind::FileNotReady, "file_not_ready"},
     {FailureKind::FileGone, "file_gone"},
     {FailureKind::NotARegularFile, "not_a_regular_file"},
@@ -29,6 +29,7 @@ constexpr std::array<std::pair<FailureKind, const char*>, 20> kCodes{{
     {FailureKind::Other, "other"},
     {FailureKind::LeftBehind, "left_behind"},
     {FailureKind::CopyNotMade, "copy_not_made"},
+    {FailureKind::KeyDisabled, "key_disabled"},
 }};
 
 }  // namespace

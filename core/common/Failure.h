@@ -28,6 +28,7 @@ enum class FailureKind {
     Other,                // anything else; the detail says what
     LeftBehind,           // waiting when the user changed the event and chose not to send it
     CopyNotMade,          // the smaller copy to send could not be made (a damaged photo)
+    KeyDisabled,          // 401 or 403, the service saying the key is disabled
 };
 
 // A failure as a value: its kind, the HTTP status when there was an answer, and the technical detail

@@ -609,7 +609,7 @@ static_assert(std::size(kOrders) == static_cast<std::size_t>(UploadQueueDatabase
 QString orderOf(UploadQueueDatabase::Order order) {
     if (order == UploadQueueDatabase::Order::WaitingForTheWay) {
         QStringList kinds;
-        for (int kind = 0; kind <= static_cast<int>(FailureKind::CopyNotMade); ++kind) {
+        for (int kind = 0; kind <= static_cast<int>(FailureKind::KeyDisabled); ++kind) {
             if (Failure::passesByItself(static_cast<FailureKind>(kind))) {
                 kinds << QLatin1Char('\'') + Failure::code(static_cast<FailureKind>(kind)) +
                              QLatin1Char('\'');

@@ -268,7 +268,15 @@ Failure QuillmoraApiClient::failureOf(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
     } catch (const ServiceRequestError& failed) {
-        return failed.failure();
+        Failure failure = failed.failure();
+        // The service's answer says why a key is refused; a disabled one is told apart.
+        const std::optional<int> status = failed.statusCode();
+        if ((status == 401 || status == 403) && failed.responseBody() &&
+            failed.responseBody()->serviceMessage().contains(QLatin1StringView("disabled"),
+                                                             Qt::CaseInsensitive)) {
+            failure.kind = FailureKind::KeyDisabled;
+        }
+        return failure;
     } catch (const std::exception& failed) {
         return Failure{FailureKind::Other, std::nullopt, QString::fromUtf8(failed.what())};
     } catch (...) {

@@ -1,5 +1,9 @@
 #include "uploader/ResponseBody.h"
 
+#include <QJsonObject>
+
+#include "uploader/JsonText.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QStringDecoder>
@@ -43,6 +47,20 @@ std::optional<ResponseBody> ResponseBody::decode(const QByteArray& contentType, 
         return std::nullopt;
     }
     return decoded;
+}
+
+QString ResponseBody::serviceMessage() const {
+    if (!isJson) {
+        return text;
+    }
+    if (json.isObject()) {
+        const QJsonObject object = json.toObject();
+        const QJsonValue error = object.value(QLatin1StringView("error"));
+        const QJsonValue chosen =
+            (error.isUndefined() || error.isNull()) ? object.value(QLatin1StringView("message")) : error;
+        return JsonText::of(chosen);
+    }
+    return JsonText::of(json);
 }
 
 }  // namespace quillmora

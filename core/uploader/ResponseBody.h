@@ -16,6 +16,9 @@ struct ResponseBody {
     // Empty bodies decode to absent. Throws ServiceReadError for malformed JSON or UTF-8 in a JSON body.
     static std::optional<ResponseBody> decode(const QByteArray& contentType, const QByteArray& body);
     static bool isJsonMediaType(const QByteArray& contentType);
+    // The service's own words in an error answer: its "error" member (else "message") when JSON, the
+    // text otherwise; "" when there are none.
+    QString serviceMessage() const;
 };
 
 }  // namespace quillmora

@@ -355,14 +355,10 @@ QCoro::Task<void> SetupScreen::fetchEvents() {
     loadingEvents_ = true;
     formError_.reset();
     redraw();
-    std::optional<QList<QuillmoraEvent>> events;
-    std::exception_ptr failure;
-    try {
-        auto loading = controller_.fetchEventsAndAlbums(key);
-        events = co_await std::move(loading);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto loading = controller_.fetchEventsAndAlbums(key);
+    const Result<QList<QuillmoraEvent>> answer = co_await std::move(loading);
+    const std::optional<QList<QuillmoraEvent>> events =
+        answer ? std::optional<QList<QuillmoraEvent>>(answer.value()) : std::nullopt;
     if (!self) {
         co_return;  // the page was closed meanwhile: the answer is dropped
     }
@@ -388,7 +384,7 @@ QCoro::Task<void> SetupScreen::fetchEvents() {
             }
         }
     } else {
-        formError_ = SetupErrors::friendlyFetchEventsError(failure, localizer_.l10n());
+        formError_ = SetupErrors::friendlyFetchEventsError(answer.failure(), localizer_.l10n());
     }
     loadingEvents_ = false;
     if (events) {

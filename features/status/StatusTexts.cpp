@@ -102,7 +102,8 @@ QString StatusTexts::retryingLine(FailureKind kind, qint64 secondsLeft, const Ap
 }
 
 bool StatusTexts::isKeyRejected(const std::optional<Failure>& failure) {
-    return failure && failure->kind == FailureKind::KeyRejected;
+    return failure &&
+           (failure->kind == FailureKind::KeyRejected || failure->kind == FailureKind::KeyDisabled);
 }
 
 QString StatusTexts::displayPath(const QString& path) {
@@ -227,6 +228,8 @@ QString StatusTexts::failureText(const Failure& failure, const AppLocalizations&
             return l10n.text(MessageKey::leftBehindMessage);
         case FailureKind::CopyNotMade:
             return l10n.text(MessageKey::copyNotMadeMessage);
+        case FailureKind::KeyDisabled:
+            return l10n.text(MessageKey::apiKeyDisabledMessage);
         case FailureKind::FolderUnreadable:
         case FailureKind::FolderListingFailed:
         case FailureKind::Other:

@@ -156,6 +156,8 @@ private Q_SLOTS:
             "Die Verbindung ist abgebrochen.");
         row("upload failed", FailureKind::UploadFailed, {}, "The upload failed.",
             "Der Upload ist fehlgeschlagen.");
+        row("key disabled", FailureKind::KeyDisabled, 403, "The API key is disabled.",
+            "Der API-Schlüssel ist deaktiviert.");
         row("left behind", FailureKind::LeftBehind, {}, "Not sent: the event was changed while it waited.",
             "Nicht gesendet: Das Event wurde gewechselt, während die Datei wartete.");
         row("folder unreadable", FailureKind::FolderUnreadable, {}, "technical detail", "technical detail");

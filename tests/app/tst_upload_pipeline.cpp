@@ -519,16 +519,30 @@ private Q_SLOTS:
         controller.reset();
         constexpr int kStored = 20'000;
         {
-            UploadQueueRepository stored(queueClock);
-            stored.attachStore(std::make_unique<UploadQueueDatabase>(database));
+            // Failed for good, as an earlier run left them; written in one transaction, as the queue's
+            // own writes would take a commit each.
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("stored"));
+            db.setDatabaseName(database);
+            QVERIFY(db.open());
+            QVERIFY(db.transaction());
+            QSqlQuery insert(db);
+            QVERIFY(insert.prepare(QStringLiteral(
+                "INSERT INTO items (id, path, local_path, file_name, size, modified_ms, status, attempts, "
+                "created_us, updated_us, last_error, failure_kind) VALUES (?, ?, ?, ?, 1, 1, 3, 1, 1, 1, "
+                "'gone', 'file_gone')")));
             for (int i = 0; i < kStored; ++i) {
                 const QString path = QStringLiteral("/gone/IMG_%1.JPG").arg(i);
-                stored.enqueue(path + QStringLiteral("|1|1"), path, path.mid(6), 1, 1);
-                stored.markFailed(path + QStringLiteral("|1|1"),
-                                  Failure{FailureKind::FileGone, std::nullopt, QStringLiteral("gone")},
-                                  false);
+                insert.addBindValue(path + QStringLiteral("|1|1"));
+                insert.addBindValue(path);
+                insert.addBindValue(QFile::encodeName(path));
+                insert.addBindValue(path.mid(6));
+                QVERIFY(insert.exec());
             }
+            QVERIFY(db.commit());
+            insert.finish();
+            db.close();
         }
+        QSqlDatabase::removeDatabase(QStringLiteral("stored"));
         controller = std::make_unique<AppController>(controllerServices(false, database, record));
         std::optional<QCoro::Task<bool>> starting;
         bool restoredAtSettings = true;

@@ -169,7 +169,7 @@ QCoro::Task<void> AppController::saveSettings(AppSettings settings) {
     settings_ = settings;
     pipeline_->applyUploadOptions(settings_);
     applyNetworkConditions();
-    if (settings_.minRating < pickedBefore || (pickedBefore > 0 && settings_.minRating == 0)) {
+    if (settings_.minRating < pickedBefore) {
         // A lower mark: the photos not picked are looked at again, and those it lets through go.
         if (!queue_->settleNotPicked().isEmpty() && isWatching_) {
             pipeline_->processDetached();

@@ -107,6 +107,35 @@ private Q_SLOTS:
         QCOMPARE(changed.count(), 1);
     }
 
+    // Photos not picked are looked at again when the mark is lowered (or lifted), not when it is raised.
+    void aLowerMarkLooksAtThePhotosNotPickedAgain_data() {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<bool>("lookedAt");
+        QTest::newRow("lowered") << 4 << 2 << true;
+        QTest::newRow("lifted") << 3 << 0 << true;
+        QTest::newRow("raised") << 2 << 4 << false;
+        QTest::newRow("the same") << 3 << 3 << false;
+    }
+    void aLowerMarkLooksAtThePhotosNotPickedAgain() {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(bool, lookedAt);
+        QVERIFY(wait(controller->initialize()).ok());
+        AppSettings s = complete();
+        s.minRating = from;
+        QVERIFY(wait(controller->saveSettings(s)).ok());
+        UploadQueueRepository& queue = controller->queue();
+        const QString id = QStringLiteral("/w/a.jpg|1|1");
+        queue.enqueue(id, QStringLiteral("/w/a.jpg"), QStringLiteral("a.jpg"), 1, 1, {}, std::nullopt,
+                      UploadStatus::Queued);
+        queue.markNotPicked(id);
+        s.minRating = to;
+        QVERIFY(wait(controller->saveSettings(s)).ok());
+        QCOMPARE(queue.item(id)->status == UploadStatus::Settling, lookedAt);
+        QCOMPARE(queue.item(id)->status == UploadStatus::NotPicked, !lookedAt);
+    }
+
     void destroyedWhileLoadingDoesNotTouchFreedMemory() {
         auto task = controller->initialize();
         controller.reset();

@@ -340,8 +340,10 @@ void UploadQueueRepository::markQueued(const QString& id) {
     if (!found || found->status != UploadStatus::Settling) {
         return;
     }
-    // A new file is held back a moment first (not a retry, nor a photo sent again as its original).
-    const bool held = hold_.count() > 0 && found->attempts == 0 && !found->sendOriginal;
+    // A new file is held back a moment first: not a retry ("Retry failed" keeps the failure it had), nor a
+    // photo sent again as its original.
+    const bool held =
+        hold_.count() > 0 && found->attempts == 0 && !found->failureKind && !found->sendOriginal;
     if (move(*found, {.status = held ? UploadStatus::Held : UploadStatus::Queued,
                       .updatedAt = clock_->now(),
                       .nextRetryAt = held ? std::optional<TimePoint>(runNow() + hold_) : std::nullopt})) {

@@ -382,6 +382,16 @@ private Q_SLOTS:
         pass();
         QCOMPARE(service->puts.size(), 2u);
         QVERIFY(queue->item(blink)->status == UploadStatus::Done);
+
+        // "Retry failed" sends at once: a retry is no new file.
+        const QString retried = settled(QStringLiteral("retried.jpg"));
+        clock->advance(std::chrono::seconds(31));
+        service->putAnswers.push_back(failure(FailureKind::UploadFailed));
+        pass();
+        QVERIFY(queue->item(retried)->status == UploadStatus::Failed);
+        queue->retryFailedNow();
+        queue->markQueued(retried);  // found ready again
+        QVERIFY(queue->item(retried)->status == UploadStatus::Queued);
     }
 
     // On a metered connection with photos only, videos wait in the queue (no attempt used up) while

@@ -238,9 +238,13 @@ private Q_SLOTS:
         QTRY_VERIFY(queue->item(id)->status == UploadStatus::Superseded);
         QCOMPARE(rowOf(id), QStringList({QStringLiteral("Replaced by a newer version"),
                                          QStringLiteral("Durch neuere Version ersetzt")}));
-        const QList<UploadQueueItem> recent = queue->recentItems();
-        QCOMPARE(recent.first().sizeBytes, 9000);
-        QCOMPARE(recent.first().uploadUrl, service->puts.front().url.toString(QUrl::FullyEncoded));
+        // The version on disk goes next, by itself, to the URL the first PUT went to.
+        QTRY_COMPARE(queue->counters().done, 1);
+        QCOMPARE(service->puts.size(), 2u);
+        QCOMPARE(service->puts.back().bytes,
+                 TempTree::contentFor(QStringLiteral("watch/photo.jpg"), 9000, 'y'));
+        QCOMPARE(service->puts.back().url, service->puts.front().url);
+        QCOMPARE(service->urlRequests.size(), 1u);
     }
 
     // At web size a camera's photo goes as a copy of at most 2048 px on its long side under its own

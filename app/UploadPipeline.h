@@ -35,9 +35,9 @@ class UploadUrlPrefetch;
 class TransferMeter;
 class UploadQueueRepository;
 
-// The uploads: lanes side by side (as many as the settings allow), each claiming the next queued item
-// no other lane took, sending it and recording the outcome; a file that changed meanwhile is superseded
-// by its new version. New items settle first (ReadinessTracker) and join the lanes once found ready.
+// The uploads: one UploadJob per item in flight (as many side by side as the settings allow, one more
+// while copies are made), each given the next queued item no other job took; the pipeline records how
+// each ended. New items settle first (ReadinessTracker) and are given to jobs once found ready.
 // UI thread only.
 class UploadPipeline : public QObject {
     Q_OBJECT
@@ -54,8 +54,8 @@ public:
 
     bool isProcessing() const { return isProcessing_; }
     const TransferMeter& meter() const { return *meter_; }
-    // Settles and uploads until nothing is queued or settling, beside the lanes already running; ends
-    // when the last lane does. Joins the running processing when there is one.
+    // Settles and uploads until nothing is queued or settling, beside the jobs already running; ends
+    // when the last one does. Joins the running processing when there is one.
     QCoro::Task<void> process();
     // The same for a timer tick or a new file: nobody awaits it.
     void processDetached();

@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "app/SendSlots.h"
+#include "app/TargetSwitch.h"
 #include "app/UploadUrlPrefetch.h"
 #include "common/ContentDigest.h"
 #include "common/FileSystemError.h"
@@ -111,10 +112,8 @@ std::optional<UploadTarget> UploadJob::targetOf(const UploadQueueItem& item, con
     std::optional<UploadTarget> target;
     if (item.destination) {
         target = item.destination->target;  // where it was going when it was queued
-    } else if (!isEmpty(settings.linkId)) {
-        target =
-            UploadTarget{*settings.linkId,
-                         settings.albumId && !settings.albumId->isEmpty() ? settings.albumId : std::nullopt};
+    } else if (const std::optional<UploadDestination> now = TargetSwitch::destinationOf(settings)) {
+        target = now->target;
     }
     if (isEmpty(settings.apiKey) || (target && target->linkId.isEmpty())) {
         return std::nullopt;

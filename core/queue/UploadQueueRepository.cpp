@@ -307,10 +307,10 @@ void UploadQueueRepository::enqueue(const QString& id, const QString& path, cons
     item.sizeBytes = sizeBytes;
     item.modifiedMs = modifiedMs;
     item.status = initial == UploadStatus::Queued ? UploadStatus::Queued : UploadStatus::Settling;
-    if (item.status == UploadStatus::Queued && hold_.count() > 0) {
+    if (item.status == UploadStatus::Queued) {
         // Found ready already: it waits its moment to be taken back like any new file.
-        item.status = UploadStatus::Held;
-        item.nextRetryAt = runNow() + hold_;
+        item.nextRetryAt = holdOf(item);
+        item.status = item.nextRetryAt ? UploadStatus::Held : UploadStatus::Queued;
     }
     item.destination = destination;
     item.createdAt = now;
@@ -340,13 +340,10 @@ void UploadQueueRepository::markQueued(const QString& id) {
     if (!found || found->status != UploadStatus::Settling) {
         return;
     }
-    // A new file is held back a moment first: not a retry ("Retry failed" keeps the failure it had), nor a
-    // photo sent again as its original.
-    const bool held =
-        hold_.count() > 0 && found->attempts == 0 && !found->failureKind && !found->sendOriginal;
+    const std::optional<TimePoint> held = holdOf(*found);
     if (move(*found, {.status = held ? UploadStatus::Held : UploadStatus::Queued,
                       .updatedAt = clock_->now(),
-                      .nextRetryAt = held ? std::optional<TimePoint>(runNow() + hold_) : std::nullopt})) {
+                      .nextRetryAt = held})) {
         // A readiness round finds hundreds ready at once: one commit for them all, at the end of the
         // turn. Lost in a crash, the item only settles again.
         write({*found}, true);
@@ -401,6 +398,15 @@ bool UploadQueueRepository::sendOriginal(const QString& id) {
     write({*found});
     Q_EMIT changed();
     return true;
+}
+
+std::optional<TimePoint> UploadQueueRepository::holdOf(const UploadQueueItem& item) const {
+    // A new file is held back a moment first: not a retry ("Retry failed" keeps the failure it had), nor a
+    // photo sent again as its original.
+    if (hold_.count() > 0 && item.attempts == 0 && !item.failureKind && !item.sendOriginal) {
+        return runNow() + hold_;
+    }
+    return std::nullopt;
 }
 
 int UploadQueueRepository::releaseDueHolds() {

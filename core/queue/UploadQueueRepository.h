@@ -215,6 +215,8 @@ private:
     mutable bool tallyStale_ = true;
     bool photosFirst_ = false;
     std::chrono::seconds hold_{0};
+    // Until when an item found ready is held back, when it is.
+    std::optional<TimePoint> holdOf(const UploadQueueItem& item) const;
     // What the open transaction wrote, for a copy to take when the commit fails.
     std::vector<UploadQueueItem> batch_;
     std::vector<UploadQueueDatabase::Arrival> arrivals_;

@@ -75,6 +75,47 @@ QByteArray nameOf(const OpenedFile& photo) {
     return QByteArray("/dev/fd/") + QByteArray::number(photo.descriptor());
 }
 
+// libvips' own thumbnail decodes a JPEG at a smaller scale only when that leaves at least half of the
+// shrinking to its resize: a 24 MP photo made 2048 px would be decoded whole, 2.5 times the cost of
+// decoding it at half its size. So the scale is the smallest that still covers the long side, the
+// rest is one resize, and orientation and colours are applied to the small image as the thumbnail does.
+int jpegCopy(const QByteArray& name, int longest, int longSide, bool ownColours, VipsImage** made) {
+    int shrink = 8;
+    while (shrink > 1 && longest / shrink < longSide) {
+        shrink /= 2;
+    }
+    Owned<VipsImage> decoded(vips_image_new_from_file(name.constData(), "shrink", shrink, "access",
+                                                      VIPS_ACCESS_SEQUENTIAL, "fail_on",
+                                                      VIPS_FAIL_ON_TRUNCATED, nullptr));
+    if (!decoded) {
+        return -1;
+    }
+    const double scale = double(longSide) / std::max(decoded->Xsize, decoded->Ysize);
+    VipsImage* step = nullptr;
+    if (vips_resize(decoded.get(), &step, scale, nullptr) != 0) {
+        return -1;
+    }
+    Owned<VipsImage> image(step);
+    if (ownColours) {
+        const bool cmyk = vips_image_get_interpretation(image.get()) == VIPS_INTERPRETATION_CMYK;
+        if (vips_icc_transform(image.get(), &step, "srgb", "embedded", TRUE, "input_profile",
+                               cmyk ? "cmyk" : "srgb", nullptr) != 0) {
+            return -1;
+        }
+        image.reset(step);
+    }
+    if (vips_image_get_orientation(image.get()) > 1) {
+        // Turning needs the pixels in any order; the small image is decoded into memory for it.
+        Owned<VipsImage> whole(vips_image_copy_memory(image.get()));
+        if (!whole || vips_autorot(whole.get(), &step, nullptr) != 0) {
+            return -1;
+        }
+        image.reset(step);
+    }
+    *made = image.release();
+    return 0;
+}
+
 void lockXmp(void* mutex, bool lock) {
     auto* xmpMutex = static_cast<std::mutex*>(mutex);
     if (lock) {
@@ -97,6 +138,9 @@ void UploadCopyMaker::initialize() {
         }
         // Each photo is made once: nothing to gain from keeping operations, much memory to lose.
         vips_cache_set_max(0);
+        // A copy's time is its JPEG decoding, which runs on one thread whatever the setting: more
+        // threads only add their buffers (and heaps) to the memory a copy takes.
+        vips_concurrency_set(1);
         g_log_set_handler("VIPS", static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE),
                           &logVips, nullptr);
     });
@@ -125,7 +169,8 @@ UploadCopyMaker::Outcome UploadCopyMaker::make(const OpenedFile& photo, const QS
     if (!header) {
         return {std::nullopt, copyFailure(fileName, vipsError())};
     }
-    if (std::max(header->Xsize, header->Ysize) <= longSide) {
+    const int longest = std::max(header->Xsize, header->Ysize);
+    if (longest <= longSide) {
         return {};  // small enough as it is
     }
     // Colours are converted only when they are not sRGB already (a profile of their own, or CMYK): a
@@ -135,10 +180,11 @@ UploadCopyMaker::Outcome UploadCopyMaker::make(const OpenedFile& photo, const QS
     header.reset();
 
     VipsImage* made = nullptr;
-    // Shrink-on-load decodes a JPEG at 1/2, 1/4 or 1/8 of its size; the orientation is applied, the
-    // colours go to sRGB (from the photo's own profile, or CMYK's fallback), and a damaged photo fails.
+    // A PNG has no smaller scale to decode at: the thumbnail does it all (its alpha premultiplied for
+    // the resize), a damaged one failing.
     const int failed =
-        ownColours
+        jpeg ? jpegCopy(name, longest, longSide, ownColours, &made)
+        : ownColours
             ? vips_thumbnail(name.constData(), &made, longSide, "height", longSide, "size", VIPS_SIZE_DOWN,
                              "export_profile", "srgb", "fail_on", VIPS_FAIL_ON_TRUNCATED, nullptr)
             : vips_thumbnail(name.constData(), &made, longSide, "height", longSide, "size", VIPS_SIZE_DOWN,

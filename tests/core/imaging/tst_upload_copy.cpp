@@ -84,10 +84,19 @@ private Q_SLOTS:
     // A camera's photo, on its side by its EXIF orientation, with a capture time, a caption, a
     // location and a preview inside: the copy is at most 2048 px, upright, sRGB, under the same kind,
     // with the time and caption and without the rest.
+    // A 24 MP photo is decoded at half its size, a smaller one whole: both come out the same.
+    void aCopyIsUprightSmallAndKeepsWhatGuestsSee_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("6 MP") << 3000 << 2000;
+        QTest::newRow("24 MP") << 6000 << 4000;
+    }
     void aCopyIsUprightSmallAndKeepsWhatGuestsSee() {
+        QFETCH(int, width);
+        QFETCH(int, height);
         CameraPhoto photo;
-        photo.width = 3000;
-        photo.height = 2000;
+        photo.width = width;
+        photo.height = height;
         photo.orientation = 6;  // the camera was turned: shown rotated a quarter turn clockwise
         photo.captureTime = QStringLiteral("2026:07:04 21:15:03");
         photo.caption = QStringLiteral("Première danse — Anna & Jonas");

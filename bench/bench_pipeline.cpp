@@ -14,6 +14,7 @@
 // way.
 // --web-size: the burst is camera-like 24 MP JPEGs of 6-12 MB, sent by the app as they are and as web-size
 // copies (2048 px), beside rclone (with --rclone) copying the originals; no lone photos.
+// --web-only: with --web-size, the web-size copies alone (no originals, no rclone).
 // --rclone: a peer beside them, `rclone copy` with its defaults (four transfers) of the same burst to
 // `rclone serve webdav` behind the same link (Debian's rclone package, installed for this benchmark only).
 #include <arpa/inet.h>
@@ -35,6 +36,7 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <set>
 #include <thread>
@@ -128,6 +130,10 @@ struct AppFigures {
     std::vector<double> loneLatencies;  // last write -> start of its PUT
     std::size_t connections = 0;
     qint64 putBytes = 0;  // what the PUTs carried
+    // Between one PUT's last byte and the next one's head, at the stand-in: how long the link waited.
+    double medianGapMs = 0;
+    double longestGapMs = 0;
+    double highestDirtyMiB = 0;  // private dirty at its highest during the burst, over the idle watch
 };
 
 // The real controller watching `watch` (emptied first), its baseline pass done.
@@ -165,6 +171,15 @@ AppFigures runApp(standin::StandInServer& service, const QString& apiUrl, const 
     service.clearRequests();
 
     AppFigures figures;
+    const long idleKiB = bench::privateDirtyKiB();
+    std::atomic<long> highestKiB{idleKiB};
+    std::atomic<bool> sampling{true};
+    std::thread sampler([&] {
+        while (sampling) {
+            highestKiB = std::max(highestKiB.load(), bench::privateDirtyKiB());
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
     qint64 firstWritten = 0;
     qint64 writeStarted = nowMs();
     qint64 writeEnded = 0;
@@ -179,6 +194,9 @@ AppFigures runApp(standin::StandInServer& service, const QString& apiUrl, const 
     });
     waitUntil([&] { return controller.counters().done >= burst.size(); }, 3'600'000);
     const qint64 burstDone = nowMs();
+    sampling = false;
+    sampler.join();
+    figures.highestDirtyMiB = static_cast<double>(highestKiB - idleKiB) / 1024.0;
     writer.join();
     figures.burstSeconds = static_cast<double>(burstDone - firstWritten) / 1000.0;
     figures.writeSeconds = static_cast<double>(writeEnded - writeStarted) / 1000.0;
@@ -188,6 +206,19 @@ AppFigures runApp(standin::StandInServer& service, const QString& apiUrl, const 
         figures.putBytes += request.method == "PUT" ? static_cast<qint64>(request.bodyLength) : 0;
     }
     figures.connections = ports.size();
+    std::vector<standin::RecordedRequest> bodies = service.requestsTo("/upload/");
+    std::sort(bodies.begin(), bodies.end(),
+              [](const auto& a, const auto& b) { return a.headSteadyMs < b.headSteadyMs; });
+    std::vector<double> gaps;
+    for (std::size_t i = 1; i < bodies.size(); ++i) {
+        gaps.push_back(static_cast<double>(
+            std::max<int64_t>(0, bodies[i].headSteadyMs - bodies[i - 1].bodyEndedSteadyMs)));
+    }
+    if (!gaps.empty()) {
+        figures.longestGapMs = *std::max_element(gaps.begin(), gaps.end());
+        std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
+        figures.medianGapMs = gaps[gaps.size() / 2];
+    }
 
     for (const QString& source : lone) {
         waitUntil([] { return false; }, 5000);
@@ -418,6 +449,7 @@ int main(int argc, char** argv) {
     const bool parallel = args.removeAll(QStringLiteral("--parallel")) > 0;
     const bool withRclone = args.removeAll(QStringLiteral("--rclone")) > 0;
     const bool webSize = args.removeAll(QStringLiteral("--web-size")) > 0;
+    const bool webOnly = args.removeAll(QStringLiteral("--web-only")) > 0;
     int delayMs = kVenueDelayMs;
     if (const qsizetype at = args.indexOf(QStringLiteral("--delay")); at >= 0 && at + 1 < args.size()) {
         delayMs = args.at(at + 1).toInt();
@@ -555,13 +587,20 @@ int main(int argc, char** argv) {
         }
         for (int round = 1; round <= 2; ++round) {
             const QString before = loadAverage();
-            const AppFigures originals = runApp(target, apiUrl, work, burst, {}, 1, UploadSize::Original);
-            std::printf("round %d  app, originals: %.1f s (%.0f MB sent)   [load %s]\n", round,
-                        originals.burstSeconds, static_cast<double>(originals.putBytes) / 1e6,
-                        qPrintable(before));
-            std::fflush(stdout);
+            AppFigures originals;
+            if (!webOnly) {
+                originals = runApp(target, apiUrl, work, burst, {}, 1, UploadSize::Original);
+                std::printf(
+                    "round %d  app, originals: %.1f s (%.0f MB sent); link idle between PUTs: median %.0f "
+                    "ms, "
+                    "longest %.0f ms; private dirty +%.1f MiB   [load %s]\n",
+                    round, originals.burstSeconds, static_cast<double>(originals.putBytes) / 1e6,
+                    originals.medianGapMs, originals.longestGapMs, originals.highestDirtyMiB,
+                    qPrintable(before));
+                std::fflush(stdout);
+            }
             double peer = 0;
-            if (!webdavUrl.isEmpty()) {
+            if (!webdavUrl.isEmpty() && !webOnly) {
                 const QString before2 = loadAverage();
                 peer = runRclone(rclone, burstFolder, webdavUrl, webdavSink.path());
                 std::printf("round %d  rclone copy of the originals: %.1f s   [load %s]\n", round, peer,
@@ -572,10 +611,15 @@ int main(int argc, char** argv) {
             const AppFigures web = runApp(target, apiUrl, work, burst, {}, 1, UploadSize::Web);
             const double link = static_cast<double>(web.putBytes) * 8.0 / kVenueBitsPerSecond;
             std::printf(
-                "round %d  app, web size: %.1f s (%.1f MB sent); web / originals = %.3f%s; web / link time "
-                "of the copies' bytes = %.2f   [load %s]\n",
-                round, web.burstSeconds, static_cast<double>(web.putBytes) / 1e6,
-                web.burstSeconds / originals.burstSeconds,
+                "round %d  app, web size: %.1f s (%.1f MB sent); link idle between PUTs: median %.0f ms, "
+                "longest "
+                "%.0f ms; private dirty +%.1f MiB\n",
+                round, web.burstSeconds, static_cast<double>(web.putBytes) / 1e6, web.medianGapMs,
+                web.longestGapMs, web.highestDirtyMiB);
+            std::printf(
+                "round %d  web / originals = %.3f%s; web / link time of the copies' bytes = %.2f   [load "
+                "%s]\n",
+                round, originals.burstSeconds > 0 ? web.burstSeconds / originals.burstSeconds : 0.0,
                 peer > 0 ? qPrintable(
                                QStringLiteral(", web / rclone = %1").arg(web.burstSeconds / peer, 0, 'f', 3))
                          : "",

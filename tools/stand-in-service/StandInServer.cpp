@@ -23,11 +23,18 @@ std::string lower(std::string text) {
     return text;
 }
 
+int64_t steadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 RecordedRequest recordOf(const httplib::Request& request) {
     RecordedRequest recorded;
     recorded.receivedAtMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                                 std::chrono::system_clock::now().time_since_epoch())
                                 .count();
+    recorded.headSteadyMs = steadyMs();
     recorded.method = request.method;
     recorded.path = request.path;
     recorded.remotePort = request.remote_port;
@@ -412,6 +419,7 @@ void StandInServer::installHandlers() {
             return true;
         });
         recorded.bodyLength = length;
+        recorded.bodyEndedSteadyMs = steadyMs();
         recorded.sha256 = hash.result().toHex().toStdString();
         recorded.storedPath = storedPath;
         if (out.is_open()) {

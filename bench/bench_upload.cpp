@@ -67,11 +67,11 @@ int main(int argc, char** argv) {
     QuillmoraApiClient client{QUrl(base)};
     const auto target = wait(client.getUploadUrl(QStringLiteral("demo-key"), QStringLiteral("bench"),
                                                  std::nullopt, QStringLiteral("one-gib.mov"), 0));
-    if (!target.ok()) {
-        std::printf("no upload URL: %s\n", target.errorText().c_str());
+    if (!*target.value) {
+        std::printf("no upload URL: %s\n", qPrintable(target.value->failure().detail));
         return 1;
     }
-    const QUrl url = target.value->uploadUrl;
+    const QUrl url = target.value->value().uploadUrl;
 
     std::vector<double> clientSpeed, clientCpu, curlSpeed, curlCpu;
     for (int round = 0; round < 5; ++round) {
@@ -80,8 +80,8 @@ int main(int argc, char** argv) {
         t.start();
         const auto put = wait(client.uploadFileToPresignedUrl(file, url));
         const double seconds = static_cast<double>(t.nsecsElapsed()) / 1e9;
-        if (!put.ok()) {
-            std::printf("client upload failed: %s\n", put.errorText().c_str());
+        if (!*put.value) {
+            std::printf("client upload failed: %s\n", qPrintable(put.value->failure().detail));
             return 1;
         }
         clientSpeed.push_back(1.0 / seconds);
@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
     const auto puts = server.requestsTo("/upload/");
     const bool same = !puts.empty() && puts.back().sha256 == hash.result().toHex().toStdString();
     std::printf("2 GiB sparse PUT: %s, %llu bytes arrived, SHA-256 %s, peak memory grew by %.1f MiB\n",
-                big.ok() ? "ok" : big.errorText().c_str(),
+                *big.value ? "ok" : qPrintable(big.value->failure().detail),
                 puts.empty() ? 0ULL : static_cast<unsigned long long>(puts.back().bodyLength),
                 same ? "identical" : "DIFFERENT",
                 static_cast<double>(after.ru_maxrss - before.ru_maxrss) / 1024.0);

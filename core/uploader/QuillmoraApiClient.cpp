@@ -8,14 +8,12 @@
 #include <QRegularExpression>
 #include <QtConcurrent>
 #include <cerrno>
-#include <type_traits>
 
 #include "common/BuildConfig.h"
 #include "common/FileSystemError.h"
 #include "http/HttpSharedCache.h"
 #include "http/HttpTransportError.h"
 #include "http/SendRateBudget.h"
-#include "uploader/ServiceReadError.h"
 #include "uploader/ServiceRequestError.h"
 
 namespace quillmora {
@@ -62,33 +60,62 @@ ServiceRequestError fromTransport(const HttpTransportError& error) {
     }
 }
 
-// Sends the request; an answer outside 200–299 becomes a badStatus error with its decoded body. With
+struct Answer {
+    HttpResponse response;
+    std::optional<ResponseBody> body;
+};
+
+// A refused key whose answer says it is disabled is told apart: the user needs another key, not to
+// type this one again.
+Failure badStatus(int status, std::optional<ResponseBody> body) {
+    const bool disabled = (status == 401 || status == 403) && body &&
+                          body->serviceMessage().contains(QLatin1StringView("disabled"), Qt::CaseInsensitive);
+    Failure failure =
+        ServiceRequestError(ServiceErrorKind::BadStatus, status, std::move(body),
+                            QStringLiteral("The service answered with status code %1").arg(status))
+            .failure();
+    if (disabled) {
+        failure.kind = FailureKind::KeyDisabled;
+    }
+    return failure;
+}
+
+// Sends the request; an answer outside 200–299 fails as a bad status, its body decoded first. With
 // statusOnly, a 2xx answer is success whatever its body, which is not decoded.
-QCoro::Task<std::pair<HttpResponse, std::optional<ResponseBody>>> sendChecked(
-    std::shared_ptr<HttpClient> http, HttpRequest request, HttpClient::Progress progress = {},
-    bool statusOnly = false) {
+QCoro::Task<Result<Answer>> sendChecked(std::shared_ptr<HttpClient> http, HttpRequest request,
+                                        HttpClient::Progress progress = {}, bool statusOnly = false) {
     HttpOutcome outcome = co_await http->send(std::move(request), std::move(progress));
     if (outcome.error) {
-        throw fromTransport(*outcome.error);
+        co_return fromTransport(*outcome.error).failure();
     }
     HttpResponse response = std::move(*outcome.response);
     const bool success = response.statusCode >= 200 && response.statusCode <= 299;
     if (success && statusOnly) {
-        co_return std::make_pair(std::move(response), std::optional<ResponseBody>());
+        co_return Answer{std::move(response), std::nullopt};
     }
-    std::optional<ResponseBody> body;
-    try {
-        body = ResponseBody::decode(response.contentType, response.body);
-    } catch (const ServiceReadError& error) {
-        throw ServiceRequestError(ServiceErrorKind::Other, std::nullopt, std::nullopt,
-                                  QStringLiteral("The answer could not be decoded"), error.message());
+    Result<std::optional<ResponseBody>> body = ResponseBody::decode(response.contentType, response.body);
+    if (!body) {
+        co_return ServiceRequestError(ServiceErrorKind::Other, std::nullopt, std::nullopt,
+                                      QStringLiteral("The answer could not be decoded"),
+                                      body.failure().detail)
+            .failure();
     }
     if (!success) {
-        throw ServiceRequestError(
-            ServiceErrorKind::BadStatus, response.statusCode, std::move(body),
-            QStringLiteral("The service answered with status code %1").arg(response.statusCode));
+        co_return badStatus(response.statusCode, std::move(body.value()));
     }
-    co_return std::make_pair(std::move(response), std::move(body));
+    co_return Answer{std::move(response), std::move(body.value())};
+}
+
+// An upload URL that would send the file in clear from an https service is not used.
+std::optional<Failure> downgradeRefusal(const QUrl& service, const QUrl& upload) {
+    if (!QuillmoraApiClient::isDowngrade(service, upload)) {
+        return std::nullopt;
+    }
+    return ServiceRequestError(ServiceErrorKind::Other, std::nullopt, std::nullopt,
+                               QStringLiteral("Refused an upload URL without encryption (http) from an "
+                                              "https service"),
+                               std::nullopt, FailureKind::RedirectRefused)
+        .failure();
 }
 
 QString lastComponent(const QString& path) {
@@ -157,46 +184,48 @@ QUrl QuillmoraApiClient::serviceUrl(const QString& path) const {
     return QUrl(joined.left(from) + rest).adjusted(QUrl::NormalizePathSegments);
 }
 
-QCoro::Task<std::optional<QJsonObject>> QuillmoraApiClient::exchange(std::shared_ptr<HttpClient> http,
-                                                                     HttpRequest request) {
-    auto [response, body] = co_await sendChecked(http, std::move(request));
+QCoro::Task<Result<std::optional<QJsonObject>>> QuillmoraApiClient::exchange(std::shared_ptr<HttpClient> http,
+                                                                             HttpRequest request) {
+    auto sending = sendChecked(http, std::move(request));
+    Result<Answer> answer = co_await std::move(sending);
+    if (!answer) {
+        co_return answer.failure();
+    }
+    const std::optional<ResponseBody>& body = answer.value().body;
     if (!body) {
-        co_return std::nullopt;
+        co_return std::optional<QJsonObject>();
     }
     if (!body->isJson || !body->json.isObject()) {
-        throw ServiceRequestError(ServiceErrorKind::Other, std::nullopt, std::nullopt,
-                                  QStringLiteral("The service's answer is not a JSON object"));
+        co_return ServiceRequestError(ServiceErrorKind::Other, std::nullopt, std::nullopt,
+                                      QStringLiteral("The service's answer is not a JSON object"))
+            .failure();
     }
-    co_return body->json.toObject();
+    co_return std::optional(body->json.toObject());
 }
 
-QCoro::Task<QList<QuillmoraEvent>> QuillmoraApiClient::fetchEventsAndAlbums(QString apiKey) {
+QCoro::Task<Result<QList<QuillmoraEvent>>> QuillmoraApiClient::fetchEventsAndAlbums(QString apiKey) {
     auto http = http_;
     HttpRequest request;
     request.method = "GET";
     request.url = serviceUrl(QStringLiteral("/geteventsandalbums"));
     request.headers = {{"authorization", "Bearer " + apiKey.toUtf8()}};
-    std::optional<QJsonObject> answer;
-    bool unauthorized = false;
-    try {
-        answer = co_await exchange(http, request);
-    } catch (const ServiceRequestError& error) {
-        if (error.kind() != ServiceErrorKind::BadStatus || error.statusCode() != 401) {
-            throw;
-        }
-        unauthorized = true;
-    }
-    if (unauthorized) {
+    auto asking = exchange(http, request);
+    Result<std::optional<QJsonObject>> answer = co_await std::move(asking);
+    if (!answer && answer.failure().httpStatus == 401) {
         // Some keys are accepted only in the service's own header; one more try, then the answer stands.
         request.headers = {{"x-api-key", apiKey.toUtf8()}};
-        answer = co_await exchange(http, request);
+        auto again = exchange(http, request);
+        answer = co_await std::move(again);
     }
-    co_return QuillmoraEvent::mapEvents(answer);
+    if (!answer) {
+        co_return answer.failure();
+    }
+    co_return QuillmoraEvent::mapEvents(answer.value());
 }
 
-QCoro::Task<UploadUrlResponse> QuillmoraApiClient::getUploadUrl(QString apiKey, QString linkId,
-                                                                std::optional<QString> albumId,
-                                                                QString fileName, qint64 takenAt) {
+QCoro::Task<Result<UploadUrlResponse>> QuillmoraApiClient::getUploadUrl(QString apiKey, QString linkId,
+                                                                        std::optional<QString> albumId,
+                                                                        QString fileName, qint64 takenAt) {
     auto http = http_;
     // Members in this order, "albumId" last and only when there is one; QJsonObject would sort them.
     QByteArray json = "{\"apiKey\":" + jsonString(apiKey) + ",\"linkId\":" + jsonString(linkId) +
@@ -212,11 +241,15 @@ QCoro::Task<UploadUrlResponse> QuillmoraApiClient::getUploadUrl(QString apiKey, 
     request.headers = {{"authorization", "Bearer " + apiKey.toUtf8()}, {"content-type", "application/json"}};
     request.body = json;
     request.bodyCarriesCredential = true;  // "apiKey" is in it
-    const std::optional<QJsonObject> answer = co_await exchange(http, std::move(request));
+    auto asking = exchange(http, std::move(request));
+    const Result<std::optional<QJsonObject>> answer = co_await std::move(asking);
     if (!answer) {
-        throw ServiceReadError(QStringLiteral("The service sent no upload URL"));
+        co_return answer.failure();
     }
-    co_return UploadUrlResponse::fromJson(*answer);
+    if (!answer.value()) {
+        co_return Failure{FailureKind::Other, std::nullopt, QStringLiteral("The service sent no upload URL")};
+    }
+    co_return UploadUrlResponse::fromJson(*answer.value());
 }
 
 bool QuillmoraApiClient::isDowngrade(const QUrl& service, const QUrl& upload) {
@@ -230,130 +263,87 @@ bool QuillmoraApiClient::isDowngrade(const QUrl& service, const QUrl& upload) {
     return !loopback;
 }
 
-void QuillmoraApiClient::refuseDowngrade(const QUrl& service, const QUrl& upload) {
-    if (isDowngrade(service, upload)) {
-        throw ServiceRequestError(ServiceErrorKind::Other, std::nullopt, std::nullopt,
-                                  QStringLiteral("Refused an upload URL without encryption (http) from an "
-                                                 "https service"),
-                                  std::nullopt, FailureKind::RedirectRefused);
-    }
-}
-
-QCoro::Task<std::shared_ptr<const OpenedFile>> QuillmoraApiClient::openFile(QString file) {
+QCoro::Task<Result<std::shared_ptr<const OpenedFile>>> QuillmoraApiClient::openFile(QString file) {
     const QByteArray localPath = QFile::encodeName(file);
     auto opening = QtConcurrent::run(&OpenedFile::attempt, localPath, QByteArray());
     const OpenedFile::Attempt opened = co_await opening;
     if (!opened.file) {
-        throw FileSystemError::fromErrno(QStringLiteral("Cannot open file"), file, opened.errorNumber);
+        co_return Failure{
+            FailureKind::FileUnreadable, std::nullopt,
+            FileSystemError::fromErrno(QStringLiteral("Cannot open file"), file, opened.errorNumber).text(),
+            file};
     }
-    co_return opened.file;
+    co_return std::shared_ptr<const OpenedFile>(opened.file);
 }
 
-QCoro::Task<void> QuillmoraApiClient::uploadLocalFile(QString apiKey, QString linkId,
-                                                      std::optional<QString> albumId, QString file,
-                                                      qint64 takenAt, Progress progress) {
+QCoro::Task<Result<void>> QuillmoraApiClient::uploadLocalFile(QString apiKey, QString linkId,
+                                                              std::optional<QString> albumId, QString file,
+                                                              qint64 takenAt, Progress progress) {
     // Copies: the client may be gone when the exchange resumes.
     const HttpClientOptions options = options_;
     const QUrl service = baseUrl_;
     auto asking = getUploadUrl(apiKey, linkId, albumId, lastComponent(file), takenAt);
-    const UploadUrlResponse target = co_await std::move(asking);
-    refuseDowngrade(service, target.uploadUrl);
+    const Result<UploadUrlResponse> target = co_await std::move(asking);
+    if (!target) {
+        co_return target.failure();
+    }
+    if (std::optional<Failure> refused = downgradeRefusal(service, target.value().uploadUrl)) {
+        co_return *refused;
+    }
     auto opening = openFile(file);
-    const std::shared_ptr<const OpenedFile> opened = co_await std::move(opening);
-    auto putting = putFile(options, opened, file, target.uploadUrl, std::move(progress));
-    co_await std::move(putting);
-}
-
-Failure QuillmoraApiClient::failureOf(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const ServiceRequestError& failed) {
-        Failure failure = failed.failure();
-        // The service's answer says why a key is refused; a disabled one is told apart.
-        const std::optional<int> status = failed.statusCode();
-        if ((status == 401 || status == 403) && failed.responseBody() &&
-            failed.responseBody()->serviceMessage().contains(QLatin1StringView("disabled"),
-                                                             Qt::CaseInsensitive)) {
-            failure.kind = FailureKind::KeyDisabled;
-        }
-        return failure;
-    } catch (const std::exception& failed) {
-        return Failure{FailureKind::Other, std::nullopt, QString::fromUtf8(failed.what())};
-    } catch (...) {
-        return Failure{FailureKind::Other, std::nullopt, QStringLiteral("Unexpected failure")};
+    const Result<std::shared_ptr<const OpenedFile>> opened = co_await std::move(opening);
+    if (!opened) {
+        co_return opened.failure();
     }
+    auto putting = putFile(options, opened.value(), file, target.value().uploadUrl, std::move(progress));
+    co_return co_await std::move(putting);
 }
-
-namespace {
-
-// The call's value, or what it threw as a failure.
-template <typename T>
-QCoro::Task<Result<T>> asResult(QCoro::Task<T> call) {
-    std::exception_ptr error;
-    try {
-        if constexpr (std::is_void_v<T>) {
-            co_await std::move(call);
-            co_return Result<void>();
-        } else {
-            co_return co_await std::move(call);
-        }
-    } catch (...) {
-        error = std::current_exception();
-    }
-    co_return QuillmoraApiClient::failureOf(error);
-}
-
-}  // namespace
 
 QCoro::Task<Result<QList<QuillmoraEvent>>> QuillmoraApiClient::events(QString apiKey) {
-    auto asking = fetchEventsAndAlbums(std::move(apiKey));
-    return asResult(std::move(asking));
+    return fetchEventsAndAlbums(std::move(apiKey));
 }
 
 QCoro::Task<Result<UploadUrlResponse>> QuillmoraApiClient::uploadUrl(QString apiKey, QString linkId,
                                                                      std::optional<QString> albumId,
                                                                      QString fileName, qint64 takenAt) {
-    auto asking =
-        getUploadUrl(std::move(apiKey), std::move(linkId), std::move(albumId), std::move(fileName), takenAt);
-    return asResult(std::move(asking));
+    return getUploadUrl(std::move(apiKey), std::move(linkId), std::move(albumId), std::move(fileName),
+                        takenAt);
 }
 
 QCoro::Task<Result<void>> QuillmoraApiClient::put(std::shared_ptr<const OpenedFile> file, QString path,
                                                   QUrl url, Progress progress,
                                                   std::shared_ptr<ContentDigest> digest,
                                                   std::shared_ptr<const std::atomic<bool>> stop) {
-    auto putting = uploadOpenedFileTo(std::move(file), std::move(path), std::move(url), std::move(progress),
-                                      std::move(digest), std::move(stop));
-    return asResult(std::move(putting));
-}
-
-QCoro::Task<void> QuillmoraApiClient::uploadOpenedFileTo(std::shared_ptr<const OpenedFile> file, QString path,
-                                                         QUrl url, Progress progress,
-                                                         std::shared_ptr<ContentDigest> digest,
-                                                         std::shared_ptr<const std::atomic<bool>> stop) {
-    const HttpClientOptions options = options_;
-    refuseDowngrade(baseUrl_, url);
-    auto putting = putFile(options, std::move(file), path, std::move(url), std::move(progress),
+    if (std::optional<Failure> refused = downgradeRefusal(baseUrl_, url)) {
+        co_return *refused;
+    }
+    auto putting = putFile(options_, std::move(file), path, std::move(url), std::move(progress),
                            std::move(digest), std::move(stop));
-    co_await std::move(putting);
+    co_return co_await std::move(putting);
 }
 
-QCoro::Task<void> QuillmoraApiClient::uploadFileToPresignedUrl(QString file, QUrl url, Progress progress) {
+QCoro::Task<Result<void>> QuillmoraApiClient::uploadFileToPresignedUrl(QString file, QUrl url,
+                                                                       Progress progress) {
     const HttpClientOptions options = options_;
     auto opening = openFile(file);
-    const std::shared_ptr<const OpenedFile> opened = co_await std::move(opening);
-    auto putting = putFile(options, opened, file, std::move(url), std::move(progress));
-    co_await std::move(putting);
+    const Result<std::shared_ptr<const OpenedFile>> opened = co_await std::move(opening);
+    if (!opened) {
+        co_return opened.failure();
+    }
+    auto putting = putFile(options, opened.value(), file, std::move(url), std::move(progress));
+    co_return co_await std::move(putting);
 }
 
-QCoro::Task<void> QuillmoraApiClient::putFile(HttpClientOptions options,
-                                              std::shared_ptr<const OpenedFile> file, QString path, QUrl url,
-                                              Progress progress, std::shared_ptr<ContentDigest> digest,
-                                              std::shared_ptr<const std::atomic<bool>> stop) {
+QCoro::Task<Result<void>> QuillmoraApiClient::putFile(HttpClientOptions options,
+                                                      std::shared_ptr<const OpenedFile> file, QString path,
+                                                      QUrl url, Progress progress,
+                                                      std::shared_ptr<ContentDigest> digest,
+                                                      std::shared_ptr<const std::atomic<bool>> stop) {
     const QString contentType = chooseContentType(path, url);
     if (url.scheme() != QLatin1StringView("http") && url.scheme() != QLatin1StringView("https")) {
-        throw ServiceRequestError(ServiceErrorKind::Other, std::nullopt, std::nullopt,
-                                  QStringLiteral("The upload URL is not an absolute http or https URL"));
+        co_return ServiceRequestError(ServiceErrorKind::Other, std::nullopt, std::nullopt,
+                                      QStringLiteral("The upload URL is not an absolute http or https URL"))
+            .failure();
     }
 
     // A client of its own: the PUT goes to another host and must carry none of the service's state
@@ -368,7 +358,12 @@ QCoro::Task<void> QuillmoraApiClient::putFile(HttpClientOptions options,
     request.bodyDigest = std::move(digest);
     request.discardResponseBody = true;
     request.stop = std::move(stop);
-    co_await sendChecked(http, std::move(request), std::move(progress), true);
+    auto sending = sendChecked(http, std::move(request), std::move(progress), true);
+    const Result<Answer> answer = co_await std::move(sending);
+    if (!answer) {
+        co_return answer.failure();
+    }
+    co_return Result<void>();
 }
 
 std::optional<QString> QuillmoraApiClient::contentTypeFromExtension(const QString& path) {

@@ -18,9 +18,9 @@
 namespace quillmora {
 
 // The app's only way to the photo service: lists the events an API key may upload to, asks for a
-// presigned upload URL and PUTs a file there. As the PhotoService, every failure is a value; its own
-// calls below throw (failures of an exchange are ServiceRequestErrors; answers that cannot be read are
-// ServiceReadErrors; a file that cannot be measured is a FileSystemError).
+// presigned upload URL and PUTs a file there. Every failure is a value: an exchange that gave no usable
+// answer fails with its ServiceRequestError's kind and text, an answer that cannot be read with what is
+// wrong in it, a file that cannot be opened as unreadable.
 class QuillmoraApiClient : public PhotoService {
 public:
     using Progress = HttpClient::Progress;
@@ -31,11 +31,10 @@ public:
     QCoro::Task<Result<UploadUrlResponse>> uploadUrl(QString apiKey, QString linkId,
                                                      std::optional<QString> albumId, QString fileName,
                                                      qint64 takenAt) override;
+    // The PUT alone, of a file the caller opened and checked, to an upload URL it asked for earlier.
     QCoro::Task<Result<void>> put(std::shared_ptr<const OpenedFile> file, QString path, QUrl url,
                                   Progress progress, std::shared_ptr<ContentDigest> digest,
                                   std::shared_ptr<const std::atomic<bool>> stop) override;
-    // What an exception of the calls below means as a failure.
-    static Failure failureOf(std::exception_ptr error);
 
     static QUrl defaultBaseUrl();
 
@@ -43,19 +42,13 @@ public:
     // service's own small requests are never held back.
     void setUploadRateLimit(qint64 bytesPerSecond) override;
 
-    QCoro::Task<QList<QuillmoraEvent>> fetchEventsAndAlbums(QString apiKey);
-    QCoro::Task<UploadUrlResponse> getUploadUrl(QString apiKey, QString linkId,
-                                                std::optional<QString> albumId, QString fileName,
-                                                qint64 takenAt);
-    QCoro::Task<void> uploadLocalFile(QString apiKey, QString linkId, std::optional<QString> albumId,
-                                      QString file, qint64 takenAt, Progress progress = {});
-    QCoro::Task<void> uploadFileToPresignedUrl(QString file, QUrl url, Progress progress = {});
-    // The PUT alone, of a file the caller opened and checked (the bytes come from that descriptor only),
-    // to an upload URL it asked for earlier; path names it (content type).
-    // `digest`, when given, is fed with the bytes sent; setting `stop` ends the PUT at once.
-    QCoro::Task<void> uploadOpenedFileTo(std::shared_ptr<const OpenedFile> file, QString path, QUrl url,
-                                         Progress progress = {}, std::shared_ptr<ContentDigest> digest = {},
-                                         std::shared_ptr<const std::atomic<bool>> stop = {});
+    QCoro::Task<Result<QList<QuillmoraEvent>>> fetchEventsAndAlbums(QString apiKey);
+    QCoro::Task<Result<UploadUrlResponse>> getUploadUrl(QString apiKey, QString linkId,
+                                                        std::optional<QString> albumId, QString fileName,
+                                                        qint64 takenAt);
+    QCoro::Task<Result<void>> uploadLocalFile(QString apiKey, QString linkId, std::optional<QString> albumId,
+                                              QString file, qint64 takenAt, Progress progress = {});
+    QCoro::Task<Result<void>> uploadFileToPresignedUrl(QString file, QUrl url, Progress progress = {});
 
     static std::optional<QString> contentTypeFromExtension(const QString& path);
     // The type a PUT of this file to this URL carries.
@@ -68,16 +61,15 @@ public:
 
 private:
     // Static, with everything it needs as values: a PUT may outlive the client that started it.
-    static QCoro::Task<void> putFile(HttpClientOptions options, std::shared_ptr<const OpenedFile> file,
-                                     QString path, QUrl url, Progress progress,
-                                     std::shared_ptr<ContentDigest> digest = {},
-                                     std::shared_ptr<const std::atomic<bool>> stop = {});
-    // Opens without following a symbolic link; a FileSystemError when that fails.
-    static QCoro::Task<std::shared_ptr<const OpenedFile>> openFile(QString file);
-    static void refuseDowngrade(const QUrl& service, const QUrl& upload);
-    // Sends a service request; yields the decoded JSON object or absent. Throws ServiceRequestError.
-    static QCoro::Task<std::optional<QJsonObject>> exchange(std::shared_ptr<HttpClient> http,
-                                                            HttpRequest request);
+    static QCoro::Task<Result<void>> putFile(HttpClientOptions options,
+                                             std::shared_ptr<const OpenedFile> file, QString path, QUrl url,
+                                             Progress progress, std::shared_ptr<ContentDigest> digest = {},
+                                             std::shared_ptr<const std::atomic<bool>> stop = {});
+    // Opens without following a symbolic link.
+    static QCoro::Task<Result<std::shared_ptr<const OpenedFile>>> openFile(QString file);
+    // Sends a service request; yields the decoded JSON object or absent.
+    static QCoro::Task<Result<std::optional<QJsonObject>>> exchange(std::shared_ptr<HttpClient> http,
+                                                                    HttpRequest request);
 
     QUrl baseUrl_;
     HttpClientOptions options_;

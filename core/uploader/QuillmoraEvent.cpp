@@ -3,7 +3,6 @@
 #include <QJsonArray>
 
 #include "uploader/JsonText.h"
-#include "uploader/ServiceReadError.h"
 
 namespace quillmora {
 
@@ -15,14 +14,15 @@ bool present(const QJsonValue& value) {
 
 }  // namespace
 
-QuillmoraEvent QuillmoraEvent::fromJson(const QJsonObject& object) {
+Result<QuillmoraEvent> QuillmoraEvent::fromJson(const QJsonObject& object) {
     QJsonValue albumList;
     for (const char* name : {"albums", "subAlbums", "subalbums"}) {
         const QJsonValue candidate = object.value(QLatin1StringView(name));
         if (present(candidate)) {
             if (!candidate.isArray()) {
-                throw ServiceReadError(QStringLiteral("The member \"%1\" of an event is not a list")
-                                           .arg(QLatin1StringView(name)));
+                return Failure{FailureKind::Other, std::nullopt,
+                               QStringLiteral("The member \"%1\" of an event is not a list")
+                                   .arg(QLatin1StringView(name))};
             }
             albumList = candidate;
             break;
@@ -45,7 +45,7 @@ QuillmoraEvent QuillmoraEvent::fromJson(const QJsonObject& object) {
     return event;
 }
 
-QList<QuillmoraEvent> QuillmoraEvent::mapEvents(const std::optional<QJsonObject>& answer) {
+Result<QList<QuillmoraEvent>> QuillmoraEvent::mapEvents(const std::optional<QJsonObject>& answer) {
     QList<QuillmoraEvent> events;
     if (!answer) {
         return events;
@@ -55,16 +55,20 @@ QList<QuillmoraEvent> QuillmoraEvent::mapEvents(const std::optional<QJsonObject>
         return events;
     }
     if (!list.isArray()) {
-        throw ServiceReadError(QStringLiteral("The member \"events\" of the answer is not a list"));
+        return Failure{FailureKind::Other, std::nullopt,
+                       QStringLiteral("The member \"events\" of the answer is not a list")};
     }
     const QJsonArray entries = list.toArray();
     for (const QJsonValue& entry : entries) {
         if (!entry.isObject()) {
             continue;
         }
-        QuillmoraEvent event = fromJson(entry.toObject());
-        if (!event.linkId.isEmpty() && event.linkId.size() <= JsonText::kLongest) {
-            events.append(std::move(event));
+        Result<QuillmoraEvent> event = fromJson(entry.toObject());
+        if (!event) {
+            return event.failure();
+        }
+        if (!event.value().linkId.isEmpty() && event.value().linkId.size() <= JsonText::kLongest) {
+            events.append(std::move(event.value()));
         }
     }
     return events;

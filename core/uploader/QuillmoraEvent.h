@@ -5,6 +5,7 @@
 #include <QString>
 #include <optional>
 
+#include "common/Result.h"
 #include "uploader/QuillmoraAlbum.h"
 
 namespace quillmora {
@@ -14,10 +15,11 @@ struct QuillmoraEvent {
     QString linkId;  // trimmed
     QList<QuillmoraAlbum> albums;
 
-    // Throws ServiceReadError when the album list is present but not an array.
-    static QuillmoraEvent fromJson(const QJsonObject& object);
-    // The events of an events answer (absent when it had no body), without those lacking a link id.
-    static QList<QuillmoraEvent> mapEvents(const std::optional<QJsonObject>& answer);
+    // Fails when the album list is present but not an array.
+    static Result<QuillmoraEvent> fromJson(const QJsonObject& object);
+    // The events of an events answer (absent when it had no body), without those lacking a link id;
+    // fails when a list in it is not one.
+    static Result<QList<QuillmoraEvent>> mapEvents(const std::optional<QJsonObject>& answer);
 };
 
 }  // namespace quillmora

@@ -8,8 +8,6 @@
 #include <QJsonDocument>
 #include <QStringDecoder>
 
-#include "uploader/ServiceReadError.h"
-
 namespace quillmora {
 
 bool ResponseBody::isJsonMediaType(const QByteArray& contentType) {
@@ -21,32 +19,34 @@ bool ResponseBody::isJsonMediaType(const QByteArray& contentType) {
     return mediaType == "application/json" || mediaType == "text/json" || mediaType.endsWith("+json");
 }
 
-std::optional<ResponseBody> ResponseBody::decode(const QByteArray& contentType, const QByteArray& body) {
+Result<std::optional<ResponseBody>> ResponseBody::decode(const QByteArray& contentType,
+                                                         const QByteArray& body) {
     if (body.isEmpty()) {
-        return std::nullopt;
+        return std::optional<ResponseBody>();
     }
     ResponseBody decoded;
     if (isJsonMediaType(contentType)) {
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         const QString text = utf8.decode(body);
         if (utf8.hasError()) {
-            throw ServiceReadError(QStringLiteral("The answer is not valid UTF-8"));
+            return Failure{FailureKind::Other, std::nullopt, QStringLiteral("The answer is not valid UTF-8")};
         }
         // Wrapped in an array so that scalars at the top level parse too.
         QJsonParseError error{};
         const QJsonDocument document = QJsonDocument::fromJson(QByteArray("[") + text.toUtf8() + "]", &error);
         if (error.error != QJsonParseError::NoError || !document.isArray() || document.array().size() != 1) {
-            throw ServiceReadError(QStringLiteral("The answer is not valid JSON: ") + error.errorString());
+            return Failure{FailureKind::Other, std::nullopt,
+                           QStringLiteral("The answer is not valid JSON: ") + error.errorString()};
         }
         decoded.isJson = true;
         decoded.json = document.array().first();
-        return decoded;
+        return std::optional(std::move(decoded));
     }
     decoded.text = QString::fromUtf8(body);
     if (decoded.text.isEmpty()) {
-        return std::nullopt;
+        return std::optional<ResponseBody>();
     }
-    return decoded;
+    return std::optional(std::move(decoded));
 }
 
 QString ResponseBody::serviceMessage() const {

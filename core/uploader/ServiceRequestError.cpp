@@ -30,8 +30,7 @@ FailureKind defaultKind(ServiceErrorKind kind, std::optional<int> statusCode) {
 ServiceRequestError::ServiceRequestError(ServiceErrorKind kind, std::optional<int> statusCode,
                                          std::optional<ResponseBody> responseBody, QString message,
                                          std::optional<QString> cause, std::optional<FailureKind> failureKind)
-    : std::runtime_error(textForm(kind, message, cause).toStdString()),
-      kind_(kind),
+    : kind_(kind),
       statusCode_(statusCode),
       responseBody_(std::move(responseBody)),
       message_(std::move(message)),

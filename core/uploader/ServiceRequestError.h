@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <optional>
-#include <stdexcept>
 
 #include "common/Failure.h"
 #include "uploader/ResponseBody.h"
@@ -10,8 +9,9 @@
 
 namespace quillmora {
 
-// An HTTP exchange with the service that gave no usable answer.
-class ServiceRequestError : public std::runtime_error {
+// Why an HTTP exchange with the service gave no usable answer: what the client's failure is made from,
+// and the text form it leaves on the queue item.
+class ServiceRequestError {
 public:
     // failureKind: what the failure means to the user; by default derived from kind and status.
     ServiceRequestError(ServiceErrorKind kind, std::optional<int> statusCode,

@@ -3,13 +3,15 @@
 #include <QJsonObject>
 #include <QUrl>
 
+#include "common/Result.h"
+
 namespace quillmora {
 
 struct UploadUrlResponse {
     QUrl uploadUrl;
 
-    // Throws ServiceReadError when "uploadUrl" is missing, not a string or not a URI reference.
-    static UploadUrlResponse fromJson(const QJsonObject& object);
+    // Fails when "uploadUrl" is missing, not a string or not a URI reference.
+    static Result<UploadUrlResponse> fromJson(const QJsonObject& object);
 };
 
 }  // namespace quillmora

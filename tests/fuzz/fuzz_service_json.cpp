@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the readers of service answers: decoding, the events answer, the
-// upload-URL answer. Reading may reject input with ServiceReadError, never crash or leak.
+// upload-URL answer. Reading may reject input with a failure, never crash or leak.
 #include <QByteArray>
 #include <QJsonObject>
 #include <cstddef>
@@ -7,7 +7,6 @@
 
 #include "uploader/QuillmoraEvent.h"
 #include "uploader/ResponseBody.h"
-#include "uploader/ServiceReadError.h"
 #include "uploader/UploadUrlResponse.h"
 
 using namespace quillmora;
@@ -18,14 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const QByteArray bytes(reinterpret_cast<const char*>(data) + 1, static_cast<qsizetype>(size - 1));
     const QByteArray contentType = (data[0] & 1) ? QByteArray("application/json") : QByteArray("text/plain");
-    try {
-        const auto body = ResponseBody::decode(contentType, bytes);
-        if (body && body->isJson && body->json.isObject()) {
-            const QJsonObject object = body->json.toObject();
-            (void)QuillmoraEvent::mapEvents(object);
-            (void)UploadUrlResponse::fromJson(object);
-        }
-    } catch (const ServiceReadError&) {
+    const auto body = ResponseBody::decode(contentType, bytes);
+    if (body && body.value() && body.value()->isJson && body.value()->json.isObject()) {
+        const QJsonObject object = body.value()->json.toObject();
+        (void)QuillmoraEvent::mapEvents(object);
+        (void)UploadUrlResponse::fromJson(object);
     }
     return 0;
 }

@@ -10,12 +10,10 @@
 #include <thread>
 
 #include "StandInServer.h"
-#include "common/FileSystemError.h"
 #include "support/FileHash.h"
 #include "support/TaskResult.h"
 #include "support/TempTree.h"
 #include "uploader/QuillmoraApiClient.h"
-#include "uploader/ServiceReadError.h"
 #include "uploader/ServiceRequestError.h"
 
 using namespace quillmora;
@@ -25,16 +23,28 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// The call's outcome, run to its end on a nested event loop.
 template <typename T>
-const ServiceRequestError* serviceError(const TaskResult<T>& result,
-                                        std::optional<ServiceRequestError>& holder) {
-    try {
-        std::rethrow_exception(result.error);
-    } catch (const ServiceRequestError& error) {
-        holder.emplace(error);
-    } catch (...) {
-    }
-    return holder ? &*holder : nullptr;
+Result<T> outcome(QCoro::Task<Result<T>> call) {
+    TaskResult<Result<T>> ended = wait(std::move(call));
+    return std::move(*ended.value);  // the call fails as a value, it throws nothing
+}
+
+// Its failure's detail, empty when it succeeded.
+template <typename T>
+QByteArray why(const Result<T>& result) {
+    return result ? QByteArray() : result.failure().detail.toUtf8();
+}
+
+template <typename T>
+std::optional<Failure> failureOf(const Result<T>& result) {
+    return result ? std::nullopt : std::optional<Failure>(result.failure());
+}
+
+// The failure's text names this kind of failed exchange: "ServiceRequestError [bad response]: …".
+bool names(const Failure& failure, ServiceErrorKind kind) {
+    return failure.detail.startsWith(QStringLiteral("ServiceRequestError [") + label(kind) +
+                                     QStringLiteral("]: "));
 }
 
 }  // namespace
@@ -58,11 +68,8 @@ class TestApiClient : public QObject {
         client = std::make_unique<QuillmoraApiClient>(base(), http);
     }
 
-    std::optional<ServiceRequestError> fetchFails(const QString& key = QStringLiteral("demo-key")) {
-        auto result = wait(client->fetchEventsAndAlbums(key));
-        std::optional<ServiceRequestError> holder;
-        serviceError(result, holder);
-        return holder;
+    std::optional<Failure> fetchFails(const QString& key = QStringLiteral("demo-key")) {
+        return failureOf(outcome(client->fetchEventsAndAlbums(key)));
     }
 
 private Q_SLOTS:
@@ -76,10 +83,10 @@ private Q_SLOTS:
     }
 
     void eventsForAKnownKey() {
-        auto result = wait(client->fetchEventsAndAlbums(QStringLiteral("demo-key")));
-        QVERIFY2(result.ok(), result.errorText().c_str());
-        QCOMPARE(result.value->size(), 3);
-        QCOMPARE(result.value->at(1).albums.at(0).id, QStringLiteral("keynote"));
+        auto result = outcome(client->fetchEventsAndAlbums(QStringLiteral("demo-key")));
+        QVERIFY2(result, why(result));
+        QCOMPARE(result.value().size(), 3);
+        QCOMPARE(result.value().at(1).albums.at(0).id, QStringLiteral("keynote"));
         const auto requests = service->requests();
         QCOMPARE(requests.size(), 1u);
         QCOMPARE(requests[0].header("authorization"), std::string("Bearer demo-key"));
@@ -90,8 +97,8 @@ private Q_SLOTS:
         StandInServer::Options options;
         options.headerOnlyKeys = {"header-key"};
         startService(options);
-        auto ok = wait(client->fetchEventsAndAlbums(QStringLiteral("header-key")));
-        QVERIFY2(ok.ok(), ok.errorText().c_str());
+        auto ok = outcome(client->fetchEventsAndAlbums(QStringLiteral("header-key")));
+        QVERIFY2(ok, why(ok));
         auto requests = service->requests();
         QCOMPARE(requests.size(), 2u);
         QCOMPARE(requests[1].header("x-api-key"), std::string("header-key"));
@@ -100,8 +107,9 @@ private Q_SLOTS:
         service->clearRequests();
         const auto error = fetchFails(QStringLiteral("wrong"));
         QVERIFY(error);
-        QVERIFY(error->kind() == ServiceErrorKind::BadStatus);
-        QCOMPARE(error->statusCode(), 401);
+        QVERIFY(names(*error, ServiceErrorKind::BadStatus));
+        QCOMPARE(error->kind, FailureKind::KeyRejected);
+        QCOMPARE(error->httpStatus, 401);
         QCOMPARE(service->requests().size(), 2u);  // no third attempt
     }
 
@@ -111,32 +119,38 @@ private Q_SLOTS:
         QTest::addColumn<QString>("contentType");
         QTest::addColumn<int>("kind");
         QTest::addColumn<int>("requests");
-        QTest::addColumn<QString>("decodedBody");  // compact JSON or text; "" when absent
         QTest::addColumn<FailureKind>("failureKind");
-        QTest::newRow("403 without fallback") << 403 << R"({"message":"Key disabled"})"
-                                              << "application/json" << int(ServiceErrorKind::BadStatus) << 1
-                                              << R"({"message":"Key disabled"})" << FailureKind::Refused;
-        QTest::newRow("500 with JSON") << 500 << R"({"error":"boom"})"
-                                       << "application/json" << int(ServiceErrorKind::BadStatus) << 1
-                                       << R"({"error":"boom"})" << FailureKind::ServerError;
-        QTest::newRow("502 plain text") << 502 << "Bad gateway"
-                                        << "text/plain" << int(ServiceErrorKind::BadStatus) << 1
-                                        << "Bad gateway" << FailureKind::ServerError;
+        // An error answer's body is decoded and read: a key the service calls disabled is told apart.
+        QTest::newRow("403 disabled, JSON")
+            << 403 << R"({"message":"Key disabled"})"
+            << "application/json" << int(ServiceErrorKind::BadStatus) << 1 << FailureKind::KeyDisabled;
+        QTest::newRow("401 disabled, text, after the fallback")
+            << 401 << "This key is DISABLED"
+            << "text/plain" << int(ServiceErrorKind::BadStatus) << 2 << FailureKind::KeyDisabled;
+        QTest::newRow("403 other words")
+            << 403 << R"({"error":"not yours"})"
+            << "application/json" << int(ServiceErrorKind::BadStatus) << 1 << FailureKind::Refused;
+        QTest::newRow("500 with JSON")
+            << 500 << R"({"error":"boom"})"
+            << "application/json" << int(ServiceErrorKind::BadStatus) << 1 << FailureKind::ServerError;
+        QTest::newRow("502 plain text")
+            << 502 << "Bad gateway"
+            << "text/plain" << int(ServiceErrorKind::BadStatus) << 1 << FailureKind::ServerError;
         QTest::newRow("429 empty") << 429 << ""
-                                   << "text/plain" << int(ServiceErrorKind::BadStatus) << 1 << ""
+                                   << "text/plain" << int(ServiceErrorKind::BadStatus) << 1
                                    << FailureKind::TooManyRequests;
         QTest::newRow("404 empty") << 404 << ""
-                                   << "text/plain" << int(ServiceErrorKind::BadStatus) << 1 << ""
+                                   << "text/plain" << int(ServiceErrorKind::BadStatus) << 1
                                    << FailureKind::Refused;
         QTest::newRow("200 HTML page")
             << 200 << "<html><body>Login</body></html>"
-            << "text/html" << int(ServiceErrorKind::Other) << 1 << "" << FailureKind::UploadFailed;
+            << "text/html" << int(ServiceErrorKind::Other) << 1 << FailureKind::UploadFailed;
         QTest::newRow("200 JSON array")
             << 200 << "[1,2]"
-            << "application/json" << int(ServiceErrorKind::Other) << 1 << "" << FailureKind::UploadFailed;
+            << "application/json" << int(ServiceErrorKind::Other) << 1 << FailureKind::UploadFailed;
         QTest::newRow("500 malformed JSON")
             << 500 << "{oops"
-            << "application/json" << int(ServiceErrorKind::Other) << 1 << "" << FailureKind::UploadFailed;
+            << "application/json" << int(ServiceErrorKind::Other) << 1 << FailureKind::UploadFailed;
     }
     void badAnswers() {
         QFETCH(int, status);
@@ -144,32 +158,23 @@ private Q_SLOTS:
         QFETCH(QString, contentType);
         QFETCH(int, kind);
         QFETCH(int, requests);
-        QFETCH(QString, decodedBody);
         QFETCH(FailureKind, failureKind);
         StandInRule rule;
         rule.pathPrefix = "/geteventsandalbums";
         rule.status = status;
         rule.body = body.toStdString();
         rule.contentType = contentType.toStdString();
+        rule.times = requests;
         service->addRule(rule);
         const auto error = fetchFails();
         QVERIFY(error);
-        QCOMPARE(int(error->kind()), kind);
-        QCOMPARE(error->failure().kind, failureKind);
-        QCOMPARE(error->failure().httpStatus, error->statusCode());
+        QVERIFY2(names(*error, ServiceErrorKind(kind)), qPrintable(error->detail));
+        QCOMPARE(error->kind, failureKind);
         QCOMPARE(int(service->requests().size()), requests);
-        if (error->kind() == ServiceErrorKind::BadStatus) {
-            QCOMPARE(error->statusCode(), status);
-            const auto& decoded = error->responseBody();
-            const QString text =
-                !decoded ? QString()
-                : decoded->isJson
-                    ? QString::fromUtf8(
-                          QJsonDocument(decoded->json.toObject()).toJson(QJsonDocument::Compact))
-                    : decoded->text;
-            QCOMPARE(text, decodedBody);
+        if (ServiceErrorKind(kind) == ServiceErrorKind::BadStatus) {
+            QCOMPARE(error->httpStatus, status);
         } else {
-            QVERIFY(!error->statusCode());
+            QVERIFY(!error->httpStatus);
         }
     }
 
@@ -178,20 +183,17 @@ private Q_SLOTS:
         rule.pathPrefix = "/geteventsandalbums";
         rule.status = 200;
         service->addRule(rule);
-        auto result = wait(client->fetchEventsAndAlbums(QStringLiteral("demo-key")));
-        QVERIFY(result.ok());
-        QVERIFY(result.value->isEmpty());
+        auto result = outcome(client->fetchEventsAndAlbums(QStringLiteral("demo-key")));
+        QVERIFY(result);
+        QVERIFY(result.value().isEmpty());
     }
 
     void refusedConnectionIsConnectFailed() {
         QuillmoraApiClient nowhere(QUrl(QStringLiteral("http://127.0.0.1:1")));
-        auto result = wait(nowhere.fetchEventsAndAlbums(QStringLiteral("k")));
-        std::optional<ServiceRequestError> holder;
-        const auto* error = serviceError(result, holder);
-        QVERIFY(error);
-        QVERIFY(error->kind() == ServiceErrorKind::ConnectFailed);
-        QCOMPARE(error->failure().kind, FailureKind::Unreachable);
-        QVERIFY(error->toString().startsWith(QStringLiteral("ServiceRequestError [connection error]: ")));
+        auto result = outcome(nowhere.fetchEventsAndAlbums(QStringLiteral("k")));
+        QVERIFY(!result);
+        QVERIFY(names(result.failure(), ServiceErrorKind::ConnectFailed));
+        QCOMPARE(result.failure().kind, FailureKind::Unreachable);
     }
 
     void uploadUrlRequestBody_data() {
@@ -207,9 +209,9 @@ private Q_SLOTS:
     void uploadUrlRequestBody() {
         QFETCH(std::optional<QString>, albumId);
         QFETCH(QString, expected);
-        auto result = wait(client->getUploadUrl(QStringLiteral("demo-key"), QStringLiteral("ev"), albumId,
-                                                QStringLiteral("Größe 1.jpg"), -2));
-        QVERIFY2(result.ok(), result.errorText().c_str());
+        auto result = outcome(client->getUploadUrl(QStringLiteral("demo-key"), QStringLiteral("ev"), albumId,
+                                                   QStringLiteral("Größe 1.jpg"), -2));
+        QVERIFY2(result, why(result));
         const auto requests = service->requestsTo("/getuploadurl");
         QCOMPARE(requests.size(), 1u);
         QCOMPARE(QString::fromStdString(requests[0].body), expected);
@@ -223,21 +225,23 @@ private Q_SLOTS:
         rule.pathPrefix = "/getuploadurl";
         rule.status = 200;
         service->addRule(rule);
-        auto result = wait(client->getUploadUrl(QStringLiteral("demo-key"), QStringLiteral("ev"),
-                                                std::nullopt, QStringLiteral("a.jpg"), 1));
-        QVERIFY(result.failedWith<ServiceReadError>());
+        auto result = outcome(client->getUploadUrl(QStringLiteral("demo-key"), QStringLiteral("ev"),
+                                                   std::nullopt, QStringLiteral("a.jpg"), 1));
+        QVERIFY(!result);  // not a failed exchange: an answer that cannot be read
+        QCOMPARE(result.failure().kind, FailureKind::Other);
+        QVERIFY(!names(result.failure(), ServiceErrorKind::Other));
     }
 
     void uploadsAFileByteIdenticalWithoutTheKey() {
         const QString path = tree->write(QStringLiteral("IMG_7.JPG"), 3 * 1024 * 1024 + 17, 'q');
         qint64 lastSent = 0, lastTotal = 0;
-        auto result = wait(client->uploadLocalFile(QStringLiteral("demo-key"), QStringLiteral("ev"),
-                                                   QStringLiteral("party"), path, 1'700'000'000'000,
-                                                   [&](qint64 sent, qint64 total) {
-                                                       lastSent = sent;
-                                                       lastTotal = total;
-                                                   }));
-        QVERIFY2(result.ok(), result.errorText().c_str());
+        auto result = outcome(client->uploadLocalFile(QStringLiteral("demo-key"), QStringLiteral("ev"),
+                                                      QStringLiteral("party"), path, 1'700'000'000'000,
+                                                      [&](qint64 sent, qint64 total) {
+                                                          lastSent = sent;
+                                                          lastTotal = total;
+                                                      }));
+        QVERIFY2(result, why(result));
         QTRY_COMPARE(lastSent, lastTotal);
         QCOMPARE(lastTotal, 3 * 1024 * 1024 + 17);
         const auto puts = service->requestsTo("/upload/");
@@ -257,9 +261,9 @@ private Q_SLOTS:
         client->setUploadRateLimit(1024 * 1024);
         QElapsedTimer clock;
         clock.start();
-        auto result = wait(
+        auto result = outcome(
             client->uploadLocalFile(QStringLiteral("demo-key"), QStringLiteral("ev"), std::nullopt, path, 1));
-        QVERIFY2(result.ok(), result.errorText().c_str());
+        QVERIFY2(result, why(result));
         QVERIFY2(clock.elapsed() >= 1500, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(QString::fromStdString(service->requestsTo("/upload/").at(0).sha256), sha256Of(path));
     }
@@ -277,19 +281,19 @@ private Q_SLOTS:
         auto two = client->uploadLocalFile(QStringLiteral("demo-key"), QStringLiteral("ev"), std::nullopt,
                                            second, 1);
         client->setUploadRateLimit(1024 * 1024);
-        QVERIFY(wait(std::move(one)).ok());
-        QVERIFY(wait(std::move(two)).ok());
+        QVERIFY(outcome(std::move(one)));
+        QVERIFY(outcome(std::move(two)));
         QVERIFY2(clock.elapsed() >= 2000, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(service->requestsTo("/upload/").size(), 2u);
     }
 
     void queryContentTypeWinsOnThePut() {
         const QString path = tree->write(QStringLiteral("a.jpg"), 2000);
-        auto url = wait(client->getUploadUrl(QStringLiteral("demo-key"), QStringLiteral("ev"), std::nullopt,
-                                             QStringLiteral("a.jpg"), 1));
-        QUrl target = url.value->uploadUrl;
+        auto url = outcome(client->getUploadUrl(QStringLiteral("demo-key"), QStringLiteral("ev"),
+                                                std::nullopt, QStringLiteral("a.jpg"), 1));
+        QUrl target = url.value().uploadUrl;
         target.setQuery(QStringLiteral("Content-Type=application%2Fx-custom"));
-        QVERIFY(wait(client->uploadFileToPresignedUrl(path, target)).ok());
+        QVERIFY(outcome(client->uploadFileToPresignedUrl(path, target)));
         QCOMPARE(service->requestsTo("/upload/").at(0).header("content-type"),
                  std::string("application/x-custom"));
     }
@@ -298,11 +302,11 @@ private Q_SLOTS:
     // whole body under the type the name gives.
     void aMediaTypeWithALineBreakIsNotInjected() {
         const QString path = tree->write(QStringLiteral("a.jpg"), 300'000);
-        auto url = wait(client->getUploadUrl(QStringLiteral("demo-key"), QStringLiteral("ev"), std::nullopt,
-                                             QStringLiteral("a.jpg"), 1));
-        QUrl target = url.value->uploadUrl;
+        auto url = outcome(client->getUploadUrl(QStringLiteral("demo-key"), QStringLiteral("ev"),
+                                                std::nullopt, QStringLiteral("a.jpg"), 1));
+        QUrl target = url.value().uploadUrl;
         target.setQuery(QStringLiteral("Content-Type=image/jpeg%0D%0AContent-Length:%205"));
-        QVERIFY(wait(client->uploadFileToPresignedUrl(path, target)).ok());
+        QVERIFY(outcome(client->uploadFileToPresignedUrl(path, target)));
         const auto puts = service->requestsTo("/upload/");
         QCOMPARE(puts.size(), 1u);
         QCOMPARE(puts[0].header("content-type"), std::string("image/jpeg"));
@@ -321,8 +325,8 @@ private Q_SLOTS:
         QFETCH(QString, key);
         const auto error = fetchFails(key);
         QVERIFY(error);
-        QCOMPARE(error->failure().kind, FailureKind::UploadFailed);
-        QVERIFY2(error->message().contains(QStringLiteral("not sent")), qPrintable(error->message()));
+        QCOMPARE(error->kind, FailureKind::UploadFailed);
+        QVERIFY2(error->detail.contains(QStringLiteral("not sent")), qPrintable(error->detail));
         QCOMPARE(service->requests().size(), 0u);
     }
 
@@ -337,26 +341,27 @@ private Q_SLOTS:
     void addressesWithCredentialsAreRefused() {
         QFETCH(QString, which);
         const QString path = tree->write(QStringLiteral("a.jpg"), 2000);
-        TaskResult<Done> result;
+        Result<void> result;
         if (which == QLatin1StringView("service")) {
             QUrl withCredentials = base();
             withCredentials.setUserInfo(QStringLiteral("user:secretpw"));
             QuillmoraApiClient other(withCredentials);
-            result = wait(other.uploadLocalFile(QStringLiteral("demo-key"), QStringLiteral("ev"),
-                                                std::nullopt, path, 1));
+            result = outcome(other.uploadLocalFile(QStringLiteral("demo-key"), QStringLiteral("ev"),
+                                                   std::nullopt, path, 1));
         } else {
-            auto url = wait(client->getUploadUrl(QStringLiteral("demo-key"), QStringLiteral("ev"),
-                                                 std::nullopt, QStringLiteral("a.jpg"), 1));
-            QUrl target = url.value->uploadUrl;
+            auto url = outcome(client->getUploadUrl(QStringLiteral("demo-key"), QStringLiteral("ev"),
+                                                    std::nullopt, QStringLiteral("a.jpg"), 1));
+            QUrl target = url.value().uploadUrl;
             target.setUserInfo(which == QLatin1StringView("user") ? QStringLiteral("user")
                                                                   : QStringLiteral("user:secretpw"));
-            result = wait(client->uploadFileToPresignedUrl(path, target));
+            result = outcome(client->uploadFileToPresignedUrl(path, target));
         }
-        std::optional<ServiceRequestError> holder;
-        QVERIFY(serviceError(result, holder));
-        QCOMPARE(holder->failure().kind, FailureKind::RedirectRefused);
-        QCOMPARE(holder->message(), QStringLiteral("Refused an address with a user name or password"));
-        QVERIFY(!holder->toString().contains(QStringLiteral("secretpw")));
+        QVERIFY(!result);
+        QCOMPARE(result.failure().kind, FailureKind::RedirectRefused);
+        QCOMPARE(
+            result.failure().detail,
+            QStringLiteral("ServiceRequestError [unknown]: Refused an address with a user name or password"));
+        QVERIFY(!result.failure().detail.contains(QStringLiteral("secretpw")));
         QCOMPARE(service->requestsTo("/upload/").size(), 0u);
         if (which == QLatin1StringView("service")) {
             QCOMPARE(service->requests().size(), 0u);
@@ -370,21 +375,23 @@ private Q_SLOTS:
         slow.stallBeforeMs = 300;
         service->addRule(slow);
         QTimer::singleShot(100, [&] { QFile::remove(path); });
-        auto result = wait(
+        auto result = outcome(
             client->uploadLocalFile(QStringLiteral("demo-key"), QStringLiteral("ev"), std::nullopt, path, 1));
-        QVERIFY(result.failedWith<FileSystemError>());
-        QVERIFY2(result.errorText().find("PathNotFoundException") == 0, result.errorText().c_str());
+        QVERIFY(!result);
+        QCOMPARE(result.failure().kind, FailureKind::FileUnreadable);
+        QVERIFY2(result.failure().detail.startsWith(QStringLiteral("PathNotFoundException")), why(result));
         QCOMPARE(service->requestsTo("/getuploadurl").size(), 1u);
         QCOMPARE(service->requestsTo("/upload/").size(), 0u);
     }
 
     void presignedUrlMustBeHttp() {
         const QString path = tree->write(QStringLiteral("a.jpg"), 2000);
-        auto result = wait(client->uploadFileToPresignedUrl(path, QUrl(QStringLiteral("ftp://127.0.0.1/x"))));
-        std::optional<ServiceRequestError> holder;
-        QVERIFY(serviceError(result, holder) && holder->kind() == ServiceErrorKind::Other);
-        auto relative = wait(client->uploadFileToPresignedUrl(path, QUrl(QStringLiteral("/upload/1/a.jpg"))));
-        QVERIFY(relative.failedWith<ServiceRequestError>());
+        auto result =
+            outcome(client->uploadFileToPresignedUrl(path, QUrl(QStringLiteral("ftp://127.0.0.1/x"))));
+        QVERIFY(!result && names(result.failure(), ServiceErrorKind::Other));
+        auto relative =
+            outcome(client->uploadFileToPresignedUrl(path, QUrl(QStringLiteral("/upload/1/a.jpg"))));
+        QVERIFY(!relative && names(relative.failure(), ServiceErrorKind::Other));
     }
 
     // Mend: credentials stay with their origin. Before, a redirect carried X-API-Key to any host.
@@ -453,10 +460,10 @@ private Q_SLOTS:
         std::optional<UploadUrlResponse> url;
         if (kind == QLatin1StringView("put")) {
             auto asked =
-                wait(client->getUploadUrl(QStringLiteral("demo-key"), QStringLiteral("summer-gala-2026"),
-                                          std::nullopt, QStringLiteral("r.jpg"), 1));
-            QVERIFY(asked.ok());
-            url = *asked.value;
+                outcome(client->getUploadUrl(QStringLiteral("demo-key"), QStringLiteral("summer-gala-2026"),
+                                             std::nullopt, QStringLiteral("r.jpg"), 1));
+            QVERIFY2(asked, why(asked));
+            url = asked.value();
         }
         const std::string prefix = kind == QLatin1StringView("events") ? "/geteventsandalbums"
                                    : kind == QLatin1StringView("url")  ? "/getuploadurl"
@@ -468,11 +475,11 @@ private Q_SLOTS:
             location = other.baseUrl() + prefix;
             if (url) {
                 auto asked =
-                    wait(QuillmoraApiClient(QUrl(QString::fromStdString(other.baseUrl())))
-                             .getUploadUrl(QStringLiteral("demo-key"), QStringLiteral("summer-gala-2026"),
-                                           std::nullopt, QStringLiteral("r.jpg"), 1));
-                QVERIFY(asked.ok());
-                location = asked.value->uploadUrl.toString().toStdString();
+                    outcome(QuillmoraApiClient(QUrl(QString::fromStdString(other.baseUrl())))
+                                .getUploadUrl(QStringLiteral("demo-key"), QStringLiteral("summer-gala-2026"),
+                                              std::nullopt, QStringLiteral("r.jpg"), 1));
+                QVERIFY2(asked, why(asked));
+                location = asked.value().uploadUrl.toString().toStdString();
                 other.clearRequests();
             }
         } else if (target == QLatin1StringView("userinfo")) {
@@ -487,13 +494,13 @@ private Q_SLOTS:
         service->addRule(redirect);
         bool ok = false;
         if (kind == QLatin1StringView("events")) {
-            ok = wait(client->fetchEventsAndAlbums(QStringLiteral("demo-key"))).ok();
+            ok = bool(outcome(client->fetchEventsAndAlbums(QStringLiteral("demo-key"))));
         } else if (kind == QLatin1StringView("url")) {
-            ok = wait(client->getUploadUrl(QStringLiteral("demo-key"), QStringLiteral("summer-gala-2026"),
-                                           std::nullopt, QStringLiteral("r.jpg"), 1))
-                     .ok();
+            ok = bool(
+                outcome(client->getUploadUrl(QStringLiteral("demo-key"), QStringLiteral("summer-gala-2026"),
+                                             std::nullopt, QStringLiteral("r.jpg"), 1)));
         } else {
-            ok = wait(client->uploadFileToPresignedUrl(path, url->uploadUrl)).ok();
+            ok = bool(outcome(client->uploadFileToPresignedUrl(path, url->uploadUrl)));
         }
         QCOMPARE(ok, succeeds);
         const auto seen = other.requests();
@@ -525,10 +532,10 @@ private Q_SLOTS:
         std::optional<UploadUrlResponse> url;
         if (kind == QLatin1StringView("put")) {
             auto asked =
-                wait(patient.getUploadUrl(QStringLiteral("demo-key"), QStringLiteral("summer-gala-2026"),
-                                          std::nullopt, QStringLiteral("t.jpg"), 1));
-            QVERIFY(asked.ok());
-            url = *asked.value;
+                outcome(patient.getUploadUrl(QStringLiteral("demo-key"), QStringLiteral("summer-gala-2026"),
+                                             std::nullopt, QStringLiteral("t.jpg"), 1));
+            QVERIFY2(asked, why(asked));
+            url = asked.value();
         }
         StandInRule trickle;
         trickle.pathPrefix = kind == QLatin1StringView("events") ? "/geteventsandalbums"
@@ -542,19 +549,19 @@ private Q_SLOTS:
         bool ok = true;
         std::string text;
         if (kind == QLatin1StringView("events")) {
-            auto result = wait(patient.fetchEventsAndAlbums(QStringLiteral("demo-key")));
-            ok = result.ok();
-            text = result.errorText();
+            auto result = outcome(patient.fetchEventsAndAlbums(QStringLiteral("demo-key")));
+            ok = bool(result);
+            text = why(result).toStdString();
         } else if (kind == QLatin1StringView("url")) {
             auto result =
-                wait(patient.getUploadUrl(QStringLiteral("demo-key"), QStringLiteral("summer-gala-2026"),
-                                          std::nullopt, QStringLiteral("t.jpg"), 1));
-            ok = result.ok();
-            text = result.errorText();
+                outcome(patient.getUploadUrl(QStringLiteral("demo-key"), QStringLiteral("summer-gala-2026"),
+                                             std::nullopt, QStringLiteral("t.jpg"), 1));
+            ok = bool(result);
+            text = why(result).toStdString();
         } else {
-            auto result = wait(patient.uploadFileToPresignedUrl(path, url->uploadUrl));
-            ok = result.ok();
-            text = result.errorText();
+            auto result = outcome(patient.uploadFileToPresignedUrl(path, url->uploadUrl));
+            ok = bool(result);
+            text = why(result).toStdString();
         }
         QVERIFY(!ok);
         QVERIFY2(elapsed.elapsed() < 6000, qPrintable(QString::number(elapsed.elapsed())));
@@ -598,8 +605,8 @@ private Q_SLOTS:
         redirect.status = 307;
         redirect.location = service->baseUrl() + "/geteventsandalbums";
         service->addRule(redirect);
-        auto result = wait(client->fetchEventsAndAlbums(QStringLiteral("demo-key")));
-        QVERIFY2(result.ok(), result.errorText().c_str());
+        auto result = outcome(client->fetchEventsAndAlbums(QStringLiteral("demo-key")));
+        QVERIFY2(result, why(result));
         QCOMPARE(service->requests().size(), 2u);
     }
 
@@ -611,8 +618,8 @@ private Q_SLOTS:
         loop.location = "/geteventsandalbums";
         service->addRule(loop);
         const auto error = fetchFails();
-        QVERIFY(error && error->kind() == ServiceErrorKind::Other);
-        QCOMPARE(error->failure().kind, FailureKind::RedirectRefused);
+        QVERIFY(error && names(*error, ServiceErrorKind::Other));
+        QCOMPARE(error->kind, FailureKind::RedirectRefused);
         QCOMPARE(service->requests().size(), 6u);  // the request and five redirects
     }
 
@@ -632,12 +639,10 @@ private Q_SLOTS:
         redirect.status = status;
         redirect.location = service->baseUrl() + "/elsewhere";
         service->addRule(redirect);
-        auto result = wait(
+        auto result = outcome(
             client->uploadLocalFile(QStringLiteral("demo-key"), QStringLiteral("ev"), std::nullopt, path, 1));
-        std::optional<ServiceRequestError> holder;
-        QVERIFY(serviceError(result, holder));
-        QVERIFY(holder->kind() == ServiceErrorKind::BadStatus);
-        QCOMPARE(holder->statusCode(), status);
+        QVERIFY(!result && names(result.failure(), ServiceErrorKind::BadStatus));
+        QCOMPARE(result.failure().httpStatus, status);
         QCOMPARE(service->requestsTo("/elsewhere").size(), 0u);
     }
 
@@ -648,12 +653,12 @@ private Q_SLOTS:
         redirect.pathPrefix = "/upload/";
         redirect.status = 307;
         service->addRule(redirect);
-        auto url = wait(client->getUploadUrl(QStringLiteral("demo-key"), QStringLiteral("ev"), std::nullopt,
-                                             QStringLiteral("t.jpg"), 1));
+        auto url = outcome(client->getUploadUrl(QStringLiteral("demo-key"), QStringLiteral("ev"),
+                                                std::nullopt, QStringLiteral("t.jpg"), 1));
         service->clearRules();
-        redirect.location = url.value->uploadUrl.toString().toStdString();
+        redirect.location = url.value().uploadUrl.toString().toStdString();
         service->addRule(redirect);
-        QVERIFY(wait(client->uploadFileToPresignedUrl(path, url.value->uploadUrl)).ok());
+        QVERIFY(outcome(client->uploadFileToPresignedUrl(path, url.value().uploadUrl)));
         const auto puts = service->requestsTo("/upload/");
         QCOMPARE(puts.size(), 2u);
         QCOMPARE(QString::fromStdString(puts[1].sha256), sha256Of(path));
@@ -668,9 +673,8 @@ private Q_SLOTS:
         const QString photo = tree->write(QStringLiteral("p.jpg"), 2 * 1024 * 1024 - 1);
         const QString video = tree->write(QStringLiteral("v.mp4"), 2 * 1024 * 1024);
         for (const QString& path : {photo, video}) {
-            QVERIFY(wait(client2.uploadLocalFile(QStringLiteral("demo-key"), QStringLiteral("ev"),
-                                                 std::nullopt, path, 1))
-                        .ok());
+            QVERIFY(outcome(client2.uploadLocalFile(QStringLiteral("demo-key"), QStringLiteral("ev"),
+                                                    std::nullopt, path, 1)));
         }
         const auto puts = service->requestsTo("/upload/");
         QCOMPARE(puts.size(), 2u);
@@ -698,19 +702,14 @@ private Q_SLOTS:
         service->addRule(stall);
         QElapsedTimer elapsed;
         elapsed.start();
-        std::optional<ServiceRequestError> holder;
-        if (duringBody) {
-            auto result = wait(client->uploadLocalFile(QStringLiteral("demo-key"), QStringLiteral("ev"),
-                                                       std::nullopt, path, 1));
-            serviceError(result, holder);
-        } else {
-            holder = fetchFails();
-        }
-        QVERIFY(holder);
-        QVERIFY2(holder->kind() == ServiceErrorKind::Other, qPrintable(holder->message()));
-        QCOMPARE(holder->failure().kind, FailureKind::Stalled);
-        QVERIFY2(holder->message().contains(QStringLiteral("stopped responding")),
-                 qPrintable(holder->message()));
+        const std::optional<Failure> failed =
+            duringBody ? failureOf(outcome(client->uploadLocalFile(
+                             QStringLiteral("demo-key"), QStringLiteral("ev"), std::nullopt, path, 1)))
+                       : fetchFails();
+        QVERIFY(failed);
+        QVERIFY2(names(*failed, ServiceErrorKind::Other), qPrintable(failed->detail));
+        QCOMPARE(failed->kind, FailureKind::Stalled);
+        QVERIFY2(failed->detail.contains(QStringLiteral("stopped responding")), qPrintable(failed->detail));
         // libcurl averages the speed over a few seconds, so a stall after a burst is seen a little later.
         QVERIFY2(elapsed.elapsed() < 10000, qPrintable(QString::number(elapsed.elapsed())));
     }
@@ -722,22 +721,19 @@ private Q_SLOTS:
         drop.pathPrefix = "/upload/";
         drop.dropAfterBytes = 1024 * 1024;
         service->addRule(drop);
-        auto result = wait(
+        auto result = outcome(
             client->uploadLocalFile(QStringLiteral("demo-key"), QStringLiteral("ev"), std::nullopt, path, 1));
-        std::optional<ServiceRequestError> holder;
-        QVERIFY(serviceError(result, holder));
-        QVERIFY(holder->kind() == ServiceErrorKind::Other);
-        QCOMPARE(holder->failure().kind, FailureKind::ConnectionBroke);
-        QVERIFY2(!holder->message().contains(QStringLiteral("HTTP/0.9")), qPrintable(holder->message()));
+        QVERIFY(!result && names(result.failure(), ServiceErrorKind::Other));
+        QCOMPARE(result.failure().kind, FailureKind::ConnectionBroke);
+        QVERIFY2(!result.failure().detail.contains(QStringLiteral("HTTP/0.9")), why(result));
     }
 
     // No "Accept: */*" on any request.
     void requestsCarryNoCatchAllAccept() {
         const QString path = tree->write(QStringLiteral("h.jpg"), 3000);
-        QVERIFY(wait(client->uploadLocalFile(QStringLiteral("demo-key"), QStringLiteral("summer-gala-2026"),
-                                             std::nullopt, path, 1))
-                    .ok());
-        QVERIFY(wait(client->fetchEventsAndAlbums(QStringLiteral("demo-key"))).ok());
+        QVERIFY(outcome(client->uploadLocalFile(QStringLiteral("demo-key"),
+                                                QStringLiteral("summer-gala-2026"), std::nullopt, path, 1)));
+        QVERIFY(outcome(client->fetchEventsAndAlbums(QStringLiteral("demo-key"))));
         QCOMPARE(service->requests().size(), 3u);
         for (const RecordedRequest& request : service->requests()) {
             QVERIFY2(!request.hasHeader("accept"), request.path.c_str());
@@ -768,13 +764,12 @@ private Q_SLOTS:
         const int port = server.bind_to_any_port("127.0.0.1");
         std::thread thread([&] { server.listen_after_bind(); });
         QuillmoraApiClient secure(QUrl(QStringLiteral("https://127.0.0.1:%1").arg(port)));
-        auto result = wait(secure.fetchEventsAndAlbums(QStringLiteral("demo-key")));
+        auto result = outcome(secure.fetchEventsAndAlbums(QStringLiteral("demo-key")));
         server.stop();
         thread.join();
-        std::optional<ServiceRequestError> holder;
-        QVERIFY(serviceError(result, holder));
-        QVERIFY2(holder->message().contains(QStringLiteral("certificate could not be verified")),
-                 qPrintable(holder->message()));
+        QVERIFY(!result);
+        QVERIFY2(result.failure().detail.contains(QStringLiteral("certificate could not be verified")),
+                 why(result));
         QCOMPARE(served.load(), 0);
     }
 
@@ -787,11 +782,11 @@ private Q_SLOTS:
         service->addRule(echo);
         const auto error = fetchFails(key);
         QVERIFY(error);
-        QVERIFY(!error->toString().contains(key));
+        QVERIFY(!error->detail.contains(key));
         QuillmoraApiClient nowhere(QUrl(QStringLiteral("http://127.0.0.1:1")));
-        auto refused =
-            wait(nowhere.uploadLocalFile(key, QStringLiteral("ev"), std::nullopt, QStringLiteral("/x"), 1));
-        QVERIFY(refused.errorText().find(key.toStdString()) == std::string::npos);
+        auto refused = outcome(
+            nowhere.uploadLocalFile(key, QStringLiteral("ev"), std::nullopt, QStringLiteral("/x"), 1));
+        QVERIFY(!refused && !refused.failure().detail.contains(key));
     }
 
     // The 2 GiB case runs in bench_upload (a release build); here a smaller file under the sanitizers.
@@ -809,9 +804,9 @@ private Q_SLOTS:
         }
         rusage before{};
         getrusage(RUSAGE_SELF, &before);
-        auto result = wait(
+        auto result = outcome(
             client->uploadLocalFile(QStringLiteral("demo-key"), QStringLiteral("ev"), std::nullopt, path, 1));
-        QVERIFY2(result.ok(), result.errorText().c_str());
+        QVERIFY2(result, why(result));
         rusage after{};
         getrusage(RUSAGE_SELF, &after);
         const long grownKiB = after.ru_maxrss - before.ru_maxrss;

@@ -5,7 +5,6 @@
 #include "uploader/QuillmoraApiClient.h"
 #include "uploader/QuillmoraEvent.h"
 #include "uploader/ResponseBody.h"
-#include "uploader/ServiceReadError.h"
 #include "uploader/ServiceRequestError.h"
 #include "uploader/UploadUrlResponse.h"
 
@@ -98,7 +97,9 @@ private Q_SLOTS:
     void mapEvents() {
         QFETCH(QString, answer);
         QFETCH(QString, expected);
-        QCOMPARE(summary(QuillmoraEvent::mapEvents(parse(answer))), expected);
+        const Result<QList<QuillmoraEvent>> events = QuillmoraEvent::mapEvents(parse(answer));
+        QVERIFY(events);
+        QCOMPARE(summary(events.value()), expected);
     }
 
     void readingFailures_data() {
@@ -110,7 +111,10 @@ private Q_SLOTS:
     }
     void readingFailures() {
         QFETCH(QString, answer);
-        QVERIFY_THROWS_EXCEPTION(ServiceReadError, QuillmoraEvent::mapEvents(parse(answer)));
+        const Result<QList<QuillmoraEvent>> events = QuillmoraEvent::mapEvents(parse(answer));
+        QVERIFY(!events);
+        QCOMPARE(events.failure().kind, FailureKind::Other);
+        QVERIFY(events.failure().detail.contains(QStringLiteral("is not a list")));
     }
 
     void uploadUrl_data() {
@@ -127,10 +131,10 @@ private Q_SLOTS:
         QFETCH(QString, answer);
         QFETCH(QString, url);
         const QJsonObject object = *parse(answer);
-        if (url.isNull()) {
-            QVERIFY_THROWS_EXCEPTION(ServiceReadError, UploadUrlResponse::fromJson(object));
-        } else {
-            QCOMPARE(UploadUrlResponse::fromJson(object).uploadUrl.toString(), url);
+        const Result<UploadUrlResponse> read = UploadUrlResponse::fromJson(object);
+        QCOMPARE(bool(read), !url.isNull());
+        if (read) {
+            QCOMPARE(read.value().uploadUrl.toString(), url);
         }
     }
 
@@ -159,17 +163,16 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(QString, expected);
         QString actual;
-        try {
-            const auto decoded = ResponseBody::decode(contentType, body);
-            if (!decoded) {
-                actual = QStringLiteral("absent");
-            } else if (decoded->isJson) {
-                actual = QStringLiteral("json:") + JsonText::of(decoded->json);
-            } else {
-                actual = QStringLiteral("text:") + decoded->text;
-            }
-        } catch (const ServiceReadError&) {
+        const Result<std::optional<ResponseBody>> read = ResponseBody::decode(contentType, body);
+        const std::optional<ResponseBody>* decoded = read ? &read.value() : nullptr;
+        if (!decoded) {
             actual = QStringLiteral("fails");
+        } else if (!*decoded) {
+            actual = QStringLiteral("absent");
+        } else if ((*decoded)->isJson) {
+            actual = QStringLiteral("json:") + JsonText::of((*decoded)->json);
+        } else {
+            actual = QStringLiteral("text:") + (*decoded)->text;
         }
         QCOMPARE(actual, expected);
     }

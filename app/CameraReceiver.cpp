@@ -11,7 +11,6 @@
 #include <coroutine>
 
 #include "ports/CredentialStore.h"
-#include "ports/CredentialStoreError.h"
 #include "settings/SettingsKeys.h"
 
 namespace quillmora {
@@ -156,24 +155,16 @@ std::optional<QString> CameraReceiver::freshPassword(const QString& user) const 
 QCoro::Task<QString> CameraReceiver::passwordFor(QString user) {
     QPointer<CameraReceiver> self(this);
     auto credentials = credentials_;
-    std::optional<QString> stored;
-    bool readable = true;
-    try {
-        stored = co_await credentials->read(keyFor(user));
-    } catch (const CredentialStoreError&) {
-        readable = false;
-    }
-    if (stored && !stored->isEmpty()) {
-        co_return *stored;
+    auto reading = credentials->read(keyFor(user));
+    const Result<std::optional<QString>> stored = co_await std::move(reading);
+    if (stored && stored.value() && !stored.value()->isEmpty()) {
+        co_return *stored.value();
     }
     const QString password = generatePassword();
-    bool written = readable;
-    if (readable) {
-        try {
-            co_await credentials->write(keyFor(user), password);
-        } catch (const CredentialStoreError&) {
-            written = false;
-        }
+    bool written = false;
+    if (stored) {
+        auto writing = credentials->write(keyFor(user), password);
+        written = bool(co_await std::move(writing));
     }
     if (self) {
         fresh_.insert(user, password);
@@ -187,12 +178,8 @@ QCoro::Task<QString> CameraReceiver::passwordFor(QString user) {
 QCoro::Task<QString> CameraReceiver::renewPassword(QString user) {
     QPointer<CameraReceiver> self(this);
     const QString password = generatePassword();
-    bool written = true;
-    try {
-        co_await credentials_->write(keyFor(user), password);
-    } catch (const CredentialStoreError&) {
-        written = false;
-    }
+    auto writing = credentials_->write(keyFor(user), password);
+    const bool written = bool(co_await std::move(writing));
     if (!self) {
         co_return password;
     }
@@ -210,11 +197,9 @@ QCoro::Task<QString> CameraReceiver::renewPassword(QString user) {
 
 QCoro::Task<void> CameraReceiver::forget(QString user) {
     QPointer<CameraReceiver> self(this);
-    try {
-        co_await credentials_->remove(keyFor(user));
-    } catch (const CredentialStoreError&) {
-        // Nothing can log in with it once the user is gone from the settings.
-    }
+    // A failure changes nothing: no camera can log in with it once the user is gone from the settings.
+    auto removing = credentials_->remove(keyFor(user));
+    co_await std::move(removing);
     if (self) {
         passwords_.remove(user);
         fresh_.remove(user);

@@ -1,26 +1,23 @@
 #include "app/UnavailableCredentialStore.h"
 
-#include "ports/CredentialStoreError.h"
-
 namespace quillmora {
 
 namespace {
-constexpr const char* kMessage = "the credential store is not available";
+Failure unavailable() {
+    return CredentialStore::refused(QStringLiteral("the credential store is not available"));
+}
+}  // namespace
+
+QCoro::Task<Result<std::optional<QString>>> UnavailableCredentialStore::read(const QString&) {
+    co_return unavailable();
 }
 
-QCoro::Task<std::optional<QString>> UnavailableCredentialStore::read(const QString&) {
-    throw CredentialStoreError(kMessage);
-    co_return std::nullopt;
+QCoro::Task<Result<void>> UnavailableCredentialStore::write(const QString&, const QString&) {
+    co_return unavailable();
 }
 
-QCoro::Task<void> UnavailableCredentialStore::write(const QString&, const QString&) {
-    throw CredentialStoreError(kMessage);
-    co_return;
-}
-
-QCoro::Task<void> UnavailableCredentialStore::remove(const QString&) {
-    throw CredentialStoreError(kMessage);
-    co_return;
+QCoro::Task<Result<void>> UnavailableCredentialStore::remove(const QString&) {
+    co_return unavailable();
 }
 
 }  // namespace quillmora

@@ -12,8 +12,6 @@
 #include <QPointer>
 #include <memory>
 
-#include "ports/CredentialStoreError.h"
-
 namespace quillmora {
 
 namespace {
@@ -25,12 +23,12 @@ struct DeleteLater {
 template <typename T>
 using JobPtr = std::unique_ptr<T, DeleteLater>;
 
-[[noreturn]] void throwTimeout() {
-    throw CredentialStoreError("the system keychain did not answer in time");
+Failure timedOut() {
+    return CredentialStore::refused(QStringLiteral("the system keychain did not answer in time"));
 }
 
-[[noreturn]] void throwJobError(const QKeychain::Job& job) {
-    throw CredentialStoreError(job.errorString().toStdString());
+Failure jobFailure(const QKeychain::Job& job) {
+    return CredentialStore::refused(job.errorString());
 }
 
 const QString kSecrets = QStringLiteral("org.freedesktop.secrets");
@@ -110,48 +108,53 @@ QCoro::Task<bool> QtKeychainCredentialStore::run(QKeychain::Job* job) {
     co_return result.has_value();
 }
 
-QCoro::Task<std::optional<QString>> QtKeychainCredentialStore::read(const QString& key) {
+QCoro::Task<Result<std::optional<QString>>> QtKeychainCredentialStore::read(const QString& key) {
     JobPtr<QKeychain::ReadPasswordJob> job(new QKeychain::ReadPasswordJob(serviceName_));
     job->setKey(key);
-    if (!co_await run(job.get())) {
-        throwTimeout();
+    auto running = run(job.get());
+    if (!co_await std::move(running)) {
+        co_return timedOut();
     }
     if (job->error() == QKeychain::EntryNotFound) {
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
         auto checking = secretServiceLocked(timeout_);
         if (co_await std::move(checking)) {
-            throw CredentialStoreError("the system keychain is locked");
+            co_return refused(QStringLiteral("the system keychain is locked"));
         }
 #endif
-        co_return std::nullopt;
+        co_return std::optional<QString>();
     }
     if (job->error() != QKeychain::NoError) {
-        throwJobError(*job);
+        co_return jobFailure(*job);
     }
-    co_return job->textData();
+    co_return std::optional<QString>(job->textData());
 }
 
-QCoro::Task<void> QtKeychainCredentialStore::write(const QString& key, const QString& value) {
+QCoro::Task<Result<void>> QtKeychainCredentialStore::write(const QString& key, const QString& value) {
     JobPtr<QKeychain::WritePasswordJob> job(new QKeychain::WritePasswordJob(serviceName_));
     job->setKey(key);
     job->setTextData(value);
-    if (!co_await run(job.get())) {
-        throwTimeout();
+    auto running = run(job.get());
+    if (!co_await std::move(running)) {
+        co_return timedOut();
     }
     if (job->error() != QKeychain::NoError) {
-        throwJobError(*job);
+        co_return jobFailure(*job);
     }
+    co_return Result<void>();
 }
 
-QCoro::Task<void> QtKeychainCredentialStore::remove(const QString& key) {
+QCoro::Task<Result<void>> QtKeychainCredentialStore::remove(const QString& key) {
     JobPtr<QKeychain::DeletePasswordJob> job(new QKeychain::DeletePasswordJob(serviceName_));
     job->setKey(key);
-    if (!co_await run(job.get())) {
-        throwTimeout();
+    auto running = run(job.get());
+    if (!co_await std::move(running)) {
+        co_return timedOut();
     }
     if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound) {
-        throwJobError(*job);
+        co_return jobFailure(*job);
     }
+    co_return Result<void>();
 }
 
 }  // namespace quillmora

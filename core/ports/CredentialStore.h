@@ -4,17 +4,22 @@
 #include <QString>
 #include <optional>
 
+#include "common/Result.h"
+
 namespace quillmora {
 
-// Port: the secure credential store. Each call fails with CredentialStoreError when the platform
-// refuses or fails the access.
+// Port: the secure credential store. A call the platform refuses or fails (a locked keyring, no
+// backend, no answer in time) fails as a value, its detail saying why.
 class CredentialStore {
 public:
     virtual ~CredentialStore() = default;
 
-    virtual QCoro::Task<std::optional<QString>> read(const QString& key) = 0;
-    virtual QCoro::Task<void> write(const QString& key, const QString& value) = 0;
-    virtual QCoro::Task<void> remove(const QString& key) = 0;
+    virtual QCoro::Task<Result<std::optional<QString>>> read(const QString& key) = 0;
+    virtual QCoro::Task<Result<void>> write(const QString& key, const QString& value) = 0;
+    virtual QCoro::Task<Result<void>> remove(const QString& key) = 0;
+
+    // The failure of an access the store could not make.
+    static Failure refused(const QString& why) { return Failure{FailureKind::Other, std::nullopt, why}; }
 };
 
 }  // namespace quillmora

@@ -6,7 +6,6 @@
 #include <QLoggingCategory>
 
 #include "ports/CredentialStore.h"
-#include "ports/CredentialStoreError.h"
 #include "ports/PreferencesStore.h"
 #include "ports/PreferencesStoreError.h"
 #include "settings/SettingsKeys.h"
@@ -118,24 +117,20 @@ QCoro::Task<AppSettings> SettingsRepository::load() {
     co_await preferences->open();
     co_await migrateLegacySettingsIfNeeded(*preferences, credentials);
 
-    std::optional<QString> apiKey;
-    bool unread = false;
-    try {
-        apiKey = nonEmpty(co_await credentials->read(keys::kApiKey));
-    } catch (const CredentialStoreError&) {
-        apiKey.reset();
-        unread = true;
-    }
+    auto reading = credentials->read(keys::kApiKey);
+    const Result<std::optional<QString>> read = co_await std::move(reading);
+    const bool unread = !read;
+    std::optional<QString> apiKey = read ? nonEmpty(read.value()) : std::nullopt;
     const std::optional<QString> backup = nonEmpty(preferences->readText(keys::kApiKeyBackup));
     if (!unread && preferences->containsKey(keys::kApiKeyBackup)) {
         // An earlier release kept the key in the clear in the settings file: it moves into the keychain
         // (unless that holds one already) and leaves the file, once the keychain has it.
         bool moved = true;
         if (!apiKey && backup) {
-            try {
-                co_await credentials->write(keys::kApiKey, *backup);
+            auto writing = credentials->write(keys::kApiKey, *backup);
+            if (co_await std::move(writing)) {
                 apiKey = backup;
-            } catch (const CredentialStoreError&) {
+            } else {
                 moved = false;
                 qCWarning(lcSettings,
                           "The keychain did not take the API key kept in the settings file; "
@@ -187,12 +182,9 @@ QCoro::Task<void> SettingsRepository::migrateLegacySettingsIfNeeded(
     if (preferences.containsKey(keys::kWatchFolder)) {
         co_return;
     }
-    std::optional<QString> legacy;
-    try {
-        legacy = co_await credentials->read(keys::kLegacySettings);
-    } catch (const CredentialStoreError&) {
-        legacy.reset();
-    }
+    auto reading = credentials->read(keys::kLegacySettings);
+    const Result<std::optional<QString>> read = co_await std::move(reading);
+    const std::optional<QString> legacy = read ? read.value() : std::nullopt;
     if (!legacy) {
         co_return;
     }
@@ -213,11 +205,9 @@ QCoro::Task<void> SettingsRepository::migrateLegacySettingsIfNeeded(
     co_await preferences.writeText(keys::kLanguageCode,
                                    legacyText(object, QLatin1StringView("languageCode")));
 
-    try {
-        co_await credentials->remove(keys::kLegacySettings);
-    } catch (const CredentialStoreError&) {
-        // The moved values win from now on; a leftover entry is never read again.
-    }
+    // A failure is of no account: the moved values win from now on, a leftover entry is never read again.
+    auto removing = credentials->remove(keys::kLegacySettings);
+    co_await std::move(removing);
 }
 
 QCoro::Task<void> SettingsRepository::save(AppSettings settings) {
@@ -263,20 +253,16 @@ QCoro::Task<void> SettingsRepository::save(AppSettings settings) {
     if (keyState->unread ? apiKey == keyState->shown || !apiKey : apiKey == keyState->stored) {
         co_return;
     }
-    try {
-        if (apiKey) {
-            co_await credentials->write(keys::kApiKey, *apiKey);
-        } else {
-            co_await credentials->remove(keys::kApiKey);  // the user cleared a key that was read
-        }
-        keyState->unread = false;
-        keyState->storeFailed = false;
-        keyState->stored = apiKey;
-        keyState->shown = apiKey;
-    } catch (const CredentialStoreError&) {
-        keyState->storeFailed = true;
-        // The key is then simply not stored; the other settings stay saved.
+    // The user cleared a key that was read: it is removed.
+    auto storing = apiKey ? credentials->write(keys::kApiKey, *apiKey) : credentials->remove(keys::kApiKey);
+    if (!co_await std::move(storing)) {
+        keyState->storeFailed = true;  // the key is then simply not stored; the other settings stay saved
+        co_return;
     }
+    keyState->unread = false;
+    keyState->storeFailed = false;
+    keyState->stored = apiKey;
+    keyState->shown = apiKey;
 }
 
 }  // namespace quillmora

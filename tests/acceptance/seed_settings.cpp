@@ -43,8 +43,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     // The key must really be in the keychain: save() forgives a failing keychain.
-    const auto key = test::wait(credentials->read(QStringLiteral("quillmora_api_key_v1")));
-    if (!key.ok() || key.value->value_or(QString()) != *settings.apiKey) {
+    const auto key = test::outcome(credentials->read(QStringLiteral("quillmora_api_key_v1")));
+    if (!key || key.value().value_or(QString()) != *settings.apiKey) {
         std::fprintf(stderr, "the key did not reach the keychain\n");
         return 1;
     }

@@ -10,7 +10,6 @@
 #include <memory>
 
 #include "host/QtKeychainCredentialStore.h"
-#include "ports/CredentialStoreError.h"
 #include "settings/SettingsRepository.h"
 #include "support/FakePreferencesStore.h"
 #include "support/TaskResult.h"
@@ -117,22 +116,22 @@ private Q_SLOTS:
         }
         const QString service = freshService();
         auto store = qtKeychain(service, 20s);
-        auto missing = wait(store->read(kKey));
-        QVERIFY2(missing.ok(), missing.errorText().c_str());
-        QVERIFY(!missing.value->has_value());
+        auto missing = outcome(store->read(kKey));
+        QVERIFY2(missing, why(missing));
+        QVERIFY(!missing.value().has_value());
 
-        QVERIFY(wait(store->write(kKey, QStringLiteral("sk_ünïcode"))).ok());
-        auto read = wait(store->read(kKey));
-        QVERIFY2(read.ok(), read.errorText().c_str());
-        QCOMPARE(read.value->value_or(QString()), QStringLiteral("sk_ünïcode"));
+        QVERIFY(outcome(store->write(kKey, QStringLiteral("sk_ünïcode"))));
+        auto read = outcome(store->read(kKey));
+        QVERIFY2(read, why(read));
+        QCOMPARE(read.value().value_or(QString()), QStringLiteral("sk_ünïcode"));
 
-        QVERIFY(wait(store->write(kKey, QString())).ok());
-        QCOMPARE(wait(store->read(kKey)).value->value_or(QStringLiteral("x")), QString());
+        QVERIFY(outcome(store->write(kKey, QString())));
+        QCOMPARE(outcome(store->read(kKey)).value().value_or(QStringLiteral("x")), QString());
         QCOMPARE(storedItems(service), 1);  // replaced, not doubled
 
-        QVERIFY(wait(store->remove(kKey)).ok());
-        QVERIFY(!wait(store->read(kKey)).value->has_value());
-        QVERIFY(wait(store->remove(kKey)).ok());  // deleting what is gone is fine
+        QVERIFY(outcome(store->remove(kKey)));
+        QVERIFY(!outcome(store->read(kKey)).value().has_value());
+        QVERIFY(outcome(store->remove(kKey)));  // deleting what is gone is fine
     }
 
     // A locked keyring whose unlock prompt cannot be shown (no display): each call returns at once instead
@@ -144,7 +143,7 @@ private Q_SLOTS:
             QSKIP("needs a Secret Service of its own to lock");
         }
         const QString service = freshService();
-        QVERIFY(wait(qtKeychain(service)->write(kKey, QStringLiteral("sk_1"))).ok());
+        QVERIFY(outcome(qtKeychain(service)->write(kKey, QStringLiteral("sk_1"))));
         qDBusRegisterMetaType<QList<QDBusObjectPath>>();
         QDBusMessage lock = QDBusMessage::createMethodCall(
             QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
@@ -156,12 +155,11 @@ private Q_SLOTS:
         const auto store = qtKeychain(service, 10s);
         QElapsedTimer clock;
         clock.start();
-        const auto read = wait(store->read(kKey));
-        QVERIFY(read.failedWith<CredentialStoreError>());
-        QVERIFY2(QString::fromStdString(read.errorText()).contains(QLatin1StringView("locked")),
-                 read.errorText().c_str());
-        QVERIFY(wait(store->write(kKey, QStringLiteral("sk_2"))).failedWith<CredentialStoreError>());
-        wait(store->remove(kKey));
+        const auto read = outcome(store->read(kKey));
+        QVERIFY(!read);
+        QVERIFY2(read.failure().detail.contains(QLatin1StringView("locked")), why(read));
+        QVERIFY(!outcome(store->write(kKey, QStringLiteral("sk_2"))));
+        outcome(store->remove(kKey));
         QCOMPARE(storedItems(service), 1);
         QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
     }
@@ -174,9 +172,9 @@ private Q_SLOTS:
         const auto store = qtKeychain(freshService(), 5s);
         QElapsedTimer clock;
         clock.start();
-        QVERIFY(wait(store->read(kKey)).failedWith<CredentialStoreError>());
-        QVERIFY(wait(store->write(kKey, QStringLiteral("v"))).failedWith<CredentialStoreError>());
-        QVERIFY(wait(store->remove(kKey)).failedWith<CredentialStoreError>());
+        QVERIFY(!outcome(store->read(kKey)));
+        QVERIFY(!outcome(store->write(kKey, QStringLiteral("v"))));
+        QVERIFY(!outcome(store->remove(kKey)));
         qInfo("three calls failed after %lld ms", static_cast<long long>(clock.elapsed()));
     }
 
@@ -195,9 +193,8 @@ private Q_SLOTS:
         QVERIFY(bus.registerService(QStringLiteral("org.freedesktop.secrets")));
 
         const auto store = qtKeychain(freshService(), 10s);
-        const auto read = wait(store->read(kKey));
-        QVERIFY2(read.failedWith<CredentialStoreError>(),
-                 read.ok() ? "read as absent" : read.errorText().c_str());
+        const auto read = outcome(store->read(kKey));
+        QVERIFY2(!read, "read as absent");
         QVERIFY2(secrets.calls.contains(QStringLiteral("SearchItems")), qPrintable(secrets.calls.join(u',')));
 
         auto preferences = std::make_shared<FakePreferencesStore>();

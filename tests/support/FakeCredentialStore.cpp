@@ -1,36 +1,34 @@
 #include "support/FakeCredentialStore.h"
 
-#include "ports/CredentialStoreError.h"
-
 namespace quillmora::test {
 
-QCoro::Task<std::optional<QString>> FakeCredentialStore::read(const QString& key) {
+QCoro::Task<Result<std::optional<QString>>> FakeCredentialStore::read(const QString& key) {
     calls.append(QStringLiteral("read:") + key);
     if (failAll) {
-        throw CredentialStoreError("keychain locked");
+        co_return refused(QStringLiteral("keychain locked"));
     }
     if (!entries.contains(key)) {
-        co_return std::nullopt;
+        co_return std::optional<QString>();
     }
-    co_return entries.value(key);
+    co_return std::optional<QString>(entries.value(key));
 }
 
-QCoro::Task<void> FakeCredentialStore::write(const QString& key, const QString& value) {
+QCoro::Task<Result<void>> FakeCredentialStore::write(const QString& key, const QString& value) {
     calls.append(QStringLiteral("write:") + key);
     if (failAll || failWrites) {
-        throw CredentialStoreError("keychain locked");
+        co_return refused(QStringLiteral("keychain locked"));
     }
     entries.insert(key, value);
-    co_return;
+    co_return Result<void>();
 }
 
-QCoro::Task<void> FakeCredentialStore::remove(const QString& key) {
+QCoro::Task<Result<void>> FakeCredentialStore::remove(const QString& key) {
     calls.append(QStringLiteral("remove:") + key);
     if (failAll) {
-        throw CredentialStoreError("keychain locked");
+        co_return refused(QStringLiteral("keychain locked"));
     }
     entries.remove(key);
-    co_return;
+    co_return Result<void>();
 }
 
 }  // namespace quillmora::test

@@ -7,6 +7,8 @@
 #include <string>
 #include <type_traits>
 
+#include "common/Result.h"
+
 namespace quillmora::test {
 
 // The outcome of a task: its value or the error it raised. Tests wait for tasks through this, since
@@ -72,6 +74,19 @@ inline QCoro::Task<TaskResult<Done>> capture(QCoro::Task<void> task) {
 template <typename T>
 auto wait(QCoro::Task<T> task) {
     return QCoro::waitFor(capture(std::move(task)));
+}
+
+// The outcome of a call that fails as a value, run to its end on a nested event loop.
+template <typename T>
+Result<T> outcome(QCoro::Task<Result<T>> call) {
+    TaskResult<Result<T>> ended = wait(std::move(call));
+    return std::move(*ended.value);  // it throws nothing
+}
+
+// Its failure's detail, empty when it succeeded (for QVERIFY2, which reads it either way).
+template <typename T>
+QByteArray why(const Result<T>& result) {
+    return result ? QByteArray() : result.failure().detail.toUtf8();
 }
 
 }  // namespace quillmora::test

@@ -23,19 +23,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The call's outcome, run to its end on a nested event loop.
-template <typename T>
-Result<T> outcome(QCoro::Task<Result<T>> call) {
-    TaskResult<Result<T>> ended = wait(std::move(call));
-    return std::move(*ended.value);  // the call fails as a value, it throws nothing
-}
-
-// Its failure's detail, empty when it succeeded.
-template <typename T>
-QByteArray why(const Result<T>& result) {
-    return result ? QByteArray() : result.failure().detail.toUtf8();
-}
-
 template <typename T>
 std::optional<Failure> failureOf(const Result<T>& result) {
     return result ? std::nullopt : std::optional<Failure>(result.failure());

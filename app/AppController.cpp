@@ -124,22 +124,26 @@ std::optional<QString> AppController::queueStorageProblem() const {
     return storage_.problem() ? storage_.problem() : queue_->storageProblem();
 }
 
-QCoro::Task<void> AppController::initialize() {
+QCoro::Task<Result<void>> AppController::initialize() {
     QPointer<AppController> self(this);
     // The queue's file is read on a worker while the settings are read here. The screens show the
     // settings at once; a long queue fills in after them.
     auto restoring = storage_.restoreInto(*queue_, [self] { return !self || self->disposed_; });
-    AppSettings loaded = co_await settingsRepository_.load();
-    if (!self) {
-        co_return;
+    auto loading = settingsRepository_.load();
+    Result<AppSettings> loaded = co_await std::move(loading);
+    if (!loaded) {
+        co_return loaded.failure();
     }
-    settings_ = std::move(loaded);
+    if (!self) {
+        co_return Result<void>();
+    }
+    settings_ = std::move(loaded.value());
     pipeline_->applyUploadOptions(settings_);
     Detached::run(cameras_->apply(settings_), "Starting the camera receiver");
     Q_EMIT settingsLoaded();
     co_await std::move(restoring);
     if (!self) {
-        co_return;
+        co_return Result<void>();
     }
     initialized_ = true;
     notify();
@@ -149,21 +153,24 @@ QCoro::Task<void> AppController::initialize() {
         // A refusal (folder gone, say) shows on the status screen like one of a click on Start.
         co_await startWatching();
     }
+    co_return Result<void>();
 }
 
-QCoro::Task<void> AppController::reloadKey() {
+QCoro::Task<Result<void>> AppController::reloadKey() {
     QPointer<AppController> self(this);
-    AppSettings loaded = co_await settingsRepository_.load();
-    if (!self) {
-        co_return;
+    auto loading = settingsRepository_.load();
+    const Result<AppSettings> loaded = co_await std::move(loading);
+    if (!loaded || !self) {
+        co_return loaded ? Result<void>() : Result<void>(loaded.failure());
     }
-    if (loaded.apiKey && (!settings_.apiKey || settings_.apiKey->isEmpty())) {
-        settings_.apiKey = loaded.apiKey;
+    if (loaded.value().apiKey && (!settings_.apiKey || settings_.apiKey->isEmpty())) {
+        settings_.apiKey = loaded.value().apiKey;
     }
     notify();
+    co_return Result<void>();
 }
 
-QCoro::Task<void> AppController::saveSettings(AppSettings settings) {
+QCoro::Task<Result<void>> AppController::saveSettings(AppSettings settings) {
     QPointer<AppController> self(this);
     const int pickedBefore = settings_.minRating;
     settings_ = settings;
@@ -176,10 +183,12 @@ QCoro::Task<void> AppController::saveSettings(AppSettings settings) {
         }
     }
     Detached::run(cameras_->apply(settings_), "Applying the camera receiver's settings");
-    co_await settingsRepository_.save(std::move(settings));
-    if (self) {
+    auto saving = settingsRepository_.save(std::move(settings));
+    const Result<void> saved = co_await std::move(saving);
+    if (saved && self) {
         showProblem(std::nullopt);
     }
+    co_return saved;
 }
 
 std::optional<QString> AppController::lastError() const {

@@ -30,9 +30,9 @@
 #include "common/Clock.h"
 #include "common/Failure.h"
 #include "common/OpenedFile.h"
+#include "common/Result.h"
 #include "common/Sleeper.h"
 #include "http/HttpClientOptions.h"
-#include "common/Result.h"
 #include "queue/UploadCounters.h"
 #include "queue/UploadQueueItem.h"
 #include "queue/UploadQueueRepository.h"
@@ -151,7 +151,7 @@ public:
     bool keychainUnreadable() const { return settingsRepository_.keyUnread(); }
     // The last save could not put the key into the keychain (it is kept for this run).
     bool keyNotStored() const { return settingsRepository_.keyNotStored(); }
-    QCoro::Task<void> reloadKey();
+    QCoro::Task<Result<void>> reloadKey();
     // Items that a quit would leave for the next start.
     bool hasUnfinishedWork() const { return queue_->counters().queued + queue_->counters().uploading > 0; }
     // The files a quit leaves behind that are not at the service: queued, uploading, and failed ones that
@@ -173,12 +173,12 @@ public:
     QCoro::Task<Result<QList<QuillmoraEvent>>> fetchEventsAndAlbums(QString apiKey);
 
     // Loads the stored settings (settingsLoaded()) and the stored queue (initialized() from then on). On
-    // failure nothing changes, nobody is notified and the error propagates.
-    QCoro::Task<void> initialize();
+    // failure nothing changes, nobody is notified and the failure comes back.
+    QCoro::Task<Result<void>> initialize();
     // Returns once the stored queue is in (at once when it is); a switch of event asks about it.
     QCoro::Task<void> untilQueueRestored() { return storage_.untilRestored(); }
     // Makes the record current at once, then stores it; notifies only when storing succeeded.
-    QCoro::Task<void> saveSettings(AppSettings settings);
+    QCoro::Task<Result<void>> saveSettings(AppSettings settings);
 
     // Files still to go to another event or album than `next` names (queued before a switch).
     int waitingForOtherTarget(const AppSettings& next) const {

@@ -8,15 +8,15 @@ Failure unavailable() {
 }
 }  // namespace
 
-QCoro::Task<Result<std::optional<QString>>> UnavailableCredentialStore::read(const QString&) {
+QCoro::Task<Result<std::optional<QString>>> UnavailableCredentialStore::read(QString) {
     co_return unavailable();
 }
 
-QCoro::Task<Result<void>> UnavailableCredentialStore::write(const QString&, const QString&) {
+QCoro::Task<Result<void>> UnavailableCredentialStore::write(QString, QString) {
     co_return unavailable();
 }
 
-QCoro::Task<Result<void>> UnavailableCredentialStore::remove(const QString&) {
+QCoro::Task<Result<void>> UnavailableCredentialStore::remove(QString) {
     co_return unavailable();
 }
 

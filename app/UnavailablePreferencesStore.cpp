@@ -1,43 +1,39 @@
 #include "app/UnavailablePreferencesStore.h"
 
-#include "ports/PreferencesStoreError.h"
-
 namespace quillmora {
 
 namespace {
-constexpr const char* kMessage = "the preferences store is not available";
+Failure unavailable() {
+    return PreferencesStore::refused(QStringLiteral("the preferences store is not available"));
 }
+}  // namespace
 
-QCoro::Task<void> UnavailablePreferencesStore::open() {
-    throw PreferencesStoreError(kMessage);
-    co_return;
+QCoro::Task<Result<void>> UnavailablePreferencesStore::open() {
+    co_return unavailable();
 }
 
 std::optional<QString> UnavailablePreferencesStore::readText(const QString&) {
-    throw PreferencesStoreError(kMessage);
+    return std::nullopt;
 }
 
 std::optional<bool> UnavailablePreferencesStore::readBool(const QString&) {
-    throw PreferencesStoreError(kMessage);
+    return std::nullopt;
 }
 
 bool UnavailablePreferencesStore::containsKey(const QString&) {
-    throw PreferencesStoreError(kMessage);
+    return false;
 }
 
-QCoro::Task<void> UnavailablePreferencesStore::writeText(const QString&, const QString&) {
-    throw PreferencesStoreError(kMessage);
-    co_return;
+QCoro::Task<Result<void>> UnavailablePreferencesStore::writeText(QString, QString) {
+    co_return unavailable();
 }
 
-QCoro::Task<void> UnavailablePreferencesStore::writeBool(const QString&, bool) {
-    throw PreferencesStoreError(kMessage);
-    co_return;
+QCoro::Task<Result<void>> UnavailablePreferencesStore::writeBool(QString, bool) {
+    co_return unavailable();
 }
 
-QCoro::Task<void> UnavailablePreferencesStore::remove(const QString&) {
-    throw PreferencesStoreError(kMessage);
-    co_return;
+QCoro::Task<Result<void>> UnavailablePreferencesStore::remove(QString) {
+    co_return unavailable();
 }
 
 }  // namespace quillmora

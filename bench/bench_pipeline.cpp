@@ -148,7 +148,7 @@ std::unique_ptr<AppController> watchingController(const QString& apiUrl, const Q
     services.apiBaseUrl = QUrl(apiUrl);
     services.uploadCopyFolder = watch + QStringLiteral("-copies");
     auto controller = std::make_unique<AppController>(services);
-    test::wait(controller->initialize());
+    test::outcome(controller->initialize());
     AppSettings settings;
     settings.watchFolder = watch;
     settings.apiKey = QStringLiteral("demo-key");
@@ -156,7 +156,7 @@ std::unique_ptr<AppController> watchingController(const QString& apiUrl, const Q
     settings.photosFirst = photosFirst;
     settings.parallelUploads = parallel;
     settings.uploadSize = size;
-    test::wait(controller->saveSettings(settings));
+    test::outcome(controller->saveSettings(settings));
     test::wait(controller->startWatching());
     waitUntil([] { return false; }, 2500);  // the baseline pass
     return controller;

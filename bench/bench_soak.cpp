@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
     settings.watchFolder = watch;
     settings.apiKey = QStringLiteral("demo-key");
     settings.linkId = QStringLiteral("soak");
-    test::wait(controller.saveSettings(settings));
+    test::outcome(controller.saveSettings(settings));
     if (!*test::wait(controller.startWatching()).value) {
         std::printf("watching refused: %s\n", qPrintable(controller.lastError().value_or(QString())));
         return 1;

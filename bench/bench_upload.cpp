@@ -65,23 +65,23 @@ int main(int argc, char** argv) {
     std::printf("sink: %s\n", qPrintable(base));
 
     QuillmoraApiClient client{QUrl(base)};
-    const auto target = wait(client.getUploadUrl(QStringLiteral("demo-key"), QStringLiteral("bench"),
-                                                 std::nullopt, QStringLiteral("one-gib.mov"), 0));
-    if (!*target.value) {
-        std::printf("no upload URL: %s\n", qPrintable(target.value->failure().detail));
+    const auto target = outcome(client.getUploadUrl(QStringLiteral("demo-key"), QStringLiteral("bench"),
+                                                    std::nullopt, QStringLiteral("one-gib.mov"), 0));
+    if (!target) {
+        std::printf("no upload URL: %s\n", qPrintable(target.failure().detail));
         return 1;
     }
-    const QUrl url = target.value->value().uploadUrl;
+    const QUrl url = target.value().uploadUrl;
 
     std::vector<double> clientSpeed, clientCpu, curlSpeed, curlCpu;
     for (int round = 0; round < 5; ++round) {
         const double cpu0 = cpu(RUSAGE_SELF);
         QElapsedTimer t;
         t.start();
-        const auto put = wait(client.uploadFileToPresignedUrl(file, url));
+        const auto put = outcome(client.uploadFileToPresignedUrl(file, url));
         const double seconds = static_cast<double>(t.nsecsElapsed()) / 1e9;
-        if (!*put.value) {
-            std::printf("client upload failed: %s\n", qPrintable(put.value->failure().detail));
+        if (!put) {
+            std::printf("client upload failed: %s\n", qPrintable(put.failure().detail));
             return 1;
         }
         clientSpeed.push_back(1.0 / seconds);
@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
     }
     rusage before{};
     getrusage(RUSAGE_SELF, &before);
-    const auto big = wait(
+    const auto big = outcome(
         local.uploadLocalFile(QStringLiteral("demo-key"), QStringLiteral("bench"), std::nullopt, sparse, 0));
     rusage after{};
     getrusage(RUSAGE_SELF, &after);
@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
     const auto puts = server.requestsTo("/upload/");
     const bool same = !puts.empty() && puts.back().sha256 == hash.result().toHex().toStdString();
     std::printf("2 GiB sparse PUT: %s, %llu bytes arrived, SHA-256 %s, peak memory grew by %.1f MiB\n",
-                *big.value ? "ok" : qPrintable(big.value->failure().detail),
+                big ? "ok" : qPrintable(big.failure().detail),
                 puts.empty() ? 0ULL : static_cast<unsigned long long>(puts.back().bodyLength),
                 same ? "identical" : "DIFFERENT",
                 static_cast<double>(after.ru_maxrss - before.ru_maxrss) / 1024.0);

@@ -3,8 +3,6 @@
 #include <QSettings>
 #include <QVariant>
 
-#include "ports/PreferencesStoreError.h"
-
 namespace quillmora {
 
 namespace {
@@ -32,17 +30,17 @@ QSettings& QSettingsPreferencesStore::settings() {
     return *settings_;
 }
 
-QCoro::Task<void> QSettingsPreferencesStore::open() {
+QCoro::Task<Result<void>> QSettingsPreferencesStore::open() {
     if (settings_ && settings_->status() != QSettings::NoError) {
         settings_.reset();  // an earlier failure sticks to the object: look at the file afresh
     }
     QSettings& store = settings();
     if (store.status() != QSettings::NoError) {
-        const std::string file = store.fileName().toStdString();
+        const QString file = store.fileName();
         settings_.reset();
-        throw PreferencesStoreError("the preferences file " + file + " cannot be read");
+        co_return refused(QStringLiteral("the preferences file %1 cannot be read").arg(file));
     }
-    co_return;
+    co_return Result<void>();
 }
 
 std::optional<QString> QSettingsPreferencesStore::readText(const QString& key) {
@@ -76,25 +74,22 @@ bool QSettingsPreferencesStore::containsKey(const QString& key) {
     return settings().contains(prefixed(key));
 }
 
-QCoro::Task<void> QSettingsPreferencesStore::writeText(const QString& key, const QString& value) {
+QCoro::Task<Result<void>> QSettingsPreferencesStore::writeText(QString key, QString value) {
     settings().setValue(prefixed(key), value);
-    persist();
-    co_return;
+    co_return persist();
 }
 
-QCoro::Task<void> QSettingsPreferencesStore::writeBool(const QString& key, bool value) {
+QCoro::Task<Result<void>> QSettingsPreferencesStore::writeBool(QString key, bool value) {
     settings().setValue(prefixed(key), value);
-    persist();
-    co_return;
+    co_return persist();
 }
 
-QCoro::Task<void> QSettingsPreferencesStore::remove(const QString& key) {
+QCoro::Task<Result<void>> QSettingsPreferencesStore::remove(QString key) {
     settings().remove(prefixed(key));
-    persist();
-    co_return;
+    co_return persist();
 }
 
-QCoro::Task<void> QSettingsPreferencesStore::writeAll(QList<PreferenceWrite> values) {
+QCoro::Task<Result<void>> QSettingsPreferencesStore::writeAll(QList<PreferenceWrite> values) {
     QSettings& store = settings();
     for (const PreferenceWrite& write : std::as_const(values)) {
         if (const auto* text = std::get_if<QString>(&write.value)) {
@@ -103,20 +98,20 @@ QCoro::Task<void> QSettingsPreferencesStore::writeAll(QList<PreferenceWrite> val
             store.setValue(prefixed(write.key), std::get<bool>(write.value));
         }
     }
-    persist();  // one sync: the file is replaced whole, so a save is one record
-    co_return;
+    co_return persist();  // one sync: the file is replaced whole, so a save is one record
 }
 
-void QSettingsPreferencesStore::persist() {
+Result<void> QSettingsPreferencesStore::persist() {
     QSettings& store = settings();
     store.sync();
     ++commits_;
     if (store.status() != QSettings::NoError || !store.isWritable()) {
-        const std::string file = store.fileName().toStdString();
+        const QString file = store.fileName();
         // QSettings keeps its error for good: the next call starts from a fresh object (and the file).
         settings_.reset();
-        throw PreferencesStoreError("the preferences file " + file + " cannot be written");
+        return refused(QStringLiteral("the preferences file %1 cannot be written").arg(file));
     }
+    return {};
 }
 
 }  // namespace quillmora

@@ -18,20 +18,20 @@ public:
     explicit QSettingsPreferencesStore(const QString& iniFilePath);
     ~QSettingsPreferencesStore() override;
 
-    QCoro::Task<void> open() override;
+    QCoro::Task<Result<void>> open() override;
     std::optional<QString> readText(const QString& key) override;
     std::optional<bool> readBool(const QString& key) override;
     bool containsKey(const QString& key) override;
-    QCoro::Task<void> writeText(const QString& key, const QString& value) override;
-    QCoro::Task<void> writeBool(const QString& key, bool value) override;
-    QCoro::Task<void> remove(const QString& key) override;
-    QCoro::Task<void> writeAll(QList<PreferenceWrite> values) override;
+    QCoro::Task<Result<void>> writeText(QString key, QString value) override;
+    QCoro::Task<Result<void>> writeBool(QString key, bool value) override;
+    QCoro::Task<Result<void>> remove(QString key) override;
+    QCoro::Task<Result<void>> writeAll(QList<PreferenceWrite> values) override;
     // How often the file was written out (each is one replacement of the whole file).
     int commits() const { return commits_; }
 
 private:
     QSettings& settings();
-    void persist();
+    Result<void> persist();
 
     QString iniFilePath_;
     std::unique_ptr<QSettings> settings_;

@@ -108,7 +108,7 @@ QCoro::Task<bool> QtKeychainCredentialStore::run(QKeychain::Job* job) {
     co_return result.has_value();
 }
 
-QCoro::Task<Result<std::optional<QString>>> QtKeychainCredentialStore::read(const QString& key) {
+QCoro::Task<Result<std::optional<QString>>> QtKeychainCredentialStore::read(QString key) {
     JobPtr<QKeychain::ReadPasswordJob> job(new QKeychain::ReadPasswordJob(serviceName_));
     job->setKey(key);
     auto running = run(job.get());
@@ -130,7 +130,7 @@ QCoro::Task<Result<std::optional<QString>>> QtKeychainCredentialStore::read(cons
     co_return std::optional<QString>(job->textData());
 }
 
-QCoro::Task<Result<void>> QtKeychainCredentialStore::write(const QString& key, const QString& value) {
+QCoro::Task<Result<void>> QtKeychainCredentialStore::write(QString key, QString value) {
     JobPtr<QKeychain::WritePasswordJob> job(new QKeychain::WritePasswordJob(serviceName_));
     job->setKey(key);
     job->setTextData(value);
@@ -144,7 +144,7 @@ QCoro::Task<Result<void>> QtKeychainCredentialStore::write(const QString& key, c
     co_return Result<void>();
 }
 
-QCoro::Task<Result<void>> QtKeychainCredentialStore::remove(const QString& key) {
+QCoro::Task<Result<void>> QtKeychainCredentialStore::remove(QString key) {
     JobPtr<QKeychain::DeletePasswordJob> job(new QKeychain::DeletePasswordJob(serviceName_));
     job->setKey(key);
     auto running = run(job.get());

@@ -18,9 +18,9 @@ public:
     explicit QtKeychainCredentialStore(QString serviceName,
                                        std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
-    QCoro::Task<Result<std::optional<QString>>> read(const QString& key) override;
-    QCoro::Task<Result<void>> write(const QString& key, const QString& value) override;
-    QCoro::Task<Result<void>> remove(const QString& key) override;
+    QCoro::Task<Result<std::optional<QString>>> read(QString key) override;
+    QCoro::Task<Result<void>> write(QString key, QString value) override;
+    QCoro::Task<Result<void>> remove(QString key) override;
 
 private:
     // Starts the job and waits for it; the job is deleted afterwards. False when it timed out.

@@ -40,12 +40,11 @@ const QString kTitle = QStringLiteral("QuillMora Folder Uploader");
 
 QCoro::Task<void> initializeThen(QPointer<AppController> controller, QPointer<HomeScreen> home,
                                  std::function<void()> done, std::function<void()> failed) {
-    bool ok = true;
-    try {
-        co_await controller->initialize();
-    } catch (const std::exception& error) {
-        qCWarning(lcShell, "Loading the settings failed: %s", error.what());
-        ok = false;
+    auto initializing = controller->initialize();
+    const Result<void> initialized = co_await std::move(initializing);
+    const bool ok = bool(initialized);
+    if (!ok) {
+        qCWarning(lcShell, "Loading the settings failed: %s", qPrintable(initialized.failure().detail));
     }
     if (!home) {
         co_return;  // the shell is gone: nothing to show

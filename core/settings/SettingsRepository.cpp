@@ -7,7 +7,6 @@
 
 #include "ports/CredentialStore.h"
 #include "ports/PreferencesStore.h"
-#include "ports/PreferencesStoreError.h"
 #include "settings/SettingsKeys.h"
 
 namespace quillmora {
@@ -110,12 +109,18 @@ SettingsRepository::SettingsRepository(std::shared_ptr<PreferencesStore> prefere
                                        std::shared_ptr<CredentialStore> credentials)
     : preferences_(std::move(preferences)), credentials_(std::move(credentials)) {}
 
-QCoro::Task<AppSettings> SettingsRepository::load() {
+QCoro::Task<Result<AppSettings>> SettingsRepository::load() {
     auto preferences = preferences_;
     auto credentials = credentials_;
     auto keyState = keyState_;
-    co_await preferences->open();
-    co_await migrateLegacySettingsIfNeeded(*preferences, credentials);
+    auto opening = preferences->open();
+    if (const Result<void> opened = co_await std::move(opening); !opened) {
+        co_return opened.failure();
+    }
+    auto migrating = migrateLegacySettingsIfNeeded(*preferences, credentials);
+    if (const Result<void> migrated = co_await std::move(migrating); !migrated) {
+        co_return migrated.failure();
+    }
 
     auto reading = credentials->read(keys::kApiKey);
     const Result<std::optional<QString>> read = co_await std::move(reading);
@@ -138,9 +143,8 @@ QCoro::Task<AppSettings> SettingsRepository::load() {
             }
         }
         if (moved) {
-            try {
-                co_await preferences->remove(keys::kApiKeyBackup);
-            } catch (const PreferencesStoreError&) {
+            auto removing = preferences->remove(keys::kApiKeyBackup);
+            if (!co_await std::move(removing)) {
                 qCWarning(lcSettings, "The API key kept in the settings file could not be removed from it");
             }
         }
@@ -174,47 +178,53 @@ QCoro::Task<AppSettings> SettingsRepository::load() {
     settings.meteredPolicy = AppSettings::meteredPolicyFromCode(preferences->readText(keys::kMeteredPolicy));
     settings.cameras = cameraSettings(*preferences);
     keyState->shown = settings.apiKey;
-    co_return settings;
+    co_return std::move(settings);
 }
 
-QCoro::Task<void> SettingsRepository::migrateLegacySettingsIfNeeded(
+QCoro::Task<Result<void>> SettingsRepository::migrateLegacySettingsIfNeeded(
     PreferencesStore& preferences, std::shared_ptr<CredentialStore> credentials) {
     if (preferences.containsKey(keys::kWatchFolder)) {
-        co_return;
+        co_return Result<void>();
     }
     auto reading = credentials->read(keys::kLegacySettings);
     const Result<std::optional<QString>> read = co_await std::move(reading);
     const std::optional<QString> legacy = read ? read.value() : std::nullopt;
     if (!legacy) {
-        co_return;
+        co_return Result<void>();
     }
 
     // Earlier releases wrote a JSON object; anything else carries nothing usable, so the defaults are
     // moved over and the unreadable entry is dropped like a readable one.
     const QJsonObject object = QJsonDocument::fromJson(legacy->toUtf8()).object();
 
-    co_await preferences.writeText(keys::kWatchFolder, legacyText(object, QLatin1StringView("watchFolder")));
-    co_await preferences.writeBool(keys::kIncludeSubfolders,
-                                   legacyBool(object, QLatin1StringView("includeSubfolders")));
-    co_await preferences.writeBool(keys::kIncludePhotos,
-                                   legacyBool(object, QLatin1StringView("includePhotos")));
-    co_await preferences.writeBool(keys::kIncludeVideos,
-                                   legacyBool(object, QLatin1StringView("includeVideos")));
-    co_await preferences.writeText(keys::kLinkId, legacyText(object, QLatin1StringView("linkId")));
-    co_await preferences.writeText(keys::kAlbumId, legacyText(object, QLatin1StringView("albumId")));
-    co_await preferences.writeText(keys::kLanguageCode,
-                                   legacyText(object, QLatin1StringView("languageCode")));
+    QList<PreferenceWrite> moved{
+        {keys::kWatchFolder, legacyText(object, QLatin1StringView("watchFolder"))},
+        {keys::kIncludeSubfolders, legacyBool(object, QLatin1StringView("includeSubfolders"))},
+        {keys::kIncludePhotos, legacyBool(object, QLatin1StringView("includePhotos"))},
+        {keys::kIncludeVideos, legacyBool(object, QLatin1StringView("includeVideos"))},
+        {keys::kLinkId, legacyText(object, QLatin1StringView("linkId"))},
+        {keys::kAlbumId, legacyText(object, QLatin1StringView("albumId"))},
+        {keys::kLanguageCode, legacyText(object, QLatin1StringView("languageCode"))},
+    };
+    auto writing = preferences.writeAll(std::move(moved));
+    if (const Result<void> written = co_await std::move(writing); !written) {
+        co_return written;
+    }
 
     // A failure is of no account: the moved values win from now on, a leftover entry is never read again.
     auto removing = credentials->remove(keys::kLegacySettings);
     co_await std::move(removing);
+    co_return Result<void>();
 }
 
-QCoro::Task<void> SettingsRepository::save(AppSettings settings) {
+QCoro::Task<Result<void>> SettingsRepository::save(AppSettings settings) {
     auto preferences = preferences_;
     auto credentials = credentials_;
     auto keyState = keyState_;
-    co_await preferences->open();
+    auto opening = preferences->open();
+    if (const Result<void> opened = co_await std::move(opening); !opened) {
+        co_return opened;
+    }
     QList<PreferenceWrite> values{
         {keys::kWatchFolder, settings.watchFolder.value_or(QString())},
         {keys::kIncludeSubfolders, settings.includeSubfolders},
@@ -245,24 +255,28 @@ QCoro::Task<void> SettingsRepository::save(AppSettings settings) {
          settings.cameras.encryptionRequired ? QStringLiteral("required") : QStringLiteral("offered")},
         {keys::kCameraReceiverFolderPerCamera, settings.cameras.folderPerCamera},
     };
-    co_await preferences->writeAll(std::move(values));
+    auto writing = preferences->writeAll(std::move(values));
+    if (const Result<void> written = co_await std::move(writing); !written) {
+        co_return written;
+    }
 
     // The keychain is touched only for a key the user changed: a key that could not be read stays as it
     // is whatever the form held, and an empty key is never written over a stored one.
     const std::optional<QString> apiKey = nonEmpty(settings.apiKey);
     if (keyState->unread ? apiKey == keyState->shown || !apiKey : apiKey == keyState->stored) {
-        co_return;
+        co_return Result<void>();
     }
     // The user cleared a key that was read: it is removed.
     auto storing = apiKey ? credentials->write(keys::kApiKey, *apiKey) : credentials->remove(keys::kApiKey);
     if (!co_await std::move(storing)) {
         keyState->storeFailed = true;  // the key is then simply not stored; the other settings stay saved
-        co_return;
+        co_return Result<void>();
     }
     keyState->unread = false;
     keyState->storeFailed = false;
     keyState->stored = apiKey;
     keyState->shown = apiKey;
+    co_return Result<void>();
 }
 
 }  // namespace quillmora

@@ -64,7 +64,9 @@ QCoro::Task<void> LanguageSettingsPage::saveLanguage(QString code) {
     Localizer& localizer = context_.localizer;
     auto saving =
         context_.controller.saveSettings(context_.controller.settings().copyWith({.languageCode = code}));
-    co_await std::move(saving);
+    if (!co_await std::move(saving)) {
+        co_return;  // not stored: the language stays as it is
+    }
     localizer.setLocale(code);
     if (!self) {
         co_return;

@@ -61,8 +61,8 @@ bool SetupSettingsPage::mayLeave() {
 
 QCoro::Task<void> SetupSettingsPage::saveThenLeave(QPointer<SetupSettingsPage> page) {
     auto saving = page->form_->saveSettings();
-    co_await std::move(saving);
-    if (page) {
+    const Result<void> saved = co_await std::move(saving);
+    if (saved && page) {
         page->context_.navigator.forcePop();
     }
 }

@@ -456,7 +456,7 @@ AppController::WaitingChoice SetupScreen::askAboutWaitingFiles(int waiting, cons
     return AppController::WaitingChoice::KeepTheirTarget;
 }
 
-QCoro::Task<void> SetupScreen::saveSettings() {
+QCoro::Task<Result<void>> SetupScreen::saveSettings() {
     QPointer<SetupScreen> self(this);
     const AppSettings settings = formSettings();
     const std::optional<QString> key = settings.apiKey;
@@ -466,18 +466,18 @@ QCoro::Task<void> SetupScreen::saveSettings() {
     auto restored = controller->untilQueueRestored();
     co_await std::move(restored);
     if (!self || !controller) {
-        co_return;
+        co_return Result<void>();
     }
     const int waiting = controller->waitingForOtherTarget(settings);
     const AppController::WaitingChoice choice =
         waiting > 0 ? askAboutWaitingFiles(waiting, settings) : AppController::WaitingChoice::KeepTheirTarget;
     if (!self || !controller) {
-        co_return;
+        co_return Result<void>();
     }
     auto saving = controller->saveSettings(settings);
-    co_await std::move(saving);  // a failure is not shown; the form stays as it is
-    if (!self || !controller) {
-        co_return;
+    const Result<void> saved = co_await std::move(saving);
+    if (!saved || !self || !controller) {
+        co_return saved;  // a failure is not shown; the form stays as it is
     }
     controller->settleWaiting(choice);
     apiKeyField_->setText(key.value_or(QString()));
@@ -487,14 +487,15 @@ QCoro::Task<void> SetupScreen::saveSettings() {
         showMessage_(localizer_.text(controller->keyNotStored() ? MessageKey::keyNotStoredMessage
                                                                 : MessageKey::settingsSavedMessage));
     }
+    co_return Result<void>();
 }
 
 QCoro::Task<void> SetupScreen::saveAndStart() {
     QPointer<SetupScreen> self(this);
     QPointer<AppController> controller(&controller_);
     auto saving = saveSettings();
-    co_await std::move(saving);
-    if (!controller) {
+    const Result<void> saved = co_await std::move(saving);
+    if (!saved || !controller) {
         co_return;
     }
     // A refusal (the folder is gone, say) is shown on the status screen, where this leads.

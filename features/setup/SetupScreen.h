@@ -36,7 +36,7 @@ public:
 
     QCoro::Task<void> fetchEvents();
     QCoro::Task<void> chooseFolder();
-    QCoro::Task<void> saveSettings();
+    QCoro::Task<Result<void>> saveSettings();
     // Saves, starts watching and says it is done (the page then closes): the first run in one step.
     QCoro::Task<void> saveAndStart();
     // The form holds something that differs from the stored settings.

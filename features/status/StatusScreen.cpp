@@ -53,7 +53,7 @@ QCoro::Task<void> saveChosenFolder(QPointer<AppController> controller, std::shar
     }
     AppSettings chosen = controller->settings().copyWith({.watchFolder = *folder});
     auto saving = controller->saveSettings(std::move(chosen));
-    co_await std::move(saving);
+    co_await std::move(saving);  // a failure shows nowhere else either: the folder stays as it was
 }
 
 QCoro::Task<void> startWatching(QPointer<AppController> controller) {

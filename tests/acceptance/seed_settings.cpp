@@ -37,9 +37,9 @@ int main(int argc, char** argv) {
     }
     auto credentials = std::make_shared<QtKeychainCredentialStore>(host::kKeychainService);
     SettingsRepository repository(std::make_shared<QSettingsPreferencesStore>(), credentials);
-    const auto saved = test::wait(repository.save(settings));
-    if (!saved.ok()) {
-        std::fprintf(stderr, "saving failed: %s\n", saved.errorText().c_str());
+    const auto saved = test::outcome(repository.save(settings));
+    if (!saved) {
+        std::fprintf(stderr, "saving failed: %s\n", qPrintable(saved.failure().detail));
         return 1;
     }
     // The key must really be in the keychain: save() forgives a failing keychain.

@@ -6,7 +6,6 @@
 
 #include "app/AppController.h"
 #include "app/QueueStorage.h"
-#include "ports/PreferencesStoreError.h"
 #include "queue/UploadQueueRepository.h"
 #include "support/FakeCredentialStore.h"
 #include "support/FakePreferencesStore.h"
@@ -55,7 +54,7 @@ private Q_SLOTS:
     void initializeLoadsAndNotifiesOnce() {
         prefs->values.insert(QStringLiteral("language_code"), QStringLiteral("de"));
         QSignalSpy changed(controller.get(), &AppController::changed);
-        QVERIFY(wait(controller->initialize()).ok());
+        QVERIFY(outcome(controller->initialize()));
         QVERIFY(controller->initialized());
         QCOMPARE(controller->settings().languageCode, QStringLiteral("de"));
         QCOMPARE(changed.count(), 1);
@@ -64,7 +63,7 @@ private Q_SLOTS:
     void failedInitializeChangesNothing() {
         prefs->failOpen = true;
         QSignalSpy changed(controller.get(), &AppController::changed);
-        QVERIFY(wait(controller->initialize()).failedWith<PreferencesStoreError>());
+        QVERIFY(!outcome(controller->initialize()));
         QVERIFY(!controller->initialized());
         QCOMPARE(changed.count(), 0);
     }
@@ -89,20 +88,20 @@ private Q_SLOTS:
     void isSetupComplete() {
         QFETCH(AppSettings, settings);
         QFETCH(bool, expected);
-        QVERIFY(wait(controller->saveSettings(settings)).ok());
+        QVERIFY(outcome(controller->saveSettings(settings)));
         QCOMPARE(controller->isSetupComplete(), expected);
     }
 
     void saveNotifiesOnceAndTheFailingSaveKeepsTheNewRecordSilently() {
         QSignalSpy changed(controller.get(), &AppController::changed);
-        QVERIFY(wait(controller->saveSettings(complete())).ok());
+        QVERIFY(outcome(controller->saveSettings(complete())));
         QCOMPARE(changed.count(), 1);
         QVERIFY(!controller->lastError());
 
         prefs->failWriteOfKey = QStringLiteral("watch_folder");
         AppSettings next = complete();
         next.linkId = QStringLiteral("other");
-        QVERIFY(wait(controller->saveSettings(next)).failedWith<PreferencesStoreError>());
+        QVERIFY(!outcome(controller->saveSettings(next)));
         QCOMPARE(controller->settings().linkId, QStringLiteral("other"));
         QCOMPARE(changed.count(), 1);
     }
@@ -121,17 +120,17 @@ private Q_SLOTS:
         QFETCH(int, from);
         QFETCH(int, to);
         QFETCH(bool, lookedAt);
-        QVERIFY(wait(controller->initialize()).ok());
+        QVERIFY(outcome(controller->initialize()));
         AppSettings s = complete();
         s.minRating = from;
-        QVERIFY(wait(controller->saveSettings(s)).ok());
+        QVERIFY(outcome(controller->saveSettings(s)));
         UploadQueueRepository& queue = controller->queue();
         const QString id = QStringLiteral("/w/a.jpg|1|1");
         queue.enqueue(id, QStringLiteral("/w/a.jpg"), QStringLiteral("a.jpg"), 1, 1, {}, std::nullopt,
                       UploadStatus::Queued);
         queue.markNotPicked(id);
         s.minRating = to;
-        QVERIFY(wait(controller->saveSettings(s)).ok());
+        QVERIFY(outcome(controller->saveSettings(s)));
         QCOMPARE(queue.item(id)->status == UploadStatus::Settling, lookedAt);
         QCOMPARE(queue.item(id)->status == UploadStatus::NotPicked, !lookedAt);
     }

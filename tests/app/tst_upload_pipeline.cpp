@@ -85,8 +85,8 @@ class TestUploadPipeline : public QObject {
                         std::optional<QString> record = std::nullopt) {
         controller.reset();
         controller = std::make_unique<AppController>(controllerServices(realReadiness, database, record));
-        QVERIFY(wait(controller->initialize()).ok());
-        QVERIFY(wait(controller->saveSettings(s)).ok());
+        QVERIFY(outcome(controller->initialize()));
+        QVERIFY(outcome(controller->saveSettings(s)));
     }
 
     AppControllerServices controllerServices(bool realReadiness, std::optional<QString> database,
@@ -550,7 +550,7 @@ private Q_SLOTS:
             restoredAtSettings = controller->counters().failed > 0;
             starting.emplace(controller->startWatching());
         });
-        QVERIFY(wait(controller->initialize()).ok());
+        QVERIFY(outcome(controller->initialize()));
         QVERIFY(starting);
         const auto started = wait(std::move(*starting));
         QVERIFY(started.ok() && *started.value);
@@ -1414,7 +1414,7 @@ private Q_SLOTS:
         next.albumId.reset();
         QCOMPARE(controller->waitingForOtherTarget(next), 3);
         QCOMPARE(controller->waitingForOtherTarget(settings()), 0);
-        QVERIFY(wait(controller->saveSettings(next)).ok());
+        QVERIFY(outcome(controller->saveSettings(next)));
         controller->settleWaiting(static_cast<AppController::WaitingChoice>(choice));
         service->clearRules();
         queueClock->advance(10s);
@@ -1539,7 +1539,7 @@ private Q_SLOTS:
         }
         QTRY_COMPARE_WITH_TIMEOUT(controller->counters().uploading, 4, 10000);
         s.parallelUploads = 1;
-        QVERIFY(wait(controller->saveSettings(s)).ok());
+        QVERIFY(outcome(controller->saveSettings(s)));
         int most = 0;
         connect(controller.get(), &AppController::changed, this, [&] {
             if (controller->counters().done >= 4) {
@@ -1627,7 +1627,7 @@ private Q_SLOTS:
             s.includePhotos = false;
             s.includeVideos = false;
         }
-        QVERIFY(wait(controller->saveSettings(s)).ok());
+        QVERIFY(outcome(controller->saveSettings(s)));
         QSignalSpy changed(controller.get(), &AppController::changed);
         auto started = wait(controller->startWatching());
         QVERIFY(started.ok());
@@ -1666,11 +1666,11 @@ private Q_SLOTS:
         }
         {
             AppController before(services);
-            QVERIFY(wait(before.initialize()).ok());
-            QVERIFY(wait(before.saveSettings(s)).ok());
+            QVERIFY(outcome(before.initialize()));
+            QVERIFY(outcome(before.saveSettings(s)));
         }
         AppController after(services);
-        QVERIFY(wait(after.initialize()).ok());
+        QVERIFY(outcome(after.initialize()));
         QCOMPARE(after.isWatching(), chosen && folderThere);
         QCOMPARE(after.lastError().value_or(QString()), error);
         QCOMPARE(after.queue().photosFirst(), chosen);
@@ -1764,7 +1764,7 @@ private Q_SLOTS:
         AppSettings changed = settings();
         changed.linkId = QStringLiteral("conference-day-1");
         changed.albumId = QStringLiteral("keynote");
-        QVERIFY(wait(controller->saveSettings(changed)).ok());
+        QVERIFY(outcome(controller->saveSettings(changed)));
         queueClock->advance(10s);
         QTRY_COMPARE_WITH_TIMEOUT(controller->counters().done, 1, 10000);
         const auto asked = service->requestsTo("/getuploadurl");

@@ -412,13 +412,13 @@ private Q_SLOTS:
             question = box->text();
             box->findChild<QPushButton*>(QStringLiteral("moveTargetButton"))->click();
         });
-        QVERIFY(wait(form->saveSettings()).ok());
+        QVERIFY(outcome(form->saveSettings()));
         QCOMPARE(question,
                  QStringLiteral("1 file is waiting to be uploaded to the event it was found for. "
                                 "Where should it go?\n\nFound for: Summer Gala. Now chosen: Team Offsite."));
         QCOMPARE(controller.queue().item(QStringLiteral("a"))->destination->target.linkId,
                  QStringLiteral("team-offsite"));
-        QVERIFY(wait(form->saveSettings()).ok());  // nothing waits for another event now: no question
+        QVERIFY(outcome(form->saveSettings()));  // nothing waits for another event now: no question
     }
 
     // With a complete form and nothing watching, one click saves, starts and leads to the status.
@@ -740,7 +740,7 @@ private Q_SLOTS:
         field->clear();
         child<QCheckBox>(form, "photosCheckBox")->setChecked(false);
         child<QCheckBox>(form, "videosCheckBox")->setChecked(false);
-        QVERIFY(wait(form->saveSettings()).ok());
+        QVERIFY(outcome(form->saveSettings()));
         QCOMPARE(fixture->credentials->entries.value(QStringLiteral("quillmora_api_key_v1")),
                  QStringLiteral("stored-key"));
         QCOMPARE(field->text(), QStringLiteral("stored-key"));
@@ -756,7 +756,7 @@ private Q_SLOTS:
         AppSettings ready = controller.settings();
         ready.watchFolder = QDir::tempPath();
         ready.linkId = QStringLiteral("summer-gala-2026");
-        QVERIFY(wait(controller.saveSettings(ready)).ok());
+        QVERIFY(outcome(controller.saveSettings(ready)));
         auto started = wait(controller.startWatching());
         QVERIFY(started.ok() && !*started.value);
         QCOMPARE(controller.lastError(), QString(controller_errors::kNoFileTypesSelected));
@@ -768,7 +768,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!form->loadingEvents());
         fixture->credentials->failAll = true;
         child<QLineEdit>(form, "apiKeyField")->setText(QStringLiteral("new-key"));
-        QVERIFY(wait(form->saveSettings()).ok());
+        QVERIFY(outcome(form->saveSettings()));
         QVERIFY(fixture->app->findChild<QLabel*>(QStringLiteral("transientMessage"))
                     ->text()
                     .startsWith(QStringLiteral("Settings saved, but the API key could not be stored")));

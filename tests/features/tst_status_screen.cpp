@@ -534,12 +534,12 @@ private Q_SLOTS:
                                                                               : QStringLiteral("Ordner: ")));
         AppSettings settings = controller.settings();
         settings.meteredPolicy = MeteredPolicy::Photos;
-        QVERIFY(wait(controller.saveSettings(settings)).ok());
+        QVERIFY(outcome(controller.saveSettings(settings)));
         screen->redraw();
         QCOMPARE(detail->text(), videos);
         Screenshots::saveInBothSchemes(fixture.app.get(), QStringLiteral("status_metered"), language);
         settings.meteredPolicy = MeteredPolicy::Pause;
-        QVERIFY(wait(controller.saveSettings(settings)).ok());
+        QVERIFY(outcome(controller.saveSettings(settings)));
         screen->redraw();
         QCOMPARE(detail->text(), all);
         network->set(false, false);

@@ -199,14 +199,14 @@ private Q_SLOTS:
 
         auto preferences = std::make_shared<FakePreferencesStore>();
         SettingsRepository repository(preferences, store);
-        auto loaded = wait(repository.load());
-        QVERIFY(loaded.ok());
+        auto loaded = outcome(repository.load());
+        QVERIFY2(loaded, why(loaded));
         QVERIFY(repository.keyUnread());
-        QVERIFY(!loaded.value->apiKey);
-        AppSettings changed = *loaded.value;
+        QVERIFY(!loaded.value().apiKey);
+        AppSettings changed = loaded.value();
         changed.watchFolder = QStringLiteral("/another/folder");
         secrets.calls.clear();
-        QVERIFY(wait(repository.save(changed)).ok());
+        QVERIFY(outcome(repository.save(changed)));
         QVERIFY2(!secrets.calls.contains(QStringLiteral("CreateItem")), qPrintable(secrets.calls.join(u',')));
         bus.unregisterService(QStringLiteral("org.freedesktop.secrets"));
     }

@@ -4,7 +4,6 @@
 #include <QtTest>
 
 #include "host/QSettingsPreferencesStore.h"
-#include "ports/PreferencesStoreError.h"
 #include "settings/SettingsRepository.h"
 #include "support/FakeCredentialStore.h"
 #include "support/TaskResult.h"
@@ -22,15 +21,15 @@ private Q_SLOTS:
     void roundTripsTextsAndBooleans() {
         {
             QSettingsPreferencesStore store(path());
-            QVERIFY(wait(store.open()).ok());
+            QVERIFY(outcome(store.open()));
             QVERIFY(!store.containsKey(QStringLiteral("watch_folder")));
-            QVERIFY(wait(store.writeText(QStringLiteral("watch_folder"), QStringLiteral("/Fotos/Ä b"))).ok());
-            QVERIFY(wait(store.writeText(QStringLiteral("link_id"), QString())).ok());
-            QVERIFY(wait(store.writeBool(QStringLiteral("include_photos"), false)).ok());
-            QVERIFY(wait(store.writeBool(QStringLiteral("include_videos"), true)).ok());
+            QVERIFY(outcome(store.writeText(QStringLiteral("watch_folder"), QStringLiteral("/Fotos/Ä b"))));
+            QVERIFY(outcome(store.writeText(QStringLiteral("link_id"), QString())));
+            QVERIFY(outcome(store.writeBool(QStringLiteral("include_photos"), false)));
+            QVERIFY(outcome(store.writeBool(QStringLiteral("include_videos"), true)));
         }
         QSettingsPreferencesStore reopened(path());
-        QVERIFY(wait(reopened.open()).ok());
+        QVERIFY(outcome(reopened.open()));
         QCOMPARE(reopened.readText(QStringLiteral("watch_folder")), QStringLiteral("/Fotos/Ä b"));
         QCOMPARE(reopened.readText(QStringLiteral("link_id")), QString());
         QVERIFY(reopened.containsKey(QStringLiteral("link_id")));
@@ -47,7 +46,7 @@ private Q_SLOTS:
         AppSettings s;
         s.watchFolder = QStringLiteral("/w");
         s.apiKey = QStringLiteral("sk_live_7f3a9c");
-        QVERIFY(wait(repo.save(s)).ok());
+        QVERIFY(outcome(repo.save(s)));
         QFile file(path());
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray contents = file.readAll();
@@ -64,12 +63,12 @@ private Q_SLOTS:
         file.close();
         auto prefs = std::make_shared<QSettingsPreferencesStore>(path());
         SettingsRepository repo(prefs, std::make_shared<FakeCredentialStore>());
-        auto loaded = wait(repo.load());
-        QVERIFY(loaded.ok());
-        QCOMPARE(loaded.value->includeSubfolders, true);  // not a boolean: the default
-        QCOMPARE(loaded.value->includePhotos, false);
-        QCOMPARE(loaded.value->includeVideos, true);
-        QCOMPARE(loaded.value->linkId, QStringLiteral("true"));
+        auto loaded = outcome(repo.load());
+        QVERIFY2(loaded, why(loaded));
+        QCOMPARE(loaded.value().includeSubfolders, true);  // not a boolean: the default
+        QCOMPARE(loaded.value().includePhotos, false);
+        QCOMPARE(loaded.value().includeVideos, true);
+        QCOMPARE(loaded.value().linkId, QStringLiteral("true"));
     }
 
     void unwritableFileFailsTheWrite() {
@@ -78,13 +77,13 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(blocked));
         auto prefs = std::make_shared<QSettingsPreferencesStore>(blocked);
         SettingsRepository repo(prefs, std::make_shared<FakeCredentialStore>());
-        QVERIFY(wait(repo.save(AppSettings{})).failedWith<PreferencesStoreError>());
+        QVERIFY(!outcome(repo.save(AppSettings{})));
         // Once the cause is gone, the next save is stored: one failure does not break every later one.
         QVERIFY(QDir(blocked).removeRecursively());
         AppSettings next;
         next.watchFolder = QStringLiteral("/after/the/failure");
-        auto retried = wait(repo.save(next));
-        QVERIFY2(retried.ok(), retried.errorText().c_str());
+        auto retried = outcome(repo.save(next));
+        QVERIFY2(retried, why(retried));
         QSettings file(blocked, QSettings::IniFormat);
         QCOMPARE(file.value(QStringLiteral("preferences/watch_folder")).toString(),
                  QStringLiteral("/after/the/failure"));
@@ -98,7 +97,7 @@ private Q_SLOTS:
         AppSettings s;
         s.watchFolder = QStringLiteral("/new/folder");
         s.linkId = QStringLiteral("new-event");
-        QVERIFY(wait(repo.save(s)).ok());
+        QVERIFY(outcome(repo.save(s)));
         QCOMPARE(prefs->commits(), 1);
         QSettings file(path, QSettings::IniFormat);
         QCOMPARE(file.value(QStringLiteral("preferences/watch_folder")).toString(),

@@ -2,7 +2,7 @@
 
 namespace quillmora::test {
 
-QCoro::Task<Result<std::optional<QString>>> FakeCredentialStore::read(const QString& key) {
+QCoro::Task<Result<std::optional<QString>>> FakeCredentialStore::read(QString key) {
     calls.append(QStringLiteral("read:") + key);
     if (failAll) {
         co_return refused(QStringLiteral("keychain locked"));
@@ -13,7 +13,7 @@ QCoro::Task<Result<std::optional<QString>>> FakeCredentialStore::read(const QStr
     co_return std::optional<QString>(entries.value(key));
 }
 
-QCoro::Task<Result<void>> FakeCredentialStore::write(const QString& key, const QString& value) {
+QCoro::Task<Result<void>> FakeCredentialStore::write(QString key, QString value) {
     calls.append(QStringLiteral("write:") + key);
     if (failAll || failWrites) {
         co_return refused(QStringLiteral("keychain locked"));
@@ -22,7 +22,7 @@ QCoro::Task<Result<void>> FakeCredentialStore::write(const QString& key, const Q
     co_return Result<void>();
 }
 
-QCoro::Task<Result<void>> FakeCredentialStore::remove(const QString& key) {
+QCoro::Task<Result<void>> FakeCredentialStore::remove(QString key) {
     calls.append(QStringLiteral("remove:") + key);
     if (failAll) {
         co_return refused(QStringLiteral("keychain locked"));

@@ -15,9 +15,9 @@ public:
     bool failAll = false;
     bool failWrites = false;  // reads work, writes fail: a locked keyring
 
-    QCoro::Task<Result<std::optional<QString>>> read(const QString& key) override;
-    QCoro::Task<Result<void>> write(const QString& key, const QString& value) override;
-    QCoro::Task<Result<void>> remove(const QString& key) override;
+    QCoro::Task<Result<std::optional<QString>>> read(QString key) override;
+    QCoro::Task<Result<void>> write(QString key, QString value) override;
+    QCoro::Task<Result<void>> remove(QString key) override;
 };
 
 }  // namespace quillmora::test

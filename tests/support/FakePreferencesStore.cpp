@@ -3,8 +3,6 @@
 #include <qcoro/qcorotimer.h>
 #include <QTimer>
 
-#include "ports/PreferencesStoreError.h"
-
 namespace quillmora::test {
 
 namespace {
@@ -17,18 +15,16 @@ QCoro::Task<void> yieldOnce() {
 }
 }  // namespace
 
-QCoro::Task<void> FakePreferencesStore::open() {
+QCoro::Task<Result<void>> FakePreferencesStore::open() {
     co_await yieldOnce();
     ++opens;
     if (failOpen) {
-        throw PreferencesStoreError("open failed");
+        co_return refused(QStringLiteral("open failed"));
     }
+    co_return Result<void>();
 }
 
 std::optional<QString> FakePreferencesStore::readText(const QString& key) {
-    if (failReads) {
-        throw PreferencesStoreError("read failed");
-    }
     if (!values.contains(key)) {
         return std::nullopt;
     }
@@ -36,9 +32,6 @@ std::optional<QString> FakePreferencesStore::readText(const QString& key) {
 }
 
 std::optional<bool> FakePreferencesStore::readBool(const QString& key) {
-    if (failReads) {
-        throw PreferencesStoreError("read failed");
-    }
     const QVariant value = values.value(key);
     if (value.typeId() != QMetaType::Bool) {
         return std::nullopt;
@@ -50,31 +43,34 @@ bool FakePreferencesStore::containsKey(const QString& key) {
     return values.contains(key);
 }
 
-QCoro::Task<void> FakePreferencesStore::writeText(const QString& key, const QString& value) {
+QCoro::Task<Result<void>> FakePreferencesStore::writeText(QString key, QString value) {
     co_await yieldOnce();
     if (key == failWriteOfKey) {
-        throw PreferencesStoreError("write failed");
+        co_return refused(QStringLiteral("write failed"));
     }
     values.insert(key, value);
     writes.append(key);
+    co_return Result<void>();
 }
 
-QCoro::Task<void> FakePreferencesStore::writeBool(const QString& key, bool value) {
+QCoro::Task<Result<void>> FakePreferencesStore::writeBool(QString key, bool value) {
     co_await yieldOnce();
     if (key == failWriteOfKey) {
-        throw PreferencesStoreError("write failed");
+        co_return refused(QStringLiteral("write failed"));
     }
     values.insert(key, value);
     writes.append(key);
+    co_return Result<void>();
 }
 
-QCoro::Task<void> FakePreferencesStore::remove(const QString& key) {
+QCoro::Task<Result<void>> FakePreferencesStore::remove(QString key) {
     co_await yieldOnce();
     if (key == failWriteOfKey) {
-        throw PreferencesStoreError("write failed");
+        co_return refused(QStringLiteral("write failed"));
     }
     values.remove(key);
     writes.append(QStringLiteral("remove:") + key);
+    co_return Result<void>();
 }
 
 }  // namespace quillmora::test

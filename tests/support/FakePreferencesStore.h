@@ -14,17 +14,16 @@ public:
     QMap<QString, QVariant> values;
     QStringList writes;  // keys in the order written
     bool failOpen = false;
-    bool failReads = false;
     QString failWriteOfKey;  // a write of this key fails
     int opens = 0;
 
-    QCoro::Task<void> open() override;
+    QCoro::Task<Result<void>> open() override;
     std::optional<QString> readText(const QString& key) override;
     std::optional<bool> readBool(const QString& key) override;
     bool containsKey(const QString& key) override;
-    QCoro::Task<void> writeText(const QString& key, const QString& value) override;
-    QCoro::Task<void> writeBool(const QString& key, bool value) override;
-    QCoro::Task<void> remove(const QString& key) override;
+    QCoro::Task<Result<void>> writeText(QString key, QString value) override;
+    QCoro::Task<Result<void>> writeBool(QString key, bool value) override;
+    QCoro::Task<Result<void>> remove(QString key) override;
 };
 
 }  // namespace quillmora::test

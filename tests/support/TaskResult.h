@@ -76,10 +76,14 @@ auto wait(QCoro::Task<T> task) {
     return QCoro::waitFor(capture(std::move(task)));
 }
 
+// A call that fails as a value is waited for with outcome(): a TaskResult's ok() says nothing of it.
+template <typename T>
+void wait(QCoro::Task<Result<T>> call) = delete;
+
 // The outcome of a call that fails as a value, run to its end on a nested event loop.
 template <typename T>
 Result<T> outcome(QCoro::Task<Result<T>> call) {
-    TaskResult<Result<T>> ended = wait(std::move(call));
+    TaskResult<Result<T>> ended = QCoro::waitFor(capture(std::move(call)));
     return std::move(*ended.value);  // it throws nothing
 }
 

@@ -2,7 +2,6 @@
 #include <QJsonObject>
 #include <QtTest>
 
-#include "ports/PreferencesStoreError.h"
 #include "settings/SettingsRepository.h"
 #include "support/FakeCredentialStore.h"
 #include "support/FakePreferencesStore.h"
@@ -48,11 +47,11 @@ class TestSettingsRepository : public QObject {
     std::unique_ptr<SettingsRepository> repo;
 
     AppSettings load() {
-        auto result = wait(repo->load());
-        if (!result.ok()) {
-            qFatal("load failed: %s", result.errorText().c_str());
+        auto result = outcome(repo->load());
+        if (!result) {
+            qFatal("load failed: %s", why(result).constData());
         }
-        return *result.value;
+        return result.value();
     }
 
 private Q_SLOTS:
@@ -158,8 +157,8 @@ private Q_SLOTS:
         QCOMPARE(s.apiKey, QStringLiteral("backup-key"));
         QVERIFY(prefs->writes.isEmpty());  // the older entry could not be read: nothing moved
 
-        auto saved = wait(repo->save(s));
-        QVERIFY(saved.ok());
+        auto saved = outcome(repo->save(s));
+        QVERIFY2(saved, why(saved));
         QCOMPARE(prefs->writes, kSaveOrder);
         QVERIFY(!prefs->values.contains(QStringLiteral("quillmora_api_key_v1")));
     }
@@ -176,7 +175,7 @@ private Q_SLOTS:
         settings.cameras.passiveLast = 51010;
         settings.cameras.encryptionRequired = true;
         settings.cameras.folderPerCamera = true;
-        QVERIFY(wait(repo->save(settings)).ok());
+        QVERIFY(outcome(repo->save(settings)));
         QCOMPARE(load().cameras, settings.cameras);
         prefs->values.insert(QStringLiteral("camera_receiver_passive_ports"), QStringLiteral("60000-50000"));
         prefs->values.insert(QStringLiteral("camera_receiver_port"), QStringLiteral("99999"));
@@ -195,10 +194,10 @@ private Q_SLOTS:
         QVERIFY(!s.apiKey);
         creds->failAll = false;
         s.watchFolder = QStringLiteral("/another/folder");
-        QVERIFY(wait(repo->save(s)).ok());
+        QVERIFY(outcome(repo->save(s)));
         QCOMPARE(creds->entries.value(QStringLiteral("quillmora_api_key_v1")), QStringLiteral("stored-key"));
         s.apiKey = QStringLiteral("typed-key");
-        QVERIFY(wait(repo->save(s)).ok());
+        QVERIFY(outcome(repo->save(s)));
         QCOMPARE(creds->entries.value(QStringLiteral("quillmora_api_key_v1")), QStringLiteral("typed-key"));
     }
 
@@ -264,12 +263,12 @@ private Q_SLOTS:
         creds->failAll = false;  // the keychain is open again by the time the user saves
         creds->calls.clear();
         s.apiKey = form.isEmpty() ? std::nullopt : std::optional<QString>(form);
-        QVERIFY(wait(repo->save(s)).ok());
+        QVERIFY(outcome(repo->save(s)));
         QCOMPARE(creds->calls, call.isEmpty() ? QStringList() : QStringList{call});
         QCOMPARE(creds->entries.value(entry), after);
         // A second save of the same form touches the keychain no more.
         creds->calls.clear();
-        QVERIFY(wait(repo->save(s)).ok());
+        QVERIFY(outcome(repo->save(s)));
         QVERIFY(creds->calls.isEmpty());
     }
 
@@ -331,7 +330,7 @@ private Q_SLOTS:
         s.minRating = 3;
         s.holdSeconds = 30;
         s.meteredPolicy = MeteredPolicy::Photos;
-        QVERIFY(wait(repo->save(s)).ok());
+        QVERIFY(outcome(repo->save(s)));
         QCOMPARE(prefs->writes, kSaveOrder);
         QCOMPARE(prefs->values.value(QStringLiteral("link_id")).toString(), QString());
         QCOMPARE(creds->entries.value(QStringLiteral("quillmora_api_key_v1")), QStringLiteral("secret"));
@@ -415,20 +414,20 @@ private Q_SLOTS:
     // An empty key is never written, not even by a save that no load came before.
     void absentKeyNeverOverwritesAStoredOne() {
         creds->entries.insert(QStringLiteral("quillmora_api_key_v1"), QStringLiteral("old"));
-        QVERIFY(wait(repo->save(AppSettings{})).ok());
+        QVERIFY(outcome(repo->save(AppSettings{})));
         QCOMPARE(creds->entries.value(QStringLiteral("quillmora_api_key_v1")), QStringLiteral("old"));
         QVERIFY(creds->calls.isEmpty());
     }
 
     void preferencesFailuresReachTheCaller() {
         prefs->failWriteOfKey = QStringLiteral("include_videos");
-        auto saved = wait(repo->save(AppSettings{}));
-        QVERIFY(saved.failedWith<PreferencesStoreError>());
+        auto saved = outcome(repo->save(AppSettings{}));
+        QVERIFY(!saved);
         QCOMPARE(prefs->writes.size(), 3);  // earlier writes stay done
         QVERIFY(!creds->calls.contains(QStringLiteral("write:quillmora_api_key_v1")));
 
         prefs->failOpen = true;
-        QVERIFY(wait(repo->load()).failedWith<PreferencesStoreError>());
+        QVERIFY(!outcome(repo->load()));
     }
 
     void copyWithChangesOnlyWhatIsGiven() {

@@ -1,12 +1,9 @@
 #include "app/UnavailableFolderPicker.h"
 
-#include "ports/FolderPickerError.h"
-
 namespace quillmora {
 
-QCoro::Task<std::optional<QString>> UnavailableFolderPicker::pickFolder(QString, QString) {
-    throw FolderPickerError("the folder dialog is not available");
-    co_return std::nullopt;
+QCoro::Task<Result<std::optional<QString>>> UnavailableFolderPicker::pickFolder(QString, QString) {
+    co_return Failure{FailureKind::Other, std::nullopt, QStringLiteral("the folder dialog is not available")};
 }
 
 }  // namespace quillmora

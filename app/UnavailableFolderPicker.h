@@ -7,7 +7,7 @@ namespace quillmora {
 // Stands in for a folder picker that failed to register: every call fails.
 class UnavailableFolderPicker final : public FolderPicker {
 public:
-    QCoro::Task<std::optional<QString>> pickFolder(QString startIn, QString title) override;
+    QCoro::Task<Result<std::optional<QString>>> pickFolder(QString startIn, QString title) override;
 };
 
 }  // namespace quillmora

@@ -3,13 +3,12 @@
 #include <qcoro/qcorosignal.h>
 #include <QFileDialog>
 
-#include "ports/FolderPickerError.h"
-
 namespace quillmora {
 
 QFileDialogFolderPicker::QFileDialogFolderPicker(QWidget* parentWindow) : parentWindow_(parentWindow) {}
 
-QCoro::Task<std::optional<QString>> QFileDialogFolderPicker::pickFolder(QString startIn, QString title) {
+QCoro::Task<Result<std::optional<QString>>> QFileDialogFolderPicker::pickFolder(QString startIn,
+                                                                                QString title) {
     QPointer<QFileDialog> dialog = new QFileDialog(parentWindow_.data(), title, startIn);
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly, true);
@@ -19,18 +18,19 @@ QCoro::Task<std::optional<QString>> QFileDialogFolderPicker::pickFolder(QString 
     dialog->open();
     const int result = co_await std::move(finished);
     if (!dialog) {
-        throw FolderPickerError("the folder dialog closed unexpectedly");
+        co_return Failure{FailureKind::Other, std::nullopt,
+                          QStringLiteral("the folder dialog closed unexpectedly")};
     }
     if (result != QDialog::Accepted) {
         dialog->deleteLater();
-        co_return std::nullopt;
+        co_return std::optional<QString>();
     }
     const QStringList chosen = dialog->selectedFiles();
     dialog->deleteLater();
     if (chosen.isEmpty()) {
-        co_return std::nullopt;
+        co_return std::optional<QString>();
     }
-    co_return chosen.first();
+    co_return std::optional<QString>(chosen.first());
 }
 
 }  // namespace quillmora

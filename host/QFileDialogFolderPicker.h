@@ -12,7 +12,7 @@ class QFileDialogFolderPicker final : public FolderPicker {
 public:
     explicit QFileDialogFolderPicker(QWidget* parentWindow = nullptr);
 
-    QCoro::Task<std::optional<QString>> pickFolder(QString startIn, QString title) override;
+    QCoro::Task<Result<std::optional<QString>>> pickFolder(QString startIn, QString title) override;
 
 private:
     QPointer<QWidget> parentWindow_;

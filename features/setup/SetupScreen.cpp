@@ -400,22 +400,16 @@ QCoro::Task<void> SetupScreen::fetchEvents() {
 QCoro::Task<void> SetupScreen::chooseFolder() {
     QPointer<SetupScreen> self(this);
     auto picker = folderPicker_;
-    std::optional<QString> chosen;
-    std::optional<QString> failure;
-    try {
-        auto picking = picker->pickFolder(FolderPicker::startFolder(watchFolder_),
-                                          localizer_.text(MessageKey::chooseFolderDialogTitle));
-        chosen = co_await std::move(picking);
-    } catch (const std::exception& error) {
-        failure = QString::fromUtf8(error.what());
-    }
+    auto picking = picker->pickFolder(FolderPicker::startFolder(watchFolder_),
+                                      localizer_.text(MessageKey::chooseFolderDialogTitle));
+    const Result<std::optional<QString>> chosen = co_await std::move(picking);
     if (!self) {
         co_return;
     }
-    if (failure) {
-        formError_ = QStringLiteral("Folder selection failed: ") + *failure;
-    } else if (chosen) {
-        watchFolder_ = chosen;
+    if (!chosen) {
+        formError_ = QStringLiteral("Folder selection failed: ") + chosen.failure().detail;
+    } else if (chosen.value()) {
+        watchFolder_ = chosen.value();
         formError_.reset();
     } else {
         co_return;

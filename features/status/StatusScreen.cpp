@@ -40,18 +40,13 @@ QLabel* heading(QWidget* parent) {
 
 QCoro::Task<void> saveChosenFolder(QPointer<AppController> controller, std::shared_ptr<FolderPicker> picker,
                                    QString title) {
-    std::optional<QString> folder;
-    try {
-        auto picking =
-            picker->pickFolder(FolderPicker::startFolder(controller->settings().watchFolder), title);
-        folder = co_await std::move(picking);
-    } catch (const std::exception&) {
-        co_return;  // a failed dialog changes nothing here
-    }
-    if (!folder || !controller) {
+    auto picking = picker->pickFolder(FolderPicker::startFolder(controller->settings().watchFolder), title);
+    const Result<std::optional<QString>> folder = co_await std::move(picking);
+    // A failed dialog changes nothing here, nor does a cancelled one.
+    if (!folder || !folder.value() || !controller) {
         co_return;
     }
-    AppSettings chosen = controller->settings().copyWith({.watchFolder = *folder});
+    AppSettings chosen = controller->settings().copyWith({.watchFolder = *folder.value()});
     auto saving = controller->saveSettings(std::move(chosen));
     co_await std::move(saving);  // a failure shows nowhere else either: the folder stays as it was
 }

@@ -1,15 +1,13 @@
 #include "support/FakeFolderPicker.h"
 
-#include "ports/FolderPickerError.h"
-
 namespace quillmora::test {
 
-QCoro::Task<std::optional<QString>> FakeFolderPicker::pickFolder(QString startIn, QString title) {
+QCoro::Task<Result<std::optional<QString>>> FakeFolderPicker::pickFolder(QString startIn, QString title) {
     ++calls;
     lastStartIn = std::move(startIn);
     lastTitle = std::move(title);
     if (fail) {
-        throw FolderPickerError(failureText.toStdString());
+        co_return Failure{FailureKind::Other, std::nullopt, failureText};
     }
     std::optional<QString> chosen = answer;  // co_return would move out of the member
     co_return chosen;

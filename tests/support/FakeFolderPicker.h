@@ -16,7 +16,7 @@ public:
     QString lastStartIn;
     QString lastTitle;
 
-    QCoro::Task<std::optional<QString>> pickFolder(QString startIn, QString title) override;
+    QCoro::Task<Result<std::optional<QString>>> pickFolder(QString startIn, QString title) override;
 };
 
 }  // namespace quillmora::test

@@ -54,8 +54,10 @@ QCoro::Task<void> QueueStorage::restoreInto(UploadQueueRepository& queue, std::f
     try {
         prepared = co_await preparing;
     } catch (...) {
-        finishRestoring();
-        throw;
+        // Nothing in preparing throws but running out of memory: the run goes on in memory and tries the
+        // file again later, as with a file it cannot use.
+        prepared.usable = false;
+        prepared.problem = QStringLiteral("the queue file could not be prepared");
     }
     if (gone()) {
         co_return;

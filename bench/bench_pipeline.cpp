@@ -36,11 +36,11 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <set>
 #include <thread>
 
+#include "DirtyPeak.h"
 #include "ProcessFigures.h"
 #include "StandInServer.h"
 #include "app/AppController.h"
@@ -171,15 +171,7 @@ AppFigures runApp(standin::StandInServer& service, const QString& apiUrl, const 
     service.clearRequests();
 
     AppFigures figures;
-    const long idleKiB = bench::privateDirtyKiB();
-    std::atomic<long> highestKiB{idleKiB};
-    std::atomic<bool> sampling{true};
-    std::thread sampler([&] {
-        while (sampling) {
-            highestKiB = std::max(highestKiB.load(), bench::privateDirtyKiB());
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    });
+    bench::DirtyPeak peak(std::chrono::milliseconds(5));
     qint64 firstWritten = 0;
     qint64 writeStarted = nowMs();
     qint64 writeEnded = 0;
@@ -194,9 +186,7 @@ AppFigures runApp(standin::StandInServer& service, const QString& apiUrl, const 
     });
     waitUntil([&] { return controller.counters().done >= burst.size(); }, 3'600'000);
     const qint64 burstDone = nowMs();
-    sampling = false;
-    sampler.join();
-    figures.highestDirtyMiB = static_cast<double>(highestKiB - idleKiB) / 1024.0;
+    figures.highestDirtyMiB = peak.stop();
     writer.join();
     figures.burstSeconds = static_cast<double>(burstDone - firstWritten) / 1000.0;
     figures.writeSeconds = static_cast<double>(writeEnded - writeStarted) / 1000.0;

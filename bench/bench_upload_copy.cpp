@@ -9,12 +9,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <thread>
 #include <vector>
 
+#include "DirtyPeak.h"
 #include "ProcessFigures.h"
 #include "common/OpenedFile.h"
 #include "imaging/UploadCopyMaker.h"
@@ -72,27 +71,18 @@ int measure(const QString& folder) {
     }
     // Memory first, copies alone, on one core.
     vips_concurrency_set(1);
-    const long idle = bench::privateDirtyKiB();
-    std::atomic<long> highest{idle};
-    std::atomic<bool> sampling{true};
-    std::thread sampler([&] {
-        while (sampling) {
-            highest = std::max(highest.load(), bench::privateDirtyKiB());
-            std::this_thread::sleep_for(milliseconds(2));
-        }
-    });
+    bench::DirtyPeak peak(milliseconds(2));
     qint64 originals = 0, copiesBytes = 0;
     for (const QString& path : photos) {
         copyMs(path, folder);
         originals += QFileInfo(path).size();
         copiesBytes += lastCopyBytes;
     }
-    sampling = false;
+    const double highest = peak.stop();
     std::printf("bytes to send: copies %.1f MB against originals %.1f MB (%.3fx)\n", copiesBytes / 1e6,
                 originals / 1e6, double(copiesBytes) / double(originals));
-    sampler.join();
-    std::printf("private dirty while copies are made: highest +%.1f MiB over idle (%.1f MiB)\n",
-                (highest - idle) / 1024.0, idle / 1024.0);
+    std::printf("private dirty while copies are made: highest +%.1f MiB over idle (%.1f MiB)\n", highest,
+                peak.idleKiB() / 1024.0);
 
     for (int round = 0; round < kRounds; ++round) {
         for (const int cores : {1, 0}) {

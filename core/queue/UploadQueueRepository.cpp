@@ -353,11 +353,7 @@ void UploadQueueRepository::markQueued(const QString& id) {
 
 QStringList UploadQueueRepository::settleAll(UploadQueueDatabase::Order order,
                                              std::initializer_list<QVariant> values, bool fresh) {
-    std::vector<UploadQueueItem> items;
-    db_->forEach(order, values, [&](UploadQueueItem& item) {
-        items.push_back(std::move(item));
-        return true;
-    });
+    std::vector<UploadQueueItem> items = rowsOf(order, values);
     const TimePoint now = clock_->now();
     QStringList ids;
     for (UploadQueueItem& item : items) {
@@ -410,11 +406,7 @@ std::optional<TimePoint> UploadQueueRepository::holdOf(const UploadQueueItem& it
 }
 
 int UploadQueueRepository::releaseDueHolds() {
-    std::vector<UploadQueueItem> items;
-    db_->forEach(UploadQueueDatabase::Order::DueHolds, {micros(runNow())}, [&](UploadQueueItem& item) {
-        items.push_back(std::move(item));
-        return true;
-    });
+    std::vector<UploadQueueItem> items = rowsOf(UploadQueueDatabase::Order::DueHolds, {micros(runNow())});
     const TimePoint now = clock_->now();
     for (UploadQueueItem& item : items) {
         move(item, {.status = UploadStatus::Queued, .updatedAt = now, .clearNextRetryAt = true});
@@ -497,16 +489,23 @@ QStringList UploadQueueRepository::settleNotPicked(const QStringList& ids) {
     return moved;
 }
 
-QList<UploadQueueItem> UploadQueueRepository::notPickedItems(int limit) const {
-    QList<UploadQueueItem> items;
+std::vector<UploadQueueItem> UploadQueueRepository::rowsOf(UploadQueueDatabase::Order order,
+                                                           std::initializer_list<QVariant> values,
+                                                           int limit) const {
+    std::vector<UploadQueueItem> items;
     db_->forEach(
-        UploadQueueDatabase::Order::NotPicked, {},
+        order, values,
         [&](UploadQueueItem& item) {
             items.push_back(std::move(item));
             return true;
         },
         limit);
     return items;
+}
+
+QList<UploadQueueItem> UploadQueueRepository::notPickedItems(int limit) const {
+    std::vector<UploadQueueItem> rows = rowsOf(UploadQueueDatabase::Order::NotPicked, {}, limit);
+    return QList<UploadQueueItem>(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
 }
 
 QStringList UploadQueueRepository::retryWaitingNow() {
@@ -767,15 +766,8 @@ QList<UploadQueueItem> UploadQueueRepository::recentFailedItems() const {
 }
 
 QList<UploadQueueItem> UploadQueueRepository::settlingItems(int limit) const {
-    QList<UploadQueueItem> items;
-    db_->forEach(
-        UploadQueueDatabase::Order::Settling, {},
-        [&](UploadQueueItem& item) {
-            items.append(std::move(item));
-            return true;
-        },
-        limit);
-    return items;
+    std::vector<UploadQueueItem> rows = rowsOf(UploadQueueDatabase::Order::Settling, {}, limit);
+    return QList<UploadQueueItem>(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
 }
 
 UploadCounters UploadQueueRepository::counters() const {

@@ -176,6 +176,9 @@ Q_SIGNALS:
                  const std::optional<quillmora::UploadTarget>& target);
 
 private:
+    // Every row of that order (at most `limit`), as the database has them.
+    std::vector<UploadQueueItem> rowsOf(UploadQueueDatabase::Order order,
+                                        std::initializer_list<QVariant> values = {}, int limit = -1) const;
     int count(UploadStatus status) const { return tally().count[static_cast<std::size_t>(status)]; }
     const UploadQueueDatabase::Tally& tally() const;
     // Retries are due on the steady clock: a wall clock set back an hour delays none of them. Retry
